@@ -1,0 +1,56 @@
+#pragma once
+// UTF-8 checks and UTF-16 code-unit walking shared by the wire strings and the call hash.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace norvo::utf8 {
+
+// True when `bytes` is well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool IsValid(const uint8_t* bytes, size_t size);
+inline bool IsValid(std::string_view text) {
+  return IsValid(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+// Calls `unit(char16_t)` for each UTF-16 code unit of `text`. Ill-formed sequences become
+// U+FFFD, one per offending byte, so every text has a defined hash.
+template <typename F>
+constexpr void ForEachUtf16Unit(std::string_view text, F&& unit) {
+  size_t i = 0;
+  const size_t n = text.size();
+  while (i < n) {
+    const uint8_t b0 = static_cast<uint8_t>(text[i]);
+    uint32_t cp = 0xFFFD;
+    size_t len = 1;
+    auto cont = [&](size_t k) { return i + k < n && (static_cast<uint8_t>(text[i + k]) & 0xC0) == 0x80; };
+    auto bits = [&](size_t k) { return static_cast<uint32_t>(static_cast<uint8_t>(text[i + k]) & 0x3F); };
+    if (b0 < 0x80) {
+      cp = b0;
+    } else if (b0 >= 0xC2 && b0 <= 0xDF && cont(1)) {
+      cp = ((b0 & 0x1Fu) << 6) | bits(1);
+      len = 2;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF && cont(1) && cont(2)) {
+      const uint32_t v = ((b0 & 0x0Fu) << 12) | (bits(1) << 6) | bits(2);
+      if (v >= 0x800 && (v < 0xD800 || v > 0xDFFF)) {
+        cp = v;
+        len = 3;
+      }
+    } else if (b0 >= 0xF0 && b0 <= 0xF4 && cont(1) && cont(2) && cont(3)) {
+      const uint32_t v = ((b0 & 0x07u) << 18) | (bits(1) << 12) | (bits(2) << 6) | bits(3);
+      if (v >= 0x10000 && v <= 0x10FFFF) {
+        cp = v;
+        len = 4;
+      }
+    }
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      unit(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      unit(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      unit(static_cast<char16_t>(cp));
+    }
+    i += len;
+  }
+}
+
+}  // namespace norvo::utf8
