@@ -1,0 +1,228 @@
+#include "platform/net/enet_transport.h"
+
+#include <enet/enet.h>
+
+#include <deque>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "platform/log/log.h"
+
+namespace norvo {
+
+namespace {
+
+// ENet's global set-up is process-wide; transports of several worlds share it.
+class EnetLibrary {
+ public:
+  static bool Acquire() {
+    std::lock_guard lock(mutex_);
+    if (users_ == 0 && enet_initialize() != 0) return false;
+    ++users_;
+    return true;
+  }
+  static void Release() {
+    std::lock_guard lock(mutex_);
+    if (--users_ == 0) enet_deinitialize();
+  }
+
+ private:
+  static inline std::mutex mutex_;
+  static inline int users_ = 0;
+};
+
+ConnectionId IdOf(const ENetPeer* peer) {
+  return static_cast<ConnectionId>(reinterpret_cast<uintptr_t>(peer->data));
+}
+void SetId(ENetPeer* peer, ConnectionId id) { peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id)); }
+
+bool Resolve(const TransportSettings& settings, bool listening, ENetAddress& out) {
+  out.port = settings.port;
+  if (listening && (settings.address.empty() || settings.address == "0.0.0.0")) {
+    out.host = ENET_HOST_ANY;
+    return true;
+  }
+  return enet_address_set_host(&out, settings.address.c_str()) == 0;
+}
+
+class EnetTransport final : public Transport {
+ public:
+  EnetTransport() : initialised_(EnetLibrary::Acquire()) {
+    if (!initialised_) Log::Error("Could not initialise ENet");
+  }
+  ~EnetTransport() override {
+    Shutdown();
+    if (initialised_) EnetLibrary::Release();
+  }
+
+  bool Listen(const TransportSettings& settings) override {
+    if (!initialised_ || host_) return false;
+    ENetAddress address;
+    if (!Resolve(settings, true, address)) {
+      Log::Warning("Cannot listen on unknown address " + settings.address);
+      return false;
+    }
+    if (!CreateHost(&address, settings)) {
+      Log::Warning("Cannot listen on " + settings.address + ":" + std::to_string(settings.port));
+      return false;
+    }
+    ENetAddress bound;
+    port_ = enet_socket_get_address(host_->socket, &bound) == 0 ? bound.port : settings.port;
+    return true;
+  }
+
+  ConnectionId Connect(const TransportSettings& settings) override {
+    if (!initialised_) return 0;
+    ENetAddress address;
+    if (!Resolve(settings, false, address)) {
+      Log::Warning("Cannot connect to unknown address " + settings.address);
+      return 0;
+    }
+    if (!host_ && !CreateHost(nullptr, settings)) return 0;
+    ENetPeer* peer = enet_host_connect(host_, &address, kChannelCount, 0);
+    if (!peer) return 0;
+    // ENet retries a connect until its peer timeout; bound that by the setting.
+    enet_peer_timeout(peer, 0, settings.connectTimeoutMs, settings.connectTimeoutMs);
+    const ConnectionId id = nextId_++;
+    SetId(peer, id);
+    peers_[id] = peer;
+    return id;
+  }
+
+  bool Send(ConnectionId connection, uint8_t channel, std::span<const uint8_t> bytes) override {
+    auto it = peers_.find(connection);
+    if (it == peers_.end() || channel >= kChannelCount || bytes.size() > maxMessageBytes_) return false;
+    // ENet's default for a packet without flags on a channel is unreliable and sequenced.
+    const enet_uint32 flags = channel == kReliableChannel ? ENET_PACKET_FLAG_RELIABLE : 0;
+    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
+    if (!packet) return false;
+    if (enet_peer_send(it->second, channel, packet) != 0) {
+      enet_packet_destroy(packet);
+      return false;
+    }
+    counters_.userBytesOut += bytes.size();
+    return true;
+  }
+
+  void Disconnect(ConnectionId connection) override {
+    auto it = peers_.find(connection);
+    if (it == peers_.end()) return;
+    // After what is queued; the peer forgets its id so ENet's later event for it is ignored.
+    enet_peer_disconnect_later(it->second, 0);
+    SetId(it->second, 0);
+    peers_.erase(it);
+    local_.push_back(TransportEvent{TransportEvent::Type::Disconnected, connection, 0, {}});
+  }
+
+  bool Poll(TransportEvent& out) override {
+    while (local_.empty() && host_) {
+      ENetEvent ev;
+      const int got = enet_host_service(host_, &ev, 0);
+      TakeWireCounters();
+      if (got < 0) {
+        Log::Error("ENet service failed");
+        break;
+      }
+      if (got == 0) break;
+      Translate(ev);
+    }
+    if (local_.empty()) return false;
+    out = std::move(local_.front());
+    local_.pop_front();
+    return true;
+  }
+
+  void Flush() override {
+    if (!host_) return;
+    enet_host_flush(host_);
+    TakeWireCounters();
+  }
+
+  void Shutdown() override {
+    if (!host_) return;
+    for (auto& [id, peer] : peers_) enet_peer_disconnect_now(peer, 0);
+    enet_host_flush(host_);
+    TakeWireCounters();
+    enet_host_destroy(host_);
+    host_ = nullptr;
+    peers_.clear();
+    local_.clear();
+    port_ = 0;
+  }
+
+  uint16_t port() const override { return port_; }
+  TransportCounters counters() const override { return counters_; }
+
+ private:
+  bool CreateHost(const ENetAddress* address, const TransportSettings& settings) {
+    const size_t peers = settings.maxConnections > 0 ? static_cast<size_t>(settings.maxConnections) : 1;
+    host_ = enet_host_create(address, peers, kChannelCount, 0, 0);
+    maxMessageBytes_ = settings.maxMessageBytes;
+    return host_ != nullptr;
+  }
+
+  // ENet keeps 32-bit totals; move them into our 64-bit ones before they can wrap.
+  void TakeWireCounters() {
+    counters_.bytesOut += host_->totalSentData;
+    counters_.bytesIn += host_->totalReceivedData;
+    host_->totalSentData = 0;
+    host_->totalReceivedData = 0;
+  }
+
+  void Translate(ENetEvent& ev) {
+    switch (ev.type) {
+      case ENET_EVENT_TYPE_CONNECT: {
+        ConnectionId id = IdOf(ev.peer);
+        if (id == 0) {  // someone connected to us
+          id = nextId_++;
+          SetId(ev.peer, id);
+          peers_[id] = ev.peer;
+        } else {
+          enet_peer_timeout(ev.peer, 0, 0, 0);  // connected: back to ENet's usual timeouts
+        }
+        local_.push_back(TransportEvent{TransportEvent::Type::Connected, id, 0, {}});
+        return;
+      }
+      case ENET_EVENT_TYPE_DISCONNECT: {
+        const ConnectionId id = IdOf(ev.peer);
+        if (id == 0) return;  // one we closed ourselves and already reported
+        peers_.erase(id);
+        SetId(ev.peer, 0);
+        local_.push_back(TransportEvent{TransportEvent::Type::Disconnected, id, 0, {}});
+        return;
+      }
+      case ENET_EVENT_TYPE_RECEIVE: {
+        const ConnectionId id = IdOf(ev.peer);
+        ENetPacket* packet = ev.packet;
+        if (id != 0 && ev.channelID < kChannelCount && packet->dataLength <= maxMessageBytes_) {
+          counters_.userBytesIn += packet->dataLength;
+          local_.push_back(TransportEvent{TransportEvent::Type::Data, id, ev.channelID,
+                                          std::vector<uint8_t>(packet->data, packet->data + packet->dataLength)});
+        } else if (id != 0) {
+          Log::Warning("Dropped a message of " + std::to_string(packet->dataLength) + " bytes on channel " +
+                       std::to_string(ev.channelID) + " from connection " + std::to_string(id));
+        }
+        enet_packet_destroy(packet);
+        return;
+      }
+      case ENET_EVENT_TYPE_NONE:
+        return;
+    }
+  }
+
+  const bool initialised_;
+  ENetHost* host_ = nullptr;
+  uint16_t port_ = 0;
+  size_t maxMessageBytes_ = kMaxMessageBytes;
+  ConnectionId nextId_ = 1;
+  std::unordered_map<ConnectionId, ENetPeer*> peers_;
+  std::deque<TransportEvent> local_;  // events ready for Poll()
+  TransportCounters counters_;
+};
+
+}  // namespace
+
+std::unique_ptr<Transport> CreateEnetTransport() { return std::make_unique<EnetTransport>(); }
+
+}  // namespace norvo
