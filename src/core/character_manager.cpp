@@ -1,0 +1,86 @@
+#include "core/character_manager.h"
+
+#include "core/game_manager.h"
+#include "core/norvo.h"
+#include "multiplayer/game_network.h"
+#include "persistence/player_save.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/world.h"
+
+namespace norvo {
+
+NORVO_RECORD(CharacterPreset) {
+  record.field("CharacterPrefab", &CharacterPreset::CharacterPrefab)
+      .field("Icon", &CharacterPreset::Icon)
+      .field("Name", &CharacterPreset::Name)
+      .field("Description", &CharacterPreset::Description);
+}
+
+NORVO_COMPONENT(CharacterManager, Component) {
+  type.field("CharacterIndex", &CharacterManager::CharacterIndex)
+      .field("CharacterPresets", &CharacterManager::CharacterPresets)
+      .method("SetCharacter", &CharacterManager::SetCharacter)
+      .method("SelectCreateCharacter", &CharacterManager::SelectCreateCharacter)
+      .method("CreateCharacter", &CharacterManager::CreateCharacter);
+}
+NORVO_REGISTRY_FILL(characterManager, CharacterManager);
+
+namespace {
+SceneObject* rootOf(const Ref<SceneObject>& prefab) {
+  SceneObject* o = prefab.get();
+  return o ? &o->transform().root().object() : nullptr;
+}
+}  // namespace
+
+void CharacterManager::Start() {
+  // Characters must be spawnable on every machine.
+  auto* network = Norvo::Get().gameNetwork.get();
+  if (!network) return;
+  for (const auto& preset : CharacterPresets)
+    if (SceneObject* root = rootOf(preset.CharacterPrefab)) network->RegisterSpawnable(*root);
+}
+
+void CharacterManager::SetupCharacter(CharacterSaveData character) {
+  SelectedCharacter = std::move(character);
+  CharacterIndex = SelectedCharacter.CharacterIndex;
+  SetCharacter();
+}
+
+void CharacterManager::SetCharacter() {
+  CharacterIndex = SelectedCharacter.CharacterIndex;
+  if (CharacterPresets.empty()) return;
+  const int count = static_cast<int>(CharacterPresets.size());
+  if (CharacterIndex >= count) CharacterIndex = count - 1;
+  if (CharacterIndex < 0) CharacterIndex = 0;
+  auto* gm = Norvo::Get().gameManager.get();
+  if (!gm) return;
+  gm->UserName = SelectedCharacter.PlayerName;
+  gm->CharacterKey = SelectedCharacter.CharacterKey;
+  CharacterSelected = Ref<SceneObject>(rootOf(CharacterPresets[static_cast<size_t>(CharacterIndex)].CharacterPrefab));
+}
+
+void CharacterManager::SelectCreateCharacter(int index) { characterCreate = {"", "", index}; }
+
+CreateResult CharacterManager::SaveNewCharacter(std::string characterName) {
+  auto* gm = Norvo::Get().gameManager.get();
+  auto* save = Norvo::Get().playerSave.get();
+  if (characterName.empty() || !gm || !save) return {false, ""};
+  characterCreate.PlayerName = characterName;
+  return save->CreateCharacter(characterCreate);
+}
+
+bool CharacterManager::CreateCharacter(std::string characterName) {
+  auto* gm = Norvo::Get().gameManager.get();
+  if (!gm || characterName.empty()) return false;
+  CreateResult result = SaveNewCharacter(characterName);
+  if (!result.IsSuccess) return false;
+  gm->UserName = characterName;
+  gm->CharacterKey = result.CharacterKey;
+  return true;
+}
+
+void CharacterManager::RemoveCharacter(CharacterSaveData character) {
+  if (auto* save = Norvo::Get().playerSave.get()) save->RemoveCharacter(std::move(character));
+}
+
+}  // namespace norvo

@@ -1,0 +1,50 @@
+#include "core/game_manager.h"
+
+#include "core/norvo.h"
+#include "multiplayer/game_network.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/engine/world.h"
+
+namespace norvo {
+
+NORVO_COMPONENT(GameManager, Component) {
+  type.field("UserName", &GameManager::UserName)
+      .field("Team", &GameManager::Team)
+      .field("UserID", &GameManager::UserID)
+      .field("CharacterKey", &GameManager::CharacterKey)
+      .field("PlayerNetID", &GameManager::PlayerNetID)
+      .field("BotNumber", &GameManager::BotNumber)
+      .field("BotMax", &GameManager::BotMax)
+      .field("IsRefreshing", &GameManager::IsRefreshing)
+      .field("IsPlaying", &GameManager::IsPlaying)
+      .field("IsBattleStart", &GameManager::IsBattleStart)
+      .method("UpdateProfile", &GameManager::UpdateProfile)
+      .method("RestartGame", &GameManager::RestartGame)
+      .method("QuitGame", &GameManager::QuitGame)
+      .method("StartLoadLevel", &GameManager::StartLoadLevel)
+      .method("ADShowTable", &GameManager::ADShowTable)
+      .method("ADShowNative", &GameManager::ADShowNative);
+}
+NORVO_REGISTRY_FILL(gameManager, GameManager);
+
+void GameManager::Awake() { world().DontDestroyOnLoad(&object()); }
+
+void GameManager::Start() { UserName = world().prefs().GetString("user_name"); }
+
+void GameManager::UpdateProfile() { world().prefs().SetString("user_name", UserName); }
+
+void GameManager::RestartGame() {
+  // Restores the player manager's respawn settings; that manager joins the game with the
+  // player connection, and until then there is nothing to restore.
+}
+
+void GameManager::QuitGame() {
+  // The match manager's chat log, the player manager and the AI manager are cleared here as
+  // they join the game; leaving the network game returns to the menu.
+  if (auto* network = Norvo::Get().gameNetwork.get()) network->Disconnect();
+}
+
+void GameManager::StartLoadLevel(std::string level) { loadingScene = world().scenes().LoadSceneAsync(level); }
+
+}  // namespace norvo

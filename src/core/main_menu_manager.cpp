@@ -1,0 +1,66 @@
+#include "core/main_menu_manager.h"
+
+#include "core/game_manager.h"
+#include "core/norvo.h"
+#include "multiplayer/game_network.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/world.h"
+
+namespace norvo {
+
+NORVO_ENUM(NorvoGameType, {{"Connect", NorvoGameType::Connect},
+                           {"HostOnline", NorvoGameType::HostOnline},
+                           {"HostLan", NorvoGameType::HostLan},
+                           {"Single", NorvoGameType::Single}});
+
+NORVO_COMPONENT(MainMenuManager, Component) {
+  type.field("SceneStart", &MainMenuManager::SceneStart)
+      .field("StartType", &MainMenuManager::StartType)
+      .method("EnterGame", &MainMenuManager::EnterGame);
+}
+
+namespace {
+struct MenuSlot {
+  Ref<MainMenuManager> menu;
+};
+}  // namespace
+
+Ref<MainMenuManager>& MainMenuManager::menu() { return World::Current()->local<MenuSlot>().menu; }
+
+void MainMenuManager::Awake() { world().local<MenuSlot>().menu = Ref<MainMenuManager>(this); }
+
+void MainMenuManager::Start() {
+  if (auto* gm = Norvo::Get().gameManager.get()) gm->IsPlaying = false;
+  std::string start = world().prefs().GetString("StartScene");
+  if (!start.empty()) SceneStart = start;
+}
+
+void MainMenuManager::EnterGame(NorvoGameType type) {
+  StartType = type;
+  // The character creator hands the chosen saved character to the character manager; it
+  // joins the menu with its screens.
+  auto* network = Norvo::Get().gameNetwork.get();
+  if (!network) return;
+  Logger& log = world().log();
+  switch (StartType) {
+    case NorvoGameType::Connect:
+      log.Info("Connect Game");
+      network->JoinGame();
+      break;
+    case NorvoGameType::HostOnline:
+      log.Info("Host Game Online");
+      network->HostGame(SceneStart, true);
+      break;
+    case NorvoGameType::HostLan:
+      log.Info("Host Game");
+      network->HostGame(SceneStart, false);
+      break;
+    case NorvoGameType::Single:
+      log.Info("Single Game");
+      network->HostGame(SceneStart, false);
+      network->StartServerGame();
+      break;
+  }
+}
+
+}  // namespace norvo

@@ -1,0 +1,26 @@
+#pragma once
+// The main menu's start logic: which level to play and how to start it.
+#include <string>
+
+#include "core/norvo_game_type.h"
+#include "platform/engine/component.h"
+
+namespace norvo {
+
+class CharacterCreatorCanvas;
+
+class MainMenuManager : public Component {
+ public:
+  std::string SceneStart = "wastefield";
+  NorvoGameType StartType = NorvoGameType::Single;
+  Ref<CharacterCreatorCanvas> characterCreator;
+
+  // The live main menu of the current world.
+  static Ref<MainMenuManager>& menu();
+
+  void Awake() override;
+  void Start() override;
+  void EnterGame(NorvoGameType type);
+};
+
+}  // namespace norvo

@@ -1,0 +1,31 @@
+#include "core/norvo.h"
+
+#include <map>
+
+#include "platform/engine/reflect.h"
+#include "platform/engine/world.h"
+
+namespace norvo {
+
+NORVO_COMPONENT(NorvoManager, Component) {}
+
+namespace {
+std::multimap<int, std::function<void(World&, Norvo&)>>& fills() {
+  static std::multimap<int, std::function<void(World&, Norvo&)>> f;
+  return f;
+}
+}  // namespace
+
+void RegisterRegistryFill(int order, std::function<void(World&, Norvo&)> fill) {
+  fills().emplace(order, std::move(fill));
+}
+
+Norvo& Norvo::Get() { return World::Current()->local<Norvo>(); }
+
+void NorvoManager::Awake() {
+  Norvo& registry = world().local<Norvo>();
+  for (auto& [order, fill] : fills()) fill(world(), registry);
+  registry.GameKeyVersion = world().application.version;
+}
+
+}  // namespace norvo

@@ -1,0 +1,256 @@
+#pragma once
+// Scene objects: a name, a tag, a layer (0-31), an active flag, a transform in a parent/child
+// hierarchy, and components. Objects are owned by their world; game code holds Refs.
+#include <any>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <functional>
+
+#include "platform/engine/component.h"
+#include "platform/engine/reflection.h"
+#include "platform/math/matrix.h"
+
+namespace norvo {
+
+class Scene;
+class SceneObject;
+
+// Position, rotation and scale relative to the parent, and the hierarchy itself.
+class Transform {
+ public:
+  explicit Transform(SceneObject& owner) : owner_(&owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  SceneObject& object() const { return *owner_; }
+
+  Vec3 localPosition() const { return localPosition_; }
+  Quat localRotation() const { return localRotation_; }
+  Vec3 localScale() const { return localScale_; }
+  Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+  void setLocalPosition(Vec3 p) { localPosition_ = p; }
+  void setLocalRotation(Quat q) { localRotation_ = q.normalized(); }
+  void setLocalScale(Vec3 s) { localScale_ = s; }
+  void setLocalEulerAngles(Vec3 e) { setLocalRotation(Quat::Euler(e)); }
+
+  Vec3 position() const;
+  Quat rotation() const;
+  Vec3 eulerAngles() const { return rotation().eulerAngles(); }
+  Vec3 lossyScale() const;
+  void setPosition(Vec3 p);
+  void setRotation(Quat q);
+  void setEulerAngles(Vec3 e) { setRotation(Quat::Euler(e)); }
+  void SetPositionAndRotation(Vec3 p, Quat q) {
+    setPosition(p);
+    setRotation(q);
+  }
+
+  Vec3 forward() const { return rotation() * Vec3::forward(); }
+  Vec3 right() const { return rotation() * Vec3::right(); }
+  Vec3 up() const { return rotation() * Vec3::up(); }
+
+  Mat4 localToWorldMatrix() const;
+  Mat4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+  Vec3 TransformPoint(Vec3 p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
+  Vec3 InverseTransformPoint(Vec3 p) const { return worldToLocalMatrix().MultiplyPoint3x4(p); }
+  Vec3 TransformDirection(Vec3 d) const { return rotation() * d; }
+  Vec3 InverseTransformDirection(Vec3 d) const { return rotation().inverse() * d; }
+  Vec3 TransformVector(Vec3 v) const { return localToWorldMatrix().MultiplyVector(v); }
+
+  void Translate(Vec3 delta, bool worldSpace = false);
+  void Rotate(Vec3 eulerDegrees, bool worldSpace = false);
+  void LookAt(Vec3 worldPoint, Vec3 up = Vec3::up());
+
+  Transform* parent() const { return parent_; }
+  Transform& root();
+  // Keeps the world pose when `worldPositionStays`, else keeps the local values.
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  int childCount() const { return static_cast<int>(children_.size()); }
+  Transform* GetChild(int index) const;
+  const std::vector<Transform*>& children() const { return children_; }
+  // Direct child by name, or a path of names separated by '/'; nullptr when absent.
+  Transform* Find(std::string_view path) const;
+  bool IsChildOf(const Transform& ancestor) const;
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+
+ private:
+  friend class SceneObject;
+  friend class World;
+  SceneObject* owner_;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  Vec3 localPosition_{};
+  Quat localRotation_{};
+  Vec3 localScale_ = Vec3::one();
+};
+
+class SceneObject : public std::enable_shared_from_this<SceneObject> {
+ public:
+  SceneObject(World& world, std::string name);
+  SceneObject(const SceneObject&) = delete;
+  SceneObject& operator=(const SceneObject&) = delete;
+  ~SceneObject();
+
+  std::string name;
+  std::string tag = "Untagged";
+
+  int layer() const { return layer_; }
+  void setLayer(int layer);  // clamped to 0..31
+
+  World& world() const { return *world_; }
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+  Scene* scene() const;  // the scene of its root; nullptr for templates
+  uint64_t instanceId() const { return id_; }
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const;
+  void SetActive(bool active);
+  bool destroyed() const { return destroyed_; }
+  bool isTemplate() const { return isTemplate_; }
+  // Data path of the template this object is (or was copied from); "" for plain scene objects.
+  const std::string& templatePath() const { return templatePath_; }
+
+  // Components, in the order they were added.
+  const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  std::vector<T*> GetComponents() const;
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;  // self first, then depth first
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  template <class T>
+  T* GetComponentInParent() const;  // self first, then upwards
+  Component* GetComponent(const TypeInfo& type) const;
+
+  // Adds a component; on a live active object it is created (and enabled) at once.
+  template <class T>
+  T* AddComponent();
+  Component* AddComponent(const TypeInfo& type);
+
+  // Calls the named method on every component of this object that has it (enabled or not).
+  // With RequireReceiver, nobody answering logs an error.
+  void SendMessage(std::string_view method, std::vector<std::any> args = {},
+                   SendMessageOptions options = SendMessageOptions::DontRequireReceiver);
+  // This object and then its descendants (active ones only).
+  void BroadcastMessage(std::string_view method, std::vector<std::any> args = {},
+                        SendMessageOptions options = SendMessageOptions::DontRequireReceiver);
+  // This object and then its ancestors.
+  void SendMessageUpwards(std::string_view method, std::vector<std::any> args = {},
+                          SendMessageOptions options = SendMessageOptions::DontRequireReceiver);
+
+  Ref<SceneObject> ref() { return Ref<SceneObject>(weak_from_this()); }
+
+ private:
+  friend class World;
+  friend class Component;
+  friend class Transform;
+  friend class ObjectBuilder;
+  friend class TemplateLibrary;
+  friend std::vector<std::shared_ptr<SceneObject>> CloneTree(World&, SceneObject&, RefRemap&);
+  int deliverMessage(std::string_view method, const std::vector<std::any>& args);
+  void visit(bool includeInactive, const std::function<void(const SceneObject&)>& fn) const;
+
+  World* world_;
+  uint64_t id_ = 0;
+  Transform transform_;
+  int layer_ = 0;
+  bool activeSelf_ = true;
+  bool isTemplate_ = false;
+  bool registered_ = false;  // part of the live world (not a template or staging copy)
+  bool destroyed_ = false;
+  bool destroyPending_ = false;
+  std::string templatePath_;
+  Scene* scene_ = nullptr;  // only set on roots
+  std::vector<std::shared_ptr<Component>> components_;
+};
+
+// ---- templates -------------------------------------------------------------------------
+
+template <class T>
+T* SceneObject::GetComponent() const {
+  for (const auto& c : components_)
+    if (!c->destroyed_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> SceneObject::GetComponents() const {
+  std::vector<T*> out;
+  for (const auto& c : components_)
+    if (!c->destroyed_)
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  return out;
+}
+
+template <class T>
+T* SceneObject::GetComponentInChildren(bool includeInactive) const {
+  T* found = nullptr;
+  visit(includeInactive, [&](const SceneObject& o) {
+    if (!found) found = o.GetComponent<T>();
+  });
+  return found;
+}
+
+template <class T>
+std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const {
+  std::vector<T*> out;
+  visit(includeInactive, [&](const SceneObject& o) {
+    auto v = o.GetComponents<T>();
+    out.insert(out.end(), v.begin(), v.end());
+  });
+  return out;
+}
+
+template <class T>
+T* SceneObject::GetComponentInParent() const {
+  for (const Transform* t = &transform_; t; t = t->parent())
+    if (auto* c = t->object().GetComponent<T>()) return c;
+  return nullptr;
+}
+
+template <class T>
+T* SceneObject::AddComponent() {
+  return static_cast<T*>(AddComponent(*TypeRegistry::Instance().find<T>()));
+}
+
+template <class T>
+T* Component::GetComponent() const {
+  return object_->GetComponent<T>();
+}
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+  return object_->GetComponentInChildren<T>(includeInactive);
+}
+template <class T>
+T* Component::GetComponentInParent() const {
+  return object_->GetComponentInParent<T>();
+}
+inline Transform& Component::transform() const { return object_->transform(); }
+
+namespace detail {
+template <class T>
+std::weak_ptr<T> weakOf(T* target) {
+  if (!target) return {};
+  if constexpr (std::is_base_of_v<Component, T>) {
+    return std::static_pointer_cast<T>(target->shared_from_this());
+  } else if constexpr (std::is_same_v<T, SceneObject>) {
+    return target->weak_from_this();
+  } else {
+    static_assert(std::is_same_v<T, Transform>, "Ref targets are objects, components or transforms");
+    return std::shared_ptr<Transform>(target->object().shared_from_this(), target);
+  }
+}
+}  // namespace detail
+
+template <class T>
+Ref<T>::Ref(T* target) : ptr_(detail::weakOf(target)) {}
+
+}  // namespace norvo

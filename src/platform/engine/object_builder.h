@@ -1,0 +1,37 @@
+#pragma once
+// Turns the object descriptions of a scene or template file into object trees, in two passes:
+// first every object and component (so references may point forward), then every field.
+// Nothing is created in the world: the caller adopts the trees once the whole file has loaded.
+#include <memory>
+#include <vector>
+
+#include "platform/engine/data.h"
+
+namespace norvo {
+
+class ObjectBuilder {
+ public:
+  ObjectBuilder(World& world, DataContext& ctx) : world_(world), ctx_(ctx) {}
+
+  // Pass one for one root description; children and template instances included.
+  std::shared_ptr<SceneObject> build(const Json& description);
+  // Pass two: the fields of every component built so far.
+  void applyFields();
+
+  // Every object built, pre-order per root.
+  std::vector<std::shared_ptr<SceneObject>> objects;
+
+ private:
+  std::shared_ptr<SceneObject> buildOne(const Json& d, SceneObject* parent);
+  struct PendingFields {
+    std::shared_ptr<Component> component;
+    const Json* description;
+    std::vector<std::string> place;
+  };
+  World& world_;
+  DataContext& ctx_;
+  std::vector<PendingFields> pending_;
+  std::vector<std::string> placeStack_;
+};
+
+}  // namespace norvo

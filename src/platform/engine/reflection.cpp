@@ -1,0 +1,93 @@
+#include "platform/engine/reflection.h"
+
+#include "platform/engine/component.h"
+#include "platform/engine/reflect.h"
+
+namespace norvo {
+
+NORVO_COMPONENT(Component, Component) {}
+
+bool TypeInfo::isA(const TypeInfo& other) const {
+  for (const TypeInfo* t = this; t; t = t->base_)
+    if (t == &other) return true;
+  return false;
+}
+
+const FieldInfo* TypeInfo::findField(std::string_view name) const {
+  for (const TypeInfo* t = this; t; t = t->base_)
+    for (const auto& f : t->fields_)
+      if (f.name == name) return &f;
+  return nullptr;
+}
+
+const MethodInfo* TypeInfo::findMethod(std::string_view name) const {
+  for (const TypeInfo* t = this; t; t = t->base_)
+    for (const auto& m : t->methods_)
+      if (m.name == name) return &m;
+  return nullptr;
+}
+
+const MethodInfo* TypeInfo::findMethod(std::string_view name, int arity) const {
+  for (const TypeInfo* t = this; t; t = t->base_)
+    for (const auto& m : t->methods_)
+      if (m.name == name && m.arity == arity) return &m;
+  return nullptr;
+}
+
+std::vector<const FieldInfo*> TypeInfo::allFields() const {
+  std::vector<const TypeInfo*> chain;
+  for (const TypeInfo* t = this; t; t = t->base_) chain.insert(chain.begin(), t);
+  std::vector<const FieldInfo*> out;
+  for (const TypeInfo* t : chain)
+    for (const auto& f : t->fields_) out.push_back(&f);
+  return out;
+}
+
+TypeRegistry& TypeRegistry::Instance() {
+  static TypeRegistry registry;
+  return registry;
+}
+
+TypeInfo& TypeRegistry::add(std::string name, std::type_index type) {
+  auto it = byName_.find(name);
+  if (it != byName_.end()) return *it->second;
+  auto info = std::make_unique<TypeInfo>(name, type);
+  TypeInfo& ref = *info;
+  byType_.emplace(type, &ref);
+  byName_.emplace(std::move(name), std::move(info));
+  linked_ = false;
+  return ref;
+}
+
+void TypeRegistry::link() {
+  if (linked_) return;
+  // Bases are known by type at registration time, which static initialisation may run in any
+  // order; they are tied together on first lookup.
+  for (auto& [name, info] : byName_) {
+    if (!info->baseType_) continue;
+    auto it = byType_.find(*info->baseType_);
+    info->base_ = it == byType_.end() ? nullptr : it->second;
+  }
+  linked_ = true;
+}
+
+const TypeInfo* TypeRegistry::find(std::string_view name) {
+  link();
+  auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : it->second.get();
+}
+
+const TypeInfo* TypeRegistry::find(std::type_index type) {
+  link();
+  auto it = byType_.find(type);
+  return it == byType_.end() ? nullptr : it->second;
+}
+
+std::vector<const TypeInfo*> TypeRegistry::all() {
+  link();
+  std::vector<const TypeInfo*> out;
+  for (auto& [name, info] : byName_) out.push_back(info.get());
+  return out;
+}
+
+}  // namespace norvo

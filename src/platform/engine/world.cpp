@@ -1,0 +1,416 @@
+#include "platform/engine/world.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/engine/data.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/engine/scheduler.h"
+#include "platform/engine/template_library.h"
+
+namespace norvo {
+
+namespace {
+thread_local World* g_current = nullptr;
+
+std::string defaultDataDir() {
+  if (const char* env = std::getenv("NORVO_DATA_DIR"); env && *env) return env;
+  return NORVO_DEFAULT_DATA_DIR;
+}
+}  // namespace
+
+World* World::Current() { return g_current; }
+
+World::Scope::Scope(World& w) : previous_(g_current), previousLog_(&Logger::Current()) {
+  g_current = &w;
+  Logger::SetCurrent(&w.log());
+}
+
+World::Scope::~Scope() {
+  g_current = previous_;
+  Logger::SetCurrent(previous_ ? &previous_->log() : (previousLog_ == &Logger::Process() ? nullptr : previousLog_));
+}
+
+World::World(WorldOptions options)
+    : random(options.seed),
+      options_(std::move(options)),
+      dataDir_(options_.dataDir.empty() ? defaultDataDir() : options_.dataDir),
+      log_(std::make_unique<Logger>(options_.name)) {
+  Scope scope(*this);
+  application.version = options_.version;
+  prefs_ = std::make_unique<Preferences>(options_.prefsPath, *log_);
+  scheduler_ = std::make_unique<Scheduler>(*this);
+  templates_ = std::make_unique<TemplateLibrary>(*this);
+  keptScene_ = std::make_unique<Scene>("DontDestroyOnLoad", -1);
+  keptScene_->loaded_ = true;
+  scenes_ = std::make_unique<SceneManager>(*this);
+}
+
+World::~World() {
+  Scope scope(*this);
+  scheduler_.reset();
+  // Components hear OnDisable/OnDestroy while every service is still there.
+  std::vector<std::shared_ptr<SceneObject>> roots;
+  for (auto& o : objects_)
+    if (!o->destroyed_ && !o->transform().parent()) roots.push_back(o);
+  for (auto& r : roots) destroyNow(*r);
+  objects_.clear();
+  order_.clear();
+  templates_.reset();
+  services_.clear();
+  scenes_.reset();
+  prefs_.reset();
+}
+
+// ---- the frame ---------------------------------------------------------------------------
+
+void World::Tick(float realDt) {
+  Scope scope(*this);
+  inFrame_ = true;
+  realDt = std::max(0.0f, realDt);
+  time.unscaledDeltaTime = realDt;
+  time.deltaTime = std::min(realDt, time.maximumDeltaTime) * time.timeScale;
+  time.time += time.deltaTime;
+  time.realtimeSinceStartup += realDt;
+  time.frameCount++;
+
+  for (auto& s : services_) s->beginFrame();
+  runStarts();
+  runFixedSteps();
+  forEachLive(&Component::Update);
+  scheduler_->afterUpdate();
+  forEachLive(&Component::LateUpdate);
+  for (auto& s : services_) s->lateFrame();
+  forEachLive(&Component::OnGUI);
+  for (auto& s : services_) s->drawFrame();
+
+  scheduler_->endOfFrame();
+  processDestroys();
+  scenes_->endFrame();
+  prefs_->Save();
+  for (auto& s : services_) s->endFrame();
+  compactOrder();
+  inFrame_ = false;
+}
+
+void World::runStarts() {
+  size_t n = order_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = order_[i];
+    if (c && !c->started_ && c->awoken_ && c->isActiveAndEnabled()) {
+      c->started_ = true;
+      c->Start();
+    }
+  }
+}
+
+void World::runFixedSteps() {
+  const float step = time.fixedDeltaTime;
+  if (step <= 0) return;
+  fixedAccumulator_ += time.deltaTime;
+  const float frameDelta = time.deltaTime;
+  // A little slack so that 0.02 s frames give exactly one step despite rounding.
+  while (fixedAccumulator_ >= step - 1e-6) {
+    fixedAccumulator_ -= step;
+    time.inFixedStep = true;
+    time.deltaTime = step;
+    time.fixedTime += step;
+    forEachLive(&Component::FixedUpdate);
+    for (auto& s : services_) s->fixedStep(step);
+    scheduler_->afterFixedStep();
+    time.inFixedStep = false;
+    time.deltaTime = frameDelta;
+  }
+}
+
+void World::forEachLive(void (Component::*hook)()) {
+  size_t n = order_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = order_[i];
+    if (c && c->started_ && c->isActiveAndEnabled()) (c->*hook)();
+  }
+}
+
+void World::Quit() {
+  if (application.isQuitting) return;
+  Scope scope(*this);
+  application.isQuitting = true;
+  for (Component* c : std::vector<Component*>(order_))
+    if (c && !c->destroyed_ && c->object().activeInHierarchy()) c->OnApplicationQuit();
+}
+
+// ---- objects -------------------------------------------------------------------------------
+
+std::shared_ptr<SceneObject> World::newObject(std::string name) {
+  auto o = std::make_shared<SceneObject>(*this, std::move(name));
+  o->id_ = nextId_++;
+  return o;
+}
+
+SceneObject* World::CreateObject(std::string name) {
+  auto o = newObject(std::move(name));
+  adopt({o}, &scenes_->activeScene());
+  return o.get();
+}
+
+void World::setRootScene(SceneObject& root, Scene* scene) {
+  if (root.scene_ == scene) return;
+  if (root.scene_) {
+    auto& r = root.scene_->roots_;
+    r.erase(std::remove_if(r.begin(), r.end(),
+                           [&](const std::weak_ptr<SceneObject>& w) {
+                             auto s = w.lock();
+                             return !s || s.get() == &root;
+                           }),
+            r.end());
+  }
+  root.scene_ = scene;
+  if (scene) scene->roots_.push_back(root.weak_from_this());
+}
+
+void World::adopt(const std::vector<std::shared_ptr<SceneObject>>& tree, Scene* scene) {
+  for (const auto& o : tree) {
+    o->registered_ = true;
+    o->isTemplate_ = false;
+    objects_.push_back(o);
+    if (!o->transform().parent()) setRootScene(*o, scene);
+    for (const auto& c : o->components_) {
+      c->order_ = order_.size();
+      order_.push_back(c.get());
+    }
+  }
+  // Every object of the batch exists before any of them is created; creation order within.
+  for (const auto& o : tree) {
+    if (o->destroyed_ || !o->activeInHierarchy()) continue;
+    for (const auto& c : std::vector<std::shared_ptr<Component>>(o->components_)) {
+      if (!o->activeInHierarchy()) break;
+      createComponent(*c);
+    }
+  }
+}
+
+void World::createComponent(Component& c) {
+  if (c.destroyed_) return;
+  if (!c.awoken_) {
+    c.awoken_ = true;
+    c.Awake();
+  }
+  if (c.enabled_ && !c.enableDelivered_ && !c.destroyed_ && c.object().activeInHierarchy()) {
+    c.enableDelivered_ = true;
+    c.OnEnable();
+  }
+}
+
+void World::addComponentLive(SceneObject& o, const std::shared_ptr<Component>& c) {
+  c->order_ = order_.size();
+  order_.push_back(c.get());
+  if (o.activeInHierarchy()) createComponent(*c);
+}
+
+void World::enableComponent(Component& c) {
+  if (c.object().activeInHierarchy()) createComponent(c);
+}
+
+void World::disableComponent(Component& c) {
+  if (c.enableDelivered_) {
+    c.enableDelivered_ = false;
+    c.OnDisable();
+  }
+}
+
+namespace {
+// The object and the descendants that are active in the hierarchy below it, pre-order.
+void collectActive(SceneObject& o, std::vector<SceneObject*>& out) {
+  out.push_back(&o);
+  for (Transform* child : o.transform().children())
+    if (child->object().activeSelf()) collectActive(child->object(), out);
+}
+void collectAll(SceneObject& o, std::vector<std::shared_ptr<SceneObject>>& out) {
+  out.push_back(o.shared_from_this());
+  for (Transform* child : o.transform().children()) collectAll(child->object(), out);
+}
+}  // namespace
+
+void World::activate(SceneObject& object) {
+  std::vector<SceneObject*> list;
+  collectActive(object, list);
+  for (SceneObject* o : list)
+    for (const auto& c : std::vector<std::shared_ptr<Component>>(o->components_)) {
+      if (!o->activeInHierarchy()) break;
+      createComponent(*c);
+    }
+}
+
+void World::deactivate(SceneObject& object) {
+  std::vector<SceneObject*> list;
+  collectActive(object, list);
+  for (SceneObject* o : list) {
+    for (const auto& c : std::vector<std::shared_ptr<Component>>(o->components_)) disableComponent(*c);
+    scheduler_->stopAllIn(*o);
+  }
+}
+
+SceneObject* World::Instantiate(SceneObject& original) {
+  RefRemap remap;
+  auto tree = CloneTree(*this, original, remap);
+  Scene* scene = original.registered_ && original.scene() ? original.scene() : &scenes_->activeScene();
+  if (scene == keptScene_.get()) scene = &scenes_->activeScene();
+  adopt(tree, scene);
+  return tree.front().get();
+}
+
+SceneObject* World::Instantiate(SceneObject& original, Vec3 position, Quat rotation, SceneObject* parent) {
+  RefRemap remap;
+  auto tree = CloneTree(*this, original, remap);
+  SceneObject& root = *tree.front();
+  if (parent) root.transform().SetParent(&parent->transform(), false);
+  root.transform().SetPositionAndRotation(position, rotation);
+  adopt(tree, parent ? nullptr : &scenes_->activeScene());
+  return &root;
+}
+
+SceneObject* World::Instantiate(SceneObject& original, SceneObject* parent, bool worldPositionStays) {
+  RefRemap remap;
+  auto tree = CloneTree(*this, original, remap);
+  SceneObject& root = *tree.front();
+  if (parent) {
+    Vec3 p = original.transform().position();
+    Quat q = original.transform().rotation();
+    root.transform().SetParent(&parent->transform(), false);
+    if (worldPositionStays) root.transform().SetPositionAndRotation(p, q);
+  }
+  adopt(tree, parent ? nullptr : &scenes_->activeScene());
+  return &root;
+}
+
+void World::Destroy(SceneObject* object, float delay) {
+  if (!object || object->destroyed_) return;
+  if (object->isTemplate_) {
+    log_->Error("Destroying the template \"" + object->name + "\" is not permitted");
+    return;
+  }
+  pendingDestroys_.push_back({object->weak_from_this(), {}, time.time + std::max(0.0f, delay)});
+}
+
+void World::Destroy(Component* component, float delay) {
+  if (!component || component->destroyed_) return;
+  pendingDestroys_.push_back({{}, component->weak_from_this(), time.time + std::max(0.0f, delay)});
+}
+
+void World::DestroyImmediate(SceneObject* object) {
+  if (object && !object->destroyed_) destroyNow(*object);
+}
+
+void World::processDestroys() {
+  // OnDestroy may destroy more; those go in the same frame, within reason.
+  for (int pass = 0; pass < 8; ++pass) {
+    std::vector<PendingDestroy> due;
+    auto keep = std::partition(pendingDestroys_.begin(), pendingDestroys_.end(),
+                               [&](const PendingDestroy& p) { return p.due > time.time; });
+    due.assign(std::make_move_iterator(keep), std::make_move_iterator(pendingDestroys_.end()));
+    pendingDestroys_.erase(keep, pendingDestroys_.end());
+    if (due.empty()) return;
+    for (auto& p : due) {
+      if (auto o = p.object.lock()) {
+        if (!o->destroyed_) destroyNow(*o);
+      } else if (auto c = p.component.lock()) {
+        if (!c->destroyed_) destroyComponentNow(*c);
+      }
+    }
+  }
+}
+
+void World::destroyNow(SceneObject& object) {
+  std::vector<std::shared_ptr<SceneObject>> tree;
+  collectAll(object, tree);
+  for (auto& o : tree)
+    for (const auto& c : std::vector<std::shared_ptr<Component>>(o->components_)) disableComponent(*c);
+  for (auto& o : tree)
+    for (const auto& c : std::vector<std::shared_ptr<Component>>(o->components_))
+      if (c->awoken_ && !c->destroyed_) c->OnDestroy();
+  for (auto& o : tree) {
+    for (const auto& c : o->components_) {
+      scheduler_->stopAll(*c);
+      scheduler_->forgetTimers(*c);
+      c->destroyed_ = true;
+      if (c->order_ < order_.size() && order_[c->order_] == c.get()) order_[c->order_] = nullptr;
+    }
+    o->destroyed_ = true;
+  }
+  if (Transform* parent = object.transform().parent()) {
+    auto& siblings = parent->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), &object.transform()), siblings.end());
+    object.transform().parent_ = nullptr;
+  } else {
+    setRootScene(object, nullptr);
+  }
+  orderDirty_ = true;
+  if (!inFrame_) compactOrder();
+}
+
+void World::destroyComponentNow(Component& c) {
+  auto keep = c.shared_from_this();
+  disableComponent(c);
+  if (c.awoken_) c.OnDestroy();
+  scheduler_->stopAll(c);
+  scheduler_->forgetTimers(c);
+  c.destroyed_ = true;
+  if (c.order_ < order_.size() && order_[c.order_] == &c) order_[c.order_] = nullptr;
+  auto& list = c.object_->components_;
+  list.erase(std::remove(list.begin(), list.end(), keep), list.end());
+  orderDirty_ = true;
+}
+
+void World::compactOrder() {
+  if (!orderDirty_) return;
+  orderDirty_ = false;
+  order_.erase(std::remove(order_.begin(), order_.end(), nullptr), order_.end());
+  for (size_t i = 0; i < order_.size(); ++i) order_[i]->order_ = i;
+  objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](const auto& o) { return o->destroyed_; }),
+                 objects_.end());
+}
+
+void World::unloadSceneObjects(Scene& scene) {
+  for (SceneObject* root : scene.rootObjects()) destroyNow(*root);
+  scene.roots_.clear();
+}
+
+void World::DontDestroyOnLoad(SceneObject* object) {
+  if (!object || object->destroyed_ || !object->registered_) return;
+  setRootScene(object->transform().root().object(), keptScene_.get());
+}
+
+std::vector<SceneObject*> World::objects() const {
+  std::vector<SceneObject*> out;
+  for (const auto& o : objects_)
+    if (!o->destroyed_) out.push_back(o.get());
+  return out;
+}
+
+SceneObject* World::Find(std::string_view path) const {
+  size_t slash = path.find('/');
+  std::string_view first = path.substr(0, slash);
+  for (const auto& o : objects_) {
+    if (o->destroyed_ || !o->activeInHierarchy() || o->name != first) continue;
+    if (slash == std::string_view::npos) return o.get();
+    if (o->transform().parent()) continue;  // a path starts at a root
+    Transform* t = o->transform().Find(path.substr(slash + 1));
+    if (t && t->object().activeInHierarchy()) return &t->object();
+  }
+  return nullptr;
+}
+
+SceneObject* World::FindWithTag(std::string_view tag) const {
+  for (const auto& o : objects_)
+    if (!o->destroyed_ && o->tag == tag && o->activeInHierarchy()) return o.get();
+  return nullptr;
+}
+
+std::vector<SceneObject*> World::FindObjectsWithTag(std::string_view tag) const {
+  std::vector<SceneObject*> out;
+  for (const auto& o : objects_)
+    if (!o->destroyed_ && o->tag == tag && o->activeInHierarchy()) out.push_back(o.get());
+  return out;
+}
+
+}  // namespace norvo

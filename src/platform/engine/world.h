@@ -1,0 +1,222 @@
+#pragma once
+// A World is one device: its scenes, objects, clocks, scheduler, random source, preference
+// store, log and engine services (physics, network, input, ...). Several worlds can live in one
+// process; the one being ticked is the current one, and whatever the game calls "static"
+// lives in World::local<T>() of the current world.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/engine/object.h"
+#include "platform/engine/random.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/time.h"
+#include "platform/log/log.h"
+#include "platform/prefs/preferences.h"
+
+namespace norvo {
+
+class World;
+class Scheduler;
+class SceneManager;
+class TemplateLibrary;
+
+// An engine service living in one world. Services are created on first use and get the
+// frame's hooks in the order they were created.
+class WorldService {
+ public:
+  explicit WorldService(World& world) : world_(world) {}
+  virtual ~WorldService() = default;
+  World& world() const { return world_; }
+
+  virtual void beginFrame() {}                  // before Start and the physics steps (network, input)
+  virtual void fixedStep(float /*dt*/) {}       // after every FixedUpdate pass
+  virtual void lateFrame() {}                   // after LateUpdate (animation, sending, audio)
+  virtual void drawFrame() {}                   // after OnGUI (rendering)
+  virtual void endFrame() {}                    // after the frame's destructions and loads
+  virtual void sceneLoaded(const Scene& /*scene*/) {}
+
+ private:
+  World& world_;
+};
+
+struct Application {
+  std::string version;       // the game's version string
+  bool isQuitting = false;   // set once Quit() has been asked for
+  bool isPlaying = true;
+};
+
+struct WorldOptions {
+  std::string name = "world";       // prefixes this world's log lines
+  std::string dataDir;              // root of scenes and templates; "" = the built-in data folder
+  std::string prefsPath;            // "" keeps preferences in memory
+  uint32_t seed = 5489u;
+  std::string version = "0.1.0";
+};
+
+class World {
+ public:
+  explicit World(WorldOptions options = {});
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  static World* Current();
+  // Makes a world current for the scope (tests calling into a world between frames).
+  class Scope {
+   public:
+    explicit Scope(World& w);
+    ~Scope();
+   private:
+    World* previous_;
+    Logger* previousLog_;
+  };
+
+  const std::string& name() const { return options_.name; }
+  const std::string& dataDir() const { return dataDir_; }
+
+  // ---- the frame ----
+  // One frame of `realDt` seconds: network and input, Start, the physics steps the clock owes,
+  // Update, timers and routines, LateUpdate, OnGUI, end of frame (routines waiting for it,
+  // destructions, scene loads, preference commit).
+  void Tick(float realDt);
+  bool inFrame() const { return inFrame_; }
+  // Asks every component OnApplicationQuit, marks the application quitting.
+  void Quit();
+
+  Time time;
+  RandomSource random;
+  Application application;
+  Logger& log() { return *log_; }
+  Preferences& prefs() { return *prefs_; }
+  Scheduler& scheduler() { return *scheduler_; }
+  SceneManager& scenes() { return *scenes_; }
+  TemplateLibrary& templates() { return *templates_; }
+
+  // ---- services and world-local state ----
+  template <class T>
+  T& service() {
+    auto it = servicesByType_.find(typeid(T));
+    if (it != servicesByType_.end()) return static_cast<T&>(*it->second);
+    auto s = std::make_unique<T>(*this);
+    T& ref = *s;
+    servicesByType_[typeid(T)] = s.get();
+    services_.push_back(std::move(s));
+    return ref;
+  }
+  template <class T>
+  T* findService() const {
+    auto it = servicesByType_.find(typeid(T));
+    return it == servicesByType_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+  template <class T>
+  T& local() {
+    auto& slot = locals_[typeid(T)];
+    if (!slot) slot = std::shared_ptr<void>(new T(), [](void* p) { delete static_cast<T*>(p); });
+    return *static_cast<T*>(slot.get());
+  }
+
+  // ---- objects ----
+  // A new empty object at the root of the active scene.
+  SceneObject* CreateObject(std::string name);
+  // Copies the object tree with every field; references inside the copied tree point to the
+  // copies, references outside stay. The copy is created (Awake/OnEnable) before this returns.
+  SceneObject* Instantiate(SceneObject& original);
+  SceneObject* Instantiate(SceneObject& original, Vec3 position, Quat rotation, SceneObject* parent = nullptr);
+  SceneObject* Instantiate(SceneObject& original, SceneObject* parent, bool worldPositionStays = false);
+  // Deferred to the end of this frame (or `delay` seconds of game time later); children go too.
+  void Destroy(SceneObject* object, float delay = 0);
+  void Destroy(Component* component, float delay = 0);
+  void DestroyImmediate(SceneObject* object);
+  // Keeps the root of `object` alive across single-mode scene loads.
+  void DontDestroyOnLoad(SceneObject* object);
+
+  // Active objects by name ("a/b" walks children), by tag, by component type (loaded scenes).
+  SceneObject* Find(std::string_view nameOrPath) const;
+  SceneObject* FindWithTag(std::string_view tag) const;
+  std::vector<SceneObject*> FindObjectsWithTag(std::string_view tag) const;
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    for (Component* c : order_)
+      if (c && !c->destroyed_ && (includeInactive || c->object().activeInHierarchy()))
+        if (auto* t = dynamic_cast<T*>(c)) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (Component* c : order_)
+      if (c && !c->destroyed_ && (includeInactive || c->object().activeInHierarchy()))
+        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    return out;
+  }
+  // Live objects in creation order.
+  std::vector<SceneObject*> objects() const;
+
+  // ---- internal: used by objects, the loader and the scene manager ----
+  std::shared_ptr<SceneObject> newObject(std::string name);
+  // Registers a staged tree (roots and their descendants) and runs Awake/OnEnable for it.
+  void adopt(const std::vector<std::shared_ptr<SceneObject>>& roots, Scene* scene);
+  void activate(SceneObject& object);    // after SetActive(true)
+  void deactivate(SceneObject& object);  // after SetActive(false)
+  void enableComponent(Component& c);
+  void disableComponent(Component& c);
+  void addComponentLive(SceneObject& o, const std::shared_ptr<Component>& c);
+  // Destroys every live object of the scene at once (single-mode loads).
+  void unloadSceneObjects(Scene& scene);
+  Scene* dontDestroyOnLoadScene() { return keptScene_.get(); }
+  void setRootScene(SceneObject& root, Scene* scene);
+  void notifySceneLoaded(const Scene& scene) {
+    for (auto& s : services_) s->sceneLoaded(scene);
+  }
+
+ private:
+  void runStarts();
+  void runFixedSteps();
+  void forEachLive(void (Component::*hook)());
+  void processDestroys();
+  void destroyNow(SceneObject& object);
+  void destroyComponentNow(Component& c);
+  void createComponent(Component& c);  // Awake, then OnEnable when enabled
+  void compactOrder();
+
+  WorldOptions options_;
+  std::string dataDir_;
+  std::unique_ptr<Logger> log_;
+  std::unique_ptr<Preferences> prefs_;
+  std::unique_ptr<Scheduler> scheduler_;
+  std::unique_ptr<SceneManager> scenes_;
+  std::unique_ptr<TemplateLibrary> templates_;
+  std::unique_ptr<Scene> keptScene_;
+  std::vector<std::unique_ptr<WorldService>> services_;
+  std::map<std::type_index, WorldService*> servicesByType_;
+  std::map<std::type_index, std::shared_ptr<void>> locals_;
+
+  std::vector<std::shared_ptr<SceneObject>> objects_;  // live objects, creation order
+  std::vector<Component*> order_;                      // live components, creation order
+  bool orderDirty_ = false;
+  uint64_t nextId_ = 1;
+  bool inFrame_ = false;
+  double fixedAccumulator_ = 0;
+
+  struct PendingDestroy {
+    std::weak_ptr<SceneObject> object;
+    std::weak_ptr<Component> component;
+    double due;
+  };
+  std::vector<PendingDestroy> pendingDestroys_;
+};
+
+// Destroys through the object's own world.
+inline void Destroy(SceneObject* object, float delay = 0) {
+  if (object) object->world().Destroy(object, delay);
+}
+inline void Destroy(Component* component, float delay = 0) {
+  if (component) component->world().Destroy(component, delay);
+}
+
+}  // namespace norvo
