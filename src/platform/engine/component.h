@@ -44,6 +44,7 @@ class Component : public std::enable_shared_from_this<Component> {
   // Enabled, on an object active in the hierarchy, and not destroyed.
   bool isActiveAndEnabled() const;
   bool destroyed() const { return destroyed_; }
+  bool started() const { return started_; }
 
   template <class T>
   T* GetComponent() const;

@@ -29,9 +29,11 @@ void suspendCurrent(std::coroutine_handle<> h, WaitKind kind, double seconds, st
 }
 }  // namespace detail
 
-Scheduler::~Scheduler() {
-  // Routine frames are destroyed here, before the objects they may point to.
+Scheduler::~Scheduler() { clear(); }
+
+void Scheduler::clear() {
   entries_.clear();
+  timers_.clear();
 }
 
 RoutineId Scheduler::start(Component& owner, Routine routine) {

@@ -26,6 +26,8 @@ class Scheduler {
   // Stops the routines of every component of the object and its descendants.
   void stopAllIn(const SceneObject& object);
   size_t activeRoutines() const;
+  // Ends every routine and timer (the world is going away).
+  void clear();
 
   void invoke(Component& owner, std::string method, float delay, float period);
   void cancelInvoke(const Component& owner, std::string_view method);  // "" cancels all

@@ -48,7 +48,8 @@ World::World(WorldOptions options)
 
 World::~World() {
   Scope scope(*this);
-  scheduler_.reset();
+  // Routine frames go first, before the objects they may point to.
+  scheduler_->clear();
   // Components hear OnDisable/OnDestroy while every service is still there.
   std::vector<std::shared_ptr<SceneObject>> roots;
   for (auto& o : objects_)

@@ -1,0 +1,59 @@
+// norvo: the game. A window where there is a display, a headless game otherwise.
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "core/command_line_start.h"
+#include "platform/app/main_loop.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/engine/world.h"
+
+namespace {
+
+// The player's preferences live with the user's data, not in the working directory.
+std::string defaultPrefsPath() {
+  namespace fs = std::filesystem;
+  fs::path base;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) base = xdg;
+  else if (const char* home = std::getenv("HOME"); home && *home) base = fs::path(home) / ".local" / "share";
+  else return "norvo-prefs.db";
+  std::error_code ec;
+  fs::create_directories(base / "norvo", ec);
+  return (base / "norvo" / "prefs.db").string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace norvo;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  LoopOptions loop;
+  ParsedArgs parsed = ParseLoopOptions(args, loop);
+  StartRequest start;
+  std::string error = parsed.error;
+  if (parsed.ok && !ParseStartFlags(parsed.rest, start, error)) parsed.ok = false;
+  const std::string usage = "usage: norvo [options]\n" + LoopUsage() + StartFlagsUsage();
+  if (!parsed.ok) {
+    std::cerr << "norvo: " << error << "\n" << usage;
+    return 2;
+  }
+  if (parsed.help) {
+    std::cout << usage;
+    return 0;
+  }
+
+  WorldOptions options;
+  options.name = "norvo";
+  options.prefsPath = loop.prefsPath.empty() ? defaultPrefsPath() : loop.prefsPath;
+  options.dataDir = loop.dataDir;
+  options.seed = loop.seed;
+  options.version = NORVO_VERSION;
+  World world(options);
+  world.log().setLevel(loop.logLevel);
+  // What a player would see of the flow: each scene as it comes up.
+  world.scenes().addLoadedHandler([](const Scene& scene, LoadSceneMode) { std::cout << "scene " << scene.name() << std::endl; });
+  if (!world.scenes().LoadScene(loop.scene)) return 1;
+
+  CommandLineStart starter(start);
+  return RunMainLoop(world, loop, [&](World& w) { starter.afterFrame(w); });
+}

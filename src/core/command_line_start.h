@@ -1,0 +1,37 @@
+#pragma once
+// Presses one of the main menu's start buttons from the command line (--single, --host,
+// --host-online, --connect ADDR[:PORT]), once the menu is up, so the flow can be driven
+// without a screen.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/norvo_game_type.h"
+
+namespace norvo {
+
+class World;
+
+struct StartRequest {
+  std::optional<NorvoGameType> type;
+  std::string address;  // --connect target; "" keeps the lobby manager's setting
+  int port = -1;
+  int bots = -1;        // --bots N
+};
+
+// False with `error` set for an unknown flag or a bad value.
+bool ParseStartFlags(const std::vector<std::string>& args, StartRequest& request, std::string& error);
+std::string StartFlagsUsage();
+
+class CommandLineStart {
+ public:
+  explicit CommandLineStart(StartRequest request) : request_(std::move(request)) {}
+  // Call after every frame; presses the start button the frame after the menu has started.
+  void afterFrame(World& world);
+
+ private:
+  StartRequest request_;
+  bool pressed_ = false;
+};
+
+}  // namespace norvo

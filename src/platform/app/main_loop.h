@@ -1,0 +1,49 @@
+#pragma once
+// The program's main loop over one world: flags shared by the programs, frame pacing (fixed or
+// real-time steps), stopping after a number of frames or seconds, and the window or headless
+// front end.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/log/log.h"
+
+namespace norvo {
+
+class World;
+
+struct LoopOptions {
+  bool headless = false;
+  float fixedDt = 0;            // > 0: every frame advances exactly this much; 0: real time
+  long long frames = -1;        // stop after this many frames (-1: no limit)
+  double seconds = -1;          // stop after this much game time (-1: no limit)
+  std::string prefsPath;        // "" = the default file in the working directory
+  LogLevel logLevel = LogLevel::Info;
+  std::string screenshot;       // PNG of the last frame (window only)
+  std::string scene = "boot";   // first scene
+  std::string dataDir;          // "" = the built-in data folder
+  uint32_t seed = 5489u;
+  int width = 1280, height = 720;
+};
+
+struct ParsedArgs {
+  bool ok = true;
+  bool help = false;
+  std::string error;
+  std::vector<std::string> rest;  // flags the engine does not know, for the game to read
+};
+
+// Reads the engine's flags out of argv; everything it does not know is passed on in `rest`.
+ParsedArgs ParseLoopOptions(const std::vector<std::string>& args, LoopOptions& options);
+std::string LoopUsage();
+
+// Runs frames until the limits are reached, the window closes, the application quits or the
+// process is interrupted. `afterFrame` runs after every frame. Returns the exit code.
+int RunMainLoop(World& world, const LoopOptions& options, const std::function<void(World&)>& afterFrame = {});
+
+// Reads a number flag value; nullopt when it is not a number in [min, max].
+std::optional<double> ParseNumber(const std::string& text, double min, double max);
+
+}  // namespace norvo
