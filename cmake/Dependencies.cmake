@@ -10,6 +10,9 @@ find_package(benchmark REQUIRED)
 
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
+# Debian builds cpp-httplib as a library; its pkg-config flags pick the ABI it was compiled with.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+find_package(OpenSSL REQUIRED)
 
 # Recast/Detour ships CMake configs on Debian; fall back to plain library names.
 find_package(recastnavigation QUIET)
