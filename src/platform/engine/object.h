@@ -218,7 +218,8 @@ T* SceneObject::GetComponentInParent() const {
 
 template <class T>
 T* SceneObject::AddComponent() {
-  return static_cast<T*>(AddComponent(*TypeRegistry::Instance().find<T>()));
+  const TypeInfo* type = TypeRegistry::Instance().find<T>();
+  return type ? static_cast<T*>(AddComponent(*type)) : nullptr;
 }
 
 template <class T>

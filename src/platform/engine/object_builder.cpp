@@ -53,7 +53,11 @@ std::shared_ptr<SceneObject> ObjectBuilder::buildOne(const Json& d, SceneObject*
   }
   (void)firstIndex;
 
-  if (d.contains("id")) ctx_.defineObject(stringAt(d, "id", ctx_), o);
+  if (d.contains("id")) {
+    std::string id = stringAt(d, "id", ctx_);
+    DataContext::At at(ctx_, "id");
+    ctx_.defineObject(id, o);
+  }
   if (d.contains("name")) o->name = stringAt(d, "name", ctx_);
   else if (d.contains("id")) o->name = d["id"].get<std::string>();
   if (d.contains("tag")) o->tag = stringAt(d, "tag", ctx_);
@@ -116,7 +120,11 @@ std::shared_ptr<SceneObject> ObjectBuilder::buildOne(const Json& d, SceneObject*
         DataContext::At atEnabled(ctx_, "enabled");
         readValue(comp->enabled_, c["enabled"], ctx_);
       }
-      if (c.contains("id")) ctx_.defineComponent(stringAt(c, "id", ctx_), comp);
+      if (c.contains("id")) {
+        std::string id = stringAt(c, "id", ctx_);
+        DataContext::At atId(ctx_, "id");
+        ctx_.defineComponent(id, comp);
+      }
       o->components_.push_back(comp);
       pending_.push_back({comp, &c, ctx_.path()});
     }

@@ -58,6 +58,7 @@ RoutineId Scheduler::start(Component& owner, Routine routine) {
 }
 
 void Scheduler::resume(Entry& e) {
+  World::Scope scope(world_);
   Entry* previous = running_;
   running_ = &e;
   e.leaf.resume();

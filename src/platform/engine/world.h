@@ -56,6 +56,11 @@ struct WorldOptions {
   std::string prefsPath;            // "" keeps preferences in memory
   uint32_t seed = 5489u;
   std::string version = "0.1.0";
+
+  WorldOptions& withName(std::string v) { name = std::move(v); return *this; }
+  WorldOptions& withData(std::string v) { dataDir = std::move(v); return *this; }
+  WorldOptions& withPrefs(std::string v) { prefsPath = std::move(v); return *this; }
+  WorldOptions& withSeed(uint32_t v) { seed = v; return *this; }
 };
 
 class World {

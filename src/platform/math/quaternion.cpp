@@ -83,10 +83,11 @@ Vec3 Quat::eulerAngles() const {
     if (v >= 359.9999f) v = 0.0f;
     return v;
   };
-  float sp = Clamp(-m.at(1, 2), -1.0f, 1.0f);
-  float pitch = std::asin(sp);
+  // atan2 keeps the pitch precise near straight up or down, where asin loses digits.
+  float cp = std::sqrt(m.at(1, 0) * m.at(1, 0) + m.at(1, 1) * m.at(1, 1));
+  float pitch = std::atan2(-m.at(1, 2), cp);
   float yaw, roll;
-  if (std::fabs(sp) < 0.99999f) {
+  if (cp > 1e-5f) {
     yaw = std::atan2(m.at(0, 2), m.at(2, 2));
     roll = std::atan2(m.at(1, 0), m.at(1, 1));
   } else {

@@ -1,0 +1,161 @@
+// Timers by method name and timed sequences.
+#include <gtest/gtest.h>
+
+#include "platform/engine/reflect.h"
+#include "platform/engine/scheduler.h"
+#include "probe.h"
+
+namespace norvo::testing {
+
+// Runs scripted routines and counts how far they got.
+class Sequencer : public Component {
+ public:
+  std::vector<std::string> steps;
+  bool flag = false;
+  void mark(const std::string& s) { steps.push_back(s + "@" + std::to_string(world().time.frameCount)); }
+
+  Routine Seconds() {
+    mark("begin");
+    co_await WaitSeconds{0.5f};
+    mark("half");
+    co_await NextFrame{};
+    mark("next");
+  }
+  Routine EndAndFixed() {
+    co_await EndOfFrame{};
+    mark("end");
+    co_await NextFixedStep{};
+    mark("fixed");
+  }
+  Routine Until() {
+    co_await WaitUntil{[this] { return flag; }};
+    mark("flag");
+  }
+  Routine Child() {
+    mark("child");
+    co_await NextFrame{};
+    mark("child-done");
+  }
+  Routine Parent() {
+    co_await Child();
+    mark("parent");
+  }
+  Routine Forever() {
+    for (;;) {
+      co_await NextFrame{};
+      mark("tick");
+    }
+  }
+  void Ping() {
+    mark("ping");
+    Journal().push_back("ping");
+  }
+};
+
+NORVO_COMPONENT(Sequencer, Component) { type.method("Ping", &Sequencer::Ping); }
+
+namespace {
+
+struct Scheduling : ::testing::Test {
+  Scheduling() {
+    world.time.fixedDeltaTime = 0.1f;
+    seq = world.CreateObject("Seq")->AddComponent<Sequencer>();
+    world.Tick(0.0f);  // frame 1: Start
+  }
+  void frames(int n, float dt = 0.1f) {
+    for (int i = 0; i < n; ++i) world.Tick(dt);
+  }
+  World world;
+  Sequencer* seq;
+};
+
+TEST_F(Scheduling, WaitsCountScaledGameTime) {
+  seq->StartCoroutine(seq->Seconds());
+  EXPECT_EQ(seq->steps, (std::vector<std::string>{"begin@1"})) << "runs at once up to its first wait";
+  world.time.timeScale = 0.5f;
+  frames(9);  // 0.45 s of game time
+  EXPECT_EQ(seq->steps.size(), 1u);
+  frames(1);  // 0.5 s reached in frame 11
+  frames(1);
+  EXPECT_EQ(seq->steps, (std::vector<std::string>{"begin@1", "half@11", "next@12"}));
+  EXPECT_EQ(world.scheduler().activeRoutines(), 0u);
+}
+
+TEST_F(Scheduling, EndOfFrameConditionsAndPhysicsSteps) {
+  seq->StartCoroutine(seq->EndAndFixed());
+  seq->StartCoroutine(seq->Until());
+  frames(1);
+  EXPECT_EQ(seq->steps, (std::vector<std::string>{"end@2"}));
+  frames(1);
+  EXPECT_EQ(seq->steps.back(), "fixed@3");
+  seq->flag = true;
+  frames(1);
+  EXPECT_EQ(seq->steps.back(), "flag@4");
+}
+
+TEST_F(Scheduling, AnAwaitedRoutineFinishesBeforeItsCallerGoesOn) {
+  seq->StartCoroutine(seq->Parent());
+  frames(2);
+  EXPECT_EQ(seq->steps, (std::vector<std::string>{"child@1", "child-done@2", "parent@2"}));
+}
+
+TEST_F(Scheduling, RoutinesStopWithTheirObject) {
+  seq->StartCoroutine(seq->Forever());
+  frames(2);
+  EXPECT_EQ(seq->steps.size(), 2u);
+  seq->object().SetActive(false);
+  frames(2);
+  EXPECT_EQ(seq->steps.size(), 2u) << "deactivation stops routines";
+  EXPECT_EQ(world.scheduler().activeRoutines(), 0u);
+  seq->object().SetActive(true);
+  RoutineId id = seq->StartCoroutine(seq->Forever());
+  frames(1);
+  seq->StopCoroutine(id);
+  frames(1);
+  EXPECT_EQ(seq->steps.size(), 3u);
+  seq->StartCoroutine(seq->Forever());
+  world.Destroy(&seq->object());
+  frames(2);
+  EXPECT_EQ(world.scheduler().activeRoutines(), 0u);
+}
+
+TEST_F(Scheduling, StartingOnAnInactiveObjectIsRefused) {
+  LogCapture capture(world.log());
+  seq->object().SetActive(false);
+  EXPECT_EQ(seq->StartCoroutine(seq->Forever()), 0u);
+  EXPECT_EQ(capture.count(LogLevel::Error, "Coroutine couldn't be started because the object \"Seq\" is inactive"), 1);
+}
+
+TEST_F(Scheduling, TimersByMethodName) {
+  seq->Invoke("Ping", 0.25f);
+  seq->InvokeRepeating("Ping", 0.5f, 0.2f);
+  EXPECT_TRUE(seq->IsInvoking("Ping"));
+  frames(3);  // t = 0.3
+  EXPECT_EQ(seq->steps, (std::vector<std::string>{"ping@4"}));
+  frames(2);  // 0.5: repeating begins
+  frames(2);  // 0.7
+  EXPECT_EQ(seq->steps, (std::vector<std::string>{"ping@4", "ping@6", "ping@8"}));
+  seq->CancelInvoke("Ping");
+  EXPECT_FALSE(seq->IsInvoking("Ping"));
+  frames(5);
+  EXPECT_EQ(seq->steps.size(), 3u);
+
+  LogCapture capture(world.log());
+  seq->Invoke("Missing", 0);
+  frames(1);
+  EXPECT_EQ(capture.count(LogLevel::Error, "Trying to Invoke method: Sequencer.Missing couldn't be called."), 1);
+}
+
+TEST_F(Scheduling, TimersStopWhenTheirComponentIsDestroyed) {
+  seq->InvokeRepeating("Ping", 0, 0.1f);
+  frames(2);
+  Journal().clear();
+  frames(2);
+  EXPECT_EQ(Journal().size(), 2u);
+  world.Destroy(seq);
+  frames(3);
+  EXPECT_EQ(Journal().size(), 3u) << "it still fires in the frame whose end destroys it, then never";
+}
+
+}  // namespace
+}  // namespace norvo::testing

@@ -1,0 +1,85 @@
+// Several worlds in one process, each with its own objects, clock, state and store.
+#include <gtest/gtest.h>
+
+#include "../../support/test_data.h"
+#include "platform/engine/reflect.h"
+#include "probe.h"
+
+namespace norvo::testing {
+
+class CurrentWorldProbe : public Component {
+ public:
+  World* current = nullptr;
+  void Update() override { current = World::Current(); }
+};
+NORVO_COMPONENT(CurrentWorldProbe, Component) {}
+
+namespace {
+
+struct Counter {
+  int value = 0;
+};
+
+TEST(Worlds, AreIndependentDevices) {
+  World host(WorldOptions{}.withName("host").withSeed(1)), client(WorldOptions{}.withName("client").withSeed(1));
+  host.CreateObject("Only on host");
+  host.Tick(0.5f);
+  client.Tick(0.1f);
+  EXPECT_EQ(host.objects().size(), 1u);
+  EXPECT_TRUE(client.objects().empty());
+  EXPECT_FLOAT_EQ(static_cast<float>(host.time.time), 0.3333333f) << "a long frame is cut";
+  EXPECT_FLOAT_EQ(static_cast<float>(client.time.time), 0.1f);
+
+  host.local<Counter>().value = 3;
+  EXPECT_EQ(client.local<Counter>().value, 0);
+
+  host.prefs().SetString("k", "host");
+  EXPECT_EQ(client.prefs().GetString("k"), "");
+
+  LogCapture hostLog(host.log()), clientLog(client.log());
+  {
+    World::Scope s(client);
+    Log::Info("said on the client");
+  }
+  EXPECT_EQ(clientLog.count("said on the client"), 1);
+  EXPECT_EQ(hostLog.count("said on the client"), 0);
+}
+
+TEST(Worlds, TheWorldBeingTickedIsCurrent) {
+  World a(WorldOptions{}.withName("a")), b(WorldOptions{}.withName("b"));
+  auto* seen = a.CreateObject("x")->AddComponent<CurrentWorldProbe>();
+  a.Tick(0.02f);
+  EXPECT_EQ(seen->current, &a);
+  EXPECT_EQ(World::Current(), nullptr) << "no world stays current after its frame";
+  World::Scope s(b);
+  EXPECT_EQ(World::Current(), &b);
+}
+
+TEST(Random, RangesAndSeeds) {
+  World a(WorldOptions{}.withSeed(7)), b(WorldOptions{}.withSeed(7));
+  bool sawMin = false, sawTop = false;
+  for (int i = 0; i < 2000; ++i) {
+    int v = a.random.Range(0, 3);
+    EXPECT_EQ(v, b.random.Range(0, 3)) << "same seed, same numbers";
+    ASSERT_GE(v, 0);
+    ASSERT_LT(v, 3) << "the upper bound of an integer range is excluded";
+    sawMin |= v == 0;
+    sawTop |= v == 2;
+  }
+  EXPECT_TRUE(sawMin && sawTop);
+  EXPECT_EQ(a.random.Range(5, 5), 5);
+  float lo = 1, hi = 0;
+  for (int i = 0; i < 20000; ++i) {
+    float f = a.random.Range(0.0f, 1.0f);
+    lo = std::min(lo, f);
+    hi = std::max(hi, f);
+    Vec2 c = a.random.insideUnitCircle();
+    ASSERT_LE(c.sqrMagnitude(), 1.0f);
+  }
+  EXPECT_GE(lo, 0.0f);
+  EXPECT_LE(hi, 1.0f);
+  EXPECT_GT(hi, 0.999f);
+}
+
+}  // namespace
+}  // namespace norvo::testing
