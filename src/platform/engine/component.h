@@ -95,6 +95,7 @@ class Component : public std::enable_shared_from_this<Component> {
  private:
   friend class SceneObject;
   friend class World;
+  friend const bool* detail::destroyedFlag(const Component*);
   friend class ObjectBuilder;
   friend class TemplateLibrary;
   friend std::vector<std::shared_ptr<SceneObject>> CloneTree(World&, SceneObject&, RefRemap&);

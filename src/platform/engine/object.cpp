@@ -9,9 +9,9 @@
 namespace norvo {
 
 namespace detail {
-bool refAlive(const SceneObject* o) { return !o->destroyed(); }
-bool refAlive(const Component* c) { return !c->destroyed(); }
-bool refAlive(const Transform* t) { return !t->object().destroyed(); }
+const bool* destroyedFlag(const SceneObject* o) { return &o->destroyed_; }
+const bool* destroyedFlag(const Component* c) { return &c->destroyed_; }
+const bool* destroyedFlag(const Transform* t) { return &t->object().destroyed_; }
 }  // namespace detail
 
 // ---- Transform ---------------------------------------------------------------------------

@@ -151,6 +151,8 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   friend class World;
   friend class Component;
   friend class Transform;
+  friend const bool* detail::destroyedFlag(const SceneObject*);
+  friend const bool* detail::destroyedFlag(const Transform*);
   friend class ObjectBuilder;
   friend class TemplateLibrary;
   friend std::vector<std::shared_ptr<SceneObject>> CloneTree(World&, SceneObject&, RefRemap&);
@@ -252,6 +254,6 @@ std::weak_ptr<T> weakOf(T* target) {
 }  // namespace detail
 
 template <class T>
-Ref<T>::Ref(T* target) : ptr_(detail::weakOf(target)) {}
+Ref<T>::Ref(T* target) : ptr_(detail::weakOf(target)), destroyed_(target ? detail::destroyedFlag(target) : nullptr) {}
 
 }  // namespace norvo

@@ -12,10 +12,11 @@ class Component;
 class Transform;
 
 namespace detail {
-// Whether the target still counts as alive; each referable type answers for itself.
-bool refAlive(const SceneObject* o);
-bool refAlive(const Component* c);
-bool refAlive(const Transform* t);
+// The flag that marks the target destroyed; each referable type answers for itself. Kept in
+// the Ref so that a Ref of a type that is only declared can still be tested.
+const bool* destroyedFlag(const SceneObject* o);
+const bool* destroyedFlag(const Component* c);
+const bool* destroyedFlag(const Transform* t);
 }  // namespace detail
 
 template <class T>
@@ -24,14 +25,16 @@ class Ref {
   Ref() = default;
   Ref(std::nullptr_t) {}
   Ref(T* target);  // defined in engine.h helpers; needs the target's owning pointer
-  Ref(std::weak_ptr<T> w) : ptr_(std::move(w)) {}
+  Ref(std::weak_ptr<T> w) : ptr_(std::move(w)) {
+    if (auto s = ptr_.lock()) destroyed_ = detail::destroyedFlag(s.get());
+  }
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-  Ref(const Ref<U>& other) : ptr_(other.weak()) {}
+  Ref(const Ref<U>& other) : ptr_(other.weak()), destroyed_(other.destroyedFlag()) {}
 
   // The target, or nullptr once it is gone.
   T* get() const {
     auto s = ptr_.lock();
-    if (!s || !detail::refAlive(static_cast<const T*>(s.get()))) return nullptr;
+    if (!s || *destroyed_) return nullptr;
     return s.get();
   }
   T* operator->() const { return get(); }
@@ -43,9 +46,11 @@ class Ref {
 
   void reset() { ptr_.reset(); }
   const std::weak_ptr<T>& weak() const { return ptr_; }
+  const bool* destroyedFlag() const { return destroyed_; }
 
  private:
   std::weak_ptr<T> ptr_;
+  const bool* destroyed_ = nullptr;  // valid while ptr_ can be locked
 };
 
 // A member that each copy of its component starts afresh (value-initialised) instead of

@@ -1,0 +1,236 @@
+// The registry, the catalogues and the ways into a game.
+#include <gtest/gtest.h>
+
+#include "../support/test_data.h"
+#include "core/character_manager.h"
+#include "core/game_manager.h"
+#include "core/level_manager.h"
+#include "core/main_menu_manager.h"
+#include "core/norvo.h"
+#include "multiplayer/game_network.h"
+#include "persistence/player_save.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/engine/template_library.h"
+#include "platform/engine/world.h"
+
+namespace norvo::testing {
+
+// A lobby manager that only records what the menu asked of it.
+class RecordingNetwork : public GameNetwork {
+ public:
+  std::vector<std::string> calls;
+  void HostGame(std::string level, bool online) override {
+    calls.push_back("HostGame(" + level + "," + (online ? "true" : "false") + ")");
+  }
+  void JoinGame() override { calls.push_back("JoinGame"); }
+  void StartServerGame() override { calls.push_back("StartServerGame"); }
+  void Disconnect() override { calls.push_back("Disconnect"); }
+};
+NORVO_COMPONENT(RecordingNetwork, GameNetwork) {}
+
+class FakeSave : public PlayerSave {
+ public:
+  std::vector<CharacterSaveData> created, removed;
+  CreateResult CreateCharacter(CharacterSaveData c) override {
+    created.push_back(c);
+    return {true, "KEY" + std::to_string(created.size())};
+  }
+  void RemoveCharacter(CharacterSaveData c) override { removed.push_back(c); }
+};
+NORVO_COMPONENT(FakeSave, PlayerSave) {}
+
+namespace {
+
+const char* kMenu = R"({"objects": [
+  {"name": "Managers", "components": [{"type": "GameManager"}, {"type": "CharacterManager", "CharacterPresets": [
+      {"CharacterPrefab": {"template": "templates/a"}, "Name": "A"},
+      {"CharacterPrefab": {"template": "templates/b"}, "Name": "B"},
+      {"CharacterPrefab": {"template": "templates/c"}, "Name": "C"}]}]},
+  {"name": "Network", "components": [{"type": "RecordingNetwork"}, {"type": "LevelManager", "Preloader": {"ref": "pre"}}],
+   "children": [{"id": "pre", "name": "Preloader", "active": false}]},
+  {"name": "Save", "components": [{"type": "FakeSave"}]},
+  {"name": "Registry", "components": [{"type": "NorvoManager"}]},
+  {"name": "Menu", "components": [{"type": "MainMenuManager"}]}
+]})";
+
+struct StartFlow : ::testing::Test {
+  StartFlow() : world(WorldOptions{}.withData(data.dir())) {
+    for (const char* t : {"a", "b", "c"})
+      data.write(std::string("templates/") + t + ".json", std::string(R"({"object": {"name": ")") + t + "\"}}");
+    data.scene("menu", kMenu);
+    data.scene("level", R"({"objects": [{"name": "Ground"}]})");
+    data.scene("levelWithRegistry", R"({"objects": [{"name": "Registry", "components": [{"type": "NorvoManager"}]}]})");
+    world.application.version = "9.8.7";
+    EXPECT_TRUE(world.scenes().LoadScene("menu"));
+    world.Tick(0.02f);
+  }
+  Norvo& registry() { return world.local<Norvo>(); }
+  CharacterManager& characters() { return *registry().characterManager; }
+  RecordingNetwork& network() { return static_cast<RecordingNetwork&>(*registry().gameNetwork); }
+
+  TestData data;
+  World world;
+  World::Scope scope{world};
+};
+
+TEST_F(StartFlow, TheRegistryFillerFindsEveryManagerPresent) {
+  Norvo& r = registry();
+  EXPECT_TRUE(r.gameNetwork);
+  EXPECT_TRUE(r.gameManager);
+  EXPECT_TRUE(r.characterManager);
+  EXPECT_TRUE(r.playerSave);
+  EXPECT_TRUE(r.levelManager);
+  EXPECT_FALSE(r.aiManager) << "a manager absent from the scenes leaves its field empty";
+  EXPECT_FALSE(r.Hud);
+  EXPECT_EQ(r.GameKeyVersion, "9.8.7");
+}
+
+TEST_F(StartFlow, ALevelWithoutItsOwnRegistryFillerKeepsTheMenusReferences) {
+  ASSERT_TRUE(world.scenes().LoadScene("level"));
+  Norvo& r = registry();
+  EXPECT_TRUE(r.gameManager) << "kept across loads";
+  EXPECT_TRUE(r.gameNetwork);
+  EXPECT_FALSE(r.playerSave) << "destroyed with the menu scene";
+  EXPECT_FALSE(r.characterManager.get() == nullptr) << "lives on the kept game manager object";
+  ASSERT_TRUE(world.scenes().LoadScene("levelWithRegistry"));
+  EXPECT_TRUE(r.gameManager);
+  EXPECT_FALSE(r.playerSave);
+}
+
+struct Clamp {
+  int saved, selected;
+};
+class SetCharacterClamps : public StartFlow, public ::testing::WithParamInterface<Clamp> {};
+
+TEST_P(SetCharacterClamps, SavedIndexIsClampedIntoTheCatalogue) {
+  characters().SetupCharacter({"Ann", "K1", GetParam().saved});
+  EXPECT_EQ(characters().CharacterIndex, GetParam().selected);
+  EXPECT_EQ(registry().gameManager->UserName, "Ann");
+  EXPECT_EQ(registry().gameManager->CharacterKey, "K1");
+  EXPECT_EQ(characters().CharacterSelected.get(),
+            characters().CharacterPresets[static_cast<size_t>(GetParam().selected)].CharacterPrefab.get());
+}
+INSTANTIATE_TEST_SUITE_P(Core, SetCharacterClamps, ::testing::Values(Clamp{7, 2}, Clamp{-4, 0}, Clamp{1, 1}));
+
+TEST_F(StartFlow, AnEmptyCatalogueLeavesTheSelectionUnchanged) {
+  characters().CharacterPresets.clear();
+  registry().gameManager->UserName = "Before";
+  characters().SetupCharacter({"Ann", "K1", 2});
+  EXPECT_EQ(registry().gameManager->UserName, "Before");
+  EXPECT_FALSE(characters().CharacterSelected);
+}
+
+TEST_F(StartFlow, CharacterTemplatesBecomeSpawnableAtStart) {
+  auto& spawnable = network().spawnPrefabs;
+  ASSERT_EQ(spawnable.size(), 3u);
+  EXPECT_EQ(spawnable[0].get(), world.templates().Load("templates/a"));
+  EXPECT_EQ(spawnable[2].get(), world.templates().Load("templates/c"));
+}
+
+TEST_F(StartFlow, CreatingACharacterNeedsANameAndTheSave) {
+  auto& save = static_cast<FakeSave&>(*registry().playerSave);
+  GameManager& gm = *registry().gameManager;
+  gm.UserName = "Old";
+  EXPECT_FALSE(characters().CreateCharacter(""));
+  EXPECT_TRUE(save.created.empty());
+  EXPECT_EQ(gm.UserName, "Old");
+
+  characters().SelectCreateCharacter(2);
+  EXPECT_TRUE(characters().CreateCharacter("Ben"));
+  ASSERT_EQ(save.created.size(), 1u);
+  EXPECT_EQ(save.created[0].PlayerName, "Ben");
+  EXPECT_EQ(save.created[0].CharacterIndex, 2);
+  EXPECT_EQ(gm.UserName, "Ben");
+  EXPECT_EQ(gm.CharacterKey, "KEY1");
+
+  characters().RemoveCharacter({"Ben", "KEY1", 2});
+  EXPECT_EQ(save.removed.size(), 1u);
+  world.Destroy(&save.object());
+  world.Tick(0.02f);
+  EXPECT_FALSE(characters().SaveNewCharacter("Cy").IsSuccess) << "no save component, no character";
+}
+
+struct Entry {
+  NorvoGameType type;
+  const char* log;
+  std::vector<std::string> calls;
+};
+class EnterGame : public StartFlow, public ::testing::WithParamInterface<Entry> {};
+
+TEST_P(EnterGame, LogsAndCallsTheLobbyManager) {
+  LogCapture capture(world.log());
+  MainMenuManager* menu = MainMenuManager::menu().get();
+  ASSERT_NE(menu, nullptr);
+  menu->SceneStart = "arena";
+  menu->EnterGame(GetParam().type);
+  EXPECT_EQ(menu->StartType, GetParam().type);
+  EXPECT_EQ(capture.texts(), std::vector<std::string>{GetParam().log});
+  EXPECT_EQ(network().calls, GetParam().calls);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Core, EnterGame,
+    ::testing::Values(Entry{NorvoGameType::Connect, "Connect Game", {"JoinGame"}},
+                      Entry{NorvoGameType::HostOnline, "Host Game Online", {"HostGame(arena,true)"}},
+                      Entry{NorvoGameType::HostLan, "Host Game", {"HostGame(arena,false)"}},
+                      Entry{NorvoGameType::Single, "Single Game", {"HostGame(arena,false)", "StartServerGame"}}));
+
+TEST_F(StartFlow, WithoutALobbyManagerEnterGameDoesNothing) {
+  world.Destroy(&registry().gameNetwork->object());
+  world.Tick(0.02f);
+  LogCapture capture(world.log());
+  MainMenuManager::menu()->EnterGame(NorvoGameType::Single);
+  EXPECT_TRUE(capture.lines().empty());
+  MainMenuManager::menu()->EnterGame(static_cast<NorvoGameType>(9));
+  EXPECT_TRUE(capture.lines().empty());
+}
+
+TEST_F(StartFlow, ProfileAndPreferences) {
+  GameManager& gm = *registry().gameManager;
+  gm.UserName = "Dana";
+  gm.UpdateProfile();
+  EXPECT_EQ(world.prefs().GetString("user_name"), "Dana");
+  world.prefs().SetString("StartScene", "level");
+  ASSERT_TRUE(world.scenes().LoadScene("menu"));
+  world.Tick(0.02f);
+  EXPECT_EQ(MainMenuManager::menu()->SceneStart, "level");
+  EXPECT_FALSE(registry().gameManager->IsPlaying);
+}
+
+TEST_F(StartFlow, TheLoadingOverlayFollowsTheGameFlow) {
+  SceneObject* pre = registry().levelManager->Preloader.get();
+  ASSERT_NE(pre, nullptr);
+  registry().gameNetwork->object().SendMessage("OnGameIsBegin");
+  EXPECT_TRUE(pre->activeSelf());
+  ASSERT_TRUE(world.scenes().LoadScene("level"));
+  EXPECT_FALSE(pre->activeSelf()) << "hidden once the level has loaded";
+  registry().levelManager->OnGameIsBegin();
+  registry().levelManager->OnGameplay();
+  EXPECT_FALSE(pre->activeSelf());
+  EXPECT_TRUE(registry().levelManager->isSceneCurrentlyLoaded("level"));
+  EXPECT_FALSE(registry().levelManager->isSceneCurrentlyLoaded("menu"));
+}
+
+// The shipped scenes: boot moves on to the menu, a single game reaches the level.
+TEST(ShippedFlow, SingleGameFromBootToTheLevel) {
+  World world;
+  LogCapture capture(world.log());
+  ASSERT_TRUE(world.scenes().LoadScene("boot"));
+  for (int i = 0; i < 3; ++i) world.Tick(0.02f);
+  ASSERT_EQ(world.scenes().activeSceneName(), "mainmenu");
+  World::Scope scope(world);
+  ASSERT_TRUE(Norvo::Get().gameManager);
+  MainMenuManager::menu()->EnterGame(NorvoGameType::Single);
+  EXPECT_EQ(capture.count("Single Game"), 1);
+  int frames = 0;
+  while (world.scenes().activeSceneName() != "wastefield" && frames < 200) {
+    world.Tick(0.02f);
+    ++frames;
+  }
+  EXPECT_EQ(world.scenes().activeSceneName(), "wastefield");
+  EXPECT_NEAR(frames, 50, 2) << "after the one-second countdown";
+  EXPECT_TRUE(Norvo::Get().gameManager) << "the game manager lives on";
+}
+
+}  // namespace
+}  // namespace norvo::testing
