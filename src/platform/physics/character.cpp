@@ -1,0 +1,337 @@
+// The character capsule: collide-and-slide on Bullet convex sweeps.
+//
+// A move runs in three passes, as character controllers usually do: up (the upward part of
+// the motion plus, while grounded, the step offset), sideways (the horizontal part, sliding
+// along what it meets) and down (the downward part plus the step lifted before). Ground
+// steeper than the slope limit acts as a wall in the sideways pass; if a stepped move ends on
+// such ground it is redone without the step, so steep slopes are refused rather than climbed
+// a step at a time.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/physics_local.h"
+
+namespace norvo::physics {
+
+namespace {
+
+constexpr int kMaxSlides = 4;
+constexpr int kMaxRecoverIterations = 4;
+constexpr float kMinMove = 1e-5f;
+// Sweeps stop this far short of a hit so the next one does not start touching.
+constexpr float kContactOffset = 1e-3f;
+// Penetration tolerated before the capsule is pushed out.
+constexpr float kRecoverTolerance = 1e-3f;
+const btVector3 kUp(0, 1, 0);
+
+enum class Pass { Up, Side, Down };
+
+struct SweepHit {
+  Collider* collider = nullptr;
+  btVector3 point, normal;
+};
+
+// Closest solid hit facing the motion; what the capsule moves away from or along cannot stop it.
+struct SweepCallback : btCollisionWorld::ConvexResultCallback {
+  const QueryFilter& filter;
+  btVector3 dir;
+  SweepHit hit;
+  SweepCallback(const QueryFilter& f, const btVector3& d) : filter(f), dir(d) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return filter.AcceptObject(static_cast<btCollisionObject*>(proxy->m_clientObject));
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+    btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                     : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    if (n.dot(dir) > -1e-4f) return m_closestHitFraction;
+    Collider* c = filter.AcceptHit(r.m_hitCollisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+    if (!c) return m_closestHitFraction;
+    m_closestHitFraction = r.m_hitFraction;
+    hit = {c, r.m_hitPointLocal, n.normalized()};
+    return r.m_hitFraction;
+  }
+};
+
+// Deepest penetration of the probe into anything solid.
+struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
+  const QueryFilter& filter;
+  const btCollisionObject* probe;
+  float depth = 0;
+  btVector3 push{0, 0, 0};
+  PenetrationCallback(const QueryFilter& f, const btCollisionObject* p) : filter(f), probe(p) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return filter.AcceptObject(static_cast<btCollisionObject*>(proxy->m_clientObject));
+  }
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int indexA,
+                           const btCollisionObjectWrapper* b, int, int indexB) override {
+    bool probeIsA = a->getCollisionObject() == probe;
+    const btCollisionObject* other = probeIsA ? b->getCollisionObject() : a->getCollisionObject();
+    if (!filter.AcceptHit(other, probeIsA ? indexB : indexA)) return 0;
+    float d = -cp.getDistance();
+    if (d > depth) {
+      depth = d;
+      // m_normalWorldOnB points from B towards A.
+      push = probeIsA ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+    }
+    return 0;
+  }
+};
+
+class Mover {
+ public:
+  Mover(btCollisionWorld& world, CharacterData& ch, const QueryFilter& filter, float slopeCos)
+      : world_(world), ch_(ch), filter_(filter), slopeCos_(slopeCos) {}
+
+  CollisionFlags flags = CollisionNone;
+  bool steepLanding = false;  // the down pass ended on ground too steep to stand on
+
+  btVector3 Move(btVector3 pos, Vec3 motion, float lift) {
+    lift_ = lift;
+    footY_ = pos.y() - ch_.sweepShape->getHalfHeight() - ch_.sweepShape->getRadius();
+    float up = std::max(motion.y, 0.0f), down = std::max(-motion.y, 0.0f);
+    btVector3 side(motion.x, 0, motion.z);
+    float lifted = 0;
+    if (up + lift > kMinMove) {
+      SweepHit hit;
+      float moved = Sweep(pos, kUp * (up + lift), hit);
+      pos += kUp * moved;
+      if (hit.collider) {
+        Record(hit, kUp, moved);
+        if (moved < up - 1e-4f) flags = CollisionFlags(flags | CollisionAbove);
+      }
+      lifted = std::max(0.0f, moved - up);
+    }
+    if (side.length2() > kMinMove * kMinMove) pos = Slide(pos, side, Pass::Side);
+    if (down + lifted > kMinMove) pos = Slide(pos, -kUp * (down + lifted), Pass::Down);
+    return pos;
+  }
+
+ private:
+  bool Walkable(const btVector3& n) const { return n.y() >= slopeCos_ - 1e-4f; }
+
+  float Sweep(const btVector3& from, const btVector3& motion, SweepHit& hit) {
+    float length = motion.length();
+    SweepCallback cb(filter_, motion / length);
+    btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), from + motion);
+    world_.convexSweepTest(ch_.sweepShape.get(), a, b, cb);
+    if (!cb.hit.collider) return length;
+    hit = cb.hit;
+    return std::max(0.0f, cb.m_closestHitFraction * length - kContactOffset);
+  }
+
+  void Record(const SweepHit& hit, const btVector3& dir, float moved) {
+    ch_.hits.push_back({hit.collider->id, FromBt(hit.point), FromBt(hit.normal), FromBt(dir), moved});
+  }
+
+  // The capsule rests on the rim of walkable ground (a step's edge) when the surface just
+  // beyond the contact, away from the capsule's axis, is walkable: the contact normal of an
+  // edge is tilted however flat the ground is.
+  bool OnWalkableEdge(const SweepHit& hit, const btVector3& pos) const {
+    btVector3 out = hit.point - pos;
+    out.setY(0);
+    if (out.length2() < 1e-8f) return false;
+    btVector3 probe = hit.point + out.normalized() * 0.02f + kUp * 0.05f;
+    struct Ray : btCollisionWorld::ClosestRayResultCallback {
+      const QueryFilter& filter;
+      Ray(const btVector3& a, const btVector3& b, const QueryFilter& q) : ClosestRayResultCallback(a, b), filter(q) {}
+      bool needsCollision(btBroadphaseProxy* p) const override {
+        return filter.AcceptObject(static_cast<btCollisionObject*>(p->m_clientObject));
+      }
+    };
+    btVector3 to = probe - kUp * 0.1f;
+    Ray ray(probe, to, filter_);
+    world_.rayTest(probe, to, ray);
+    return ray.hasHit() && Walkable(ray.m_hitNormalWorld.normalized());
+  }
+
+  btVector3 Slide(btVector3 pos, const btVector3& motion, Pass pass) {
+    btVector3 remaining = motion;
+    btVector3 first = motion.normalized();
+    btVector3 lastNormal(0, 0, 0);
+    for (int i = 0; i < kMaxSlides; ++i) {
+      float length = remaining.length();
+      if (length < kMinMove) break;
+      btVector3 dir = remaining / length;
+      SweepHit hit;
+      float moved = Sweep(pos, remaining, hit);
+      pos += dir * moved;
+      if (!hit.collider) break;
+      Record(hit, dir, moved);
+      btVector3 n = hit.normal;
+      bool walkable = Walkable(n);
+      if (pass == Pass::Down) {
+        flags = CollisionFlags(flags | CollisionBelow);
+        if (lift_ > 0 && hit.point.y() - footY_ > lift_ + 1e-3f) {
+          // Landed on something higher than a step may be: the step was not one.
+          steepLanding = true;
+          break;
+        }
+        if (!walkable && OnWalkableEdge(hit, pos)) walkable = true;
+        steepLanding = !walkable;
+        if (walkable) break;  // standing: walkable ground does not slide the capsule down
+      } else {
+        flags = CollisionFlags(flags | (walkable ? CollisionBelow : CollisionSides));
+        if (!walkable) {
+          // A wall or too-steep slope blocks only horizontally, so it cannot be climbed.
+          n.setY(0);
+          if (n.length2() < 1e-8f) break;
+          n.normalize();
+        }
+      }
+      btVector3 rest = dir * (length - moved);
+      rest -= n * rest.dot(n);
+      if (lastNormal.length2() > 0 && rest.dot(lastNormal) < 0) {
+        // Caught between two surfaces: follow the crease they make.
+        btVector3 crease = lastNormal.cross(n);
+        if (crease.length2() < 1e-8f) break;
+        crease.normalize();
+        rest = crease * rest.dot(crease);
+      }
+      if (rest.dot(first) <= 1e-6f) break;  // never turn back against the requested motion
+      remaining = rest;
+      lastNormal = n;
+    }
+    return pos;
+  }
+
+  btCollisionWorld& world_;
+  CharacterData& ch_;
+  const QueryFilter& filter_;
+  float slopeCos_;
+  float lift_ = 0;
+  float footY_ = 0;  // lowest point of the grown capsule when the move began
+};
+
+btVector3 CapsuleCenter(const CharacterSettings& s) { return ToBt(s.position + s.center); }
+
+}  // namespace
+
+void PhysicsScene::Impl::RebuildCharacterShape(Collider& c) {
+  CharacterData& ch = *c.character;
+  const CharacterSettings& s = ch.settings;
+  float r = std::max(s.radius, 1e-3f);
+  float cyl = std::max(0.0f, s.height - 2 * r);
+  float skin = std::max(s.skinWidth, 1e-3f);
+  bool wasIn = c.inWorld();
+  if (wasIn) RemoveObject(*c.object);
+  c.shape = std::make_unique<btCapsuleShape>(r, cyl);
+  c.shape->setUserPointer(&c);
+  ch.sweepShape = std::make_unique<btCapsuleShape>(r + skin, cyl);
+  c.object->setCollisionShape(c.shape.get());
+  c.object->setWorldTransform(btTransform(btQuaternion::getIdentity(), CapsuleCenter(s)));
+  c.desc.layer = std::clamp(s.layer, 0, kLayerCount - 1);
+  c.desc.enabled = s.enabled;
+  c.info.layer = c.desc.layer;
+  c.info.layerBits = 1u << c.info.layer;
+  if (s.enabled) AddObject(*c.object, c.info);
+}
+
+CollisionFlags PhysicsScene::Impl::MoveCharacter(Collider& c, Vec3 motion) {
+  CharacterData& ch = *c.character;
+  ch.hits.clear();
+  ch.flags = CollisionNone;
+  if (!c.inWorld()) return CollisionNone;
+
+  QueryFilter filter;
+  filter.layers = layerMatrix[c.info.layer];
+  filter.triggers = false;
+  filter.ignoreObject = c.object.get();
+
+  // Get out of whatever the capsule was pushed into (moved bodies, a grown capsule).
+  btVector3 pos = CapsuleCenter(ch.settings);
+  btCollisionObject probe;
+  probe.setCollisionShape(ch.sweepShape.get());
+  for (int i = 0; i < kMaxRecoverIterations; ++i) {
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), pos));
+    PenetrationCallback cb(filter, &probe);
+    world.contactTest(&probe, cb);
+    if (cb.depth <= kRecoverTolerance) break;
+    pos += cb.push * (cb.depth + kContactOffset);
+  }
+
+  float slopeCos = std::cos(mathf::Clamp(ch.settings.slopeLimit, 0.0f, 90.0f) * mathf::Deg2Rad);
+  bool sideways = motion.x * motion.x + motion.z * motion.z > kMinMove * kMinMove;
+  float lift = ch.grounded && sideways ? std::max(ch.settings.stepOffset, 0.0f) : 0.0f;
+
+  Mover stepped(world, ch, filter, slopeCos);
+  btVector3 end = stepped.Move(pos, motion, lift);
+  ch.flags = stepped.flags;
+  if (lift > 0 && stepped.steepLanding) {
+    ch.hits.clear();
+    Mover flat(world, ch, filter, slopeCos);
+    end = flat.Move(pos, motion, 0);
+    ch.flags = flat.flags;
+  }
+  ch.grounded = (ch.flags & CollisionBelow) != 0;
+  ch.settings.position = FromBt(end) - ch.settings.center;
+  c.object->setWorldTransform(btTransform(btQuaternion::getIdentity(), end));
+  world.updateSingleAabb(c.object.get());
+  return ch.flags;
+}
+
+ColliderId PhysicsScene::CreateCharacter(const CharacterSettings& settings) {
+  auto c = std::make_unique<Collider>();
+  c->id = static_cast<ColliderId>(impl_->nextId++);
+  c->character = std::make_unique<CharacterData>();
+  c->character->settings = settings;
+  c->desc.shape = Shape::Capsule(settings.radius, settings.height);
+  c->info.kind = ObjectInfo::Kind::Character;
+  c->info.collider = c.get();
+  c->object = std::make_unique<btCollisionObject>();
+  c->object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+  c->object->setActivationState(DISABLE_DEACTIVATION);
+  impl_->RebuildCharacterShape(*c);
+  ColliderId id = c->id;
+  impl_->colliders.emplace(static_cast<uint32_t>(id), std::move(c));
+  return id;
+}
+
+const CharacterSettings* PhysicsScene::GetCharacterSettings(ColliderId id) const {
+  Collider* c = impl_->FindCollider(id);
+  return c && c->character ? &c->character->settings : nullptr;
+}
+
+void PhysicsScene::SetCharacterSettings(ColliderId id, const CharacterSettings& s) {
+  Collider* c = impl_->FindCollider(id);
+  if (!c || !c->character) return;
+  CharacterSettings& old = c->character->settings;
+  bool reshape = s.height != old.height || s.radius != old.radius || s.skinWidth != old.skinWidth ||
+                 s.layer != old.layer || s.enabled != old.enabled;
+  bool moved = !(s.position == old.position && s.center == old.center);
+  if (!s.enabled && old.enabled) impl_->ForgetPairs(id);
+  old = s;
+  c->desc.shape = Shape::Capsule(s.radius, s.height);
+  if (reshape) {
+    impl_->RebuildCharacterShape(*c);
+  } else if (moved) {
+    c->object->setWorldTransform(btTransform(btQuaternion::getIdentity(), CapsuleCenter(s)));
+    if (c->inWorld()) impl_->world.updateSingleAabb(c->object.get());
+  }
+}
+
+CollisionFlags PhysicsScene::MoveCharacter(ColliderId id, Vec3 motion) {
+  Collider* c = impl_->FindCollider(id);
+  if (!c || !c->character) return CollisionNone;
+  return impl_->MoveCharacter(*c, motion);
+}
+
+const std::vector<ControllerHit>& PhysicsScene::GetCharacterHits(ColliderId id) const {
+  static const std::vector<ControllerHit> kNone;
+  Collider* c = impl_->FindCollider(id);
+  return c && c->character ? c->character->hits : kNone;
+}
+
+CollisionFlags PhysicsScene::GetCharacterFlags(ColliderId id) const {
+  Collider* c = impl_->FindCollider(id);
+  return c && c->character ? c->character->flags : CollisionNone;
+}
+
+bool PhysicsScene::IsCharacterGrounded(ColliderId id) const {
+  Collider* c = impl_->FindCollider(id);
+  return c && c->character && c->character->grounded;
+}
+
+}  // namespace norvo::physics
