@@ -28,7 +28,7 @@ enum class Pass { Up, Side, Down };
 
 struct SweepHit {
   Collider* collider = nullptr;
-  btVector3 point, normal;
+  btVector3 point{0, 0, 0}, normal{0, 0, 0};
 };
 
 // Closest solid hit facing the motion; what the capsule moves away from or along cannot stop it.
