@@ -1,0 +1,133 @@
+#include "platform/physics/collider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/reflect.h"
+#include "platform/physics/physics_service.h"
+#include "platform/physics/rigidbody.h"
+
+namespace norvo {
+
+NORVO_COMPONENT(Collider, Component) {
+  type.field("isTrigger", &Collider::isTrigger).field("center", &Collider::center);
+}
+NORVO_COMPONENT(BoxCollider, Collider) { type.field("size", &BoxCollider::size); }
+NORVO_COMPONENT(SphereCollider, Collider) { type.field("radius", &SphereCollider::radius); }
+NORVO_COMPONENT(CapsuleCollider, Collider) {
+  type.field("radius", &CapsuleCollider::radius)
+      .field("height", &CapsuleCollider::height)
+      .field("direction", &CapsuleCollider::direction);
+}
+NORVO_COMPONENT(MeshCollider, Collider) {
+  type.field("vertices", &MeshCollider::vertices).field("triangles", &MeshCollider::triangles);
+}
+NORVO_COMPONENT(TerrainCollider, Collider) {
+  type.field("samplesX", &TerrainCollider::samplesX)
+      .field("samplesZ", &TerrainCollider::samplesZ)
+      .field("spacingX", &TerrainCollider::spacingX)
+      .field("spacingZ", &TerrainCollider::spacingZ)
+      .field("heights", &TerrainCollider::heights);
+}
+
+namespace {
+
+Vec3 AbsScale(const Transform& t) {
+  Vec3 s = t.lossyScale();
+  return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
+}
+
+}  // namespace
+
+Rigidbody* Collider::attachedRigidbody() const {
+  for (const Transform* t = &transform(); t; t = t->parent())
+    if (auto* b = t->object().GetComponent<Rigidbody>(); b && b->isActiveAndEnabled()) return b;
+  return nullptr;
+}
+
+Vec3 Collider::worldCenter() const { return transform().TransformPoint(center); }
+
+physics::Pose Collider::ShapePose() const { return {worldCenter(), transform().rotation()}; }
+
+physics::ColliderDesc Collider::Describe() const {
+  physics::ColliderDesc d;
+  d.shape = shape();
+  d.isTrigger = isTrigger;
+  d.layer = object().layer();
+  physics::Pose pose = ShapePose();
+  Rigidbody* body = attachedRigidbody();
+  if (body && body->id() != physics::BodyId::None) {
+    // Parts sit in the body object's frame, unscaled: world units throughout.
+    const Transform& bt = body->transform();
+    Quat inverse = bt.rotation().inverse();
+    d.body = body->id();
+    d.center = inverse * (pose.position - bt.position());
+    d.rotation = inverse * pose.rotation;
+  } else {
+    d.pose = pose;
+  }
+  return d;
+}
+
+physics::ColliderId Collider::Create(physics::PhysicsScene& scene) { return scene.CreateCollider(Describe()); }
+
+void Collider::SyncPose(physics::PhysicsScene& scene) {
+  if (scene.GetColliderBody(*id_) != physics::BodyId::None) return;
+  physics::Pose p = ShapePose();
+  if (p.position == pose_->position && p.rotation == pose_->rotation) return;
+  *pose_ = p;
+  scene.SetColliderPose(*id_, p);
+}
+
+void Collider::OnEnable() { world().service<PhysicsService>().Add(*this); }
+void Collider::OnDisable() { world().service<PhysicsService>().Remove(*this); }
+void Collider::OnDestroy() {
+  if (live()) world().service<PhysicsService>().Remove(*this);
+}
+
+void Collider::Refresh() {
+  if (!live()) return;
+  *layer_ = object().layer();
+  *pose_ = ShapePose();
+  world().service<PhysicsService>().scene().UpdateCollider(*id_, Describe());
+}
+
+physics::Shape BoxCollider::shape() const { return physics::Shape::Box(Scale(size, AbsScale(transform()))); }
+
+physics::Shape SphereCollider::shape() const {
+  Vec3 s = AbsScale(transform());
+  return physics::Shape::Sphere(radius * std::max({s.x, s.y, s.z}));
+}
+
+physics::Shape CapsuleCollider::shape() const {
+  Vec3 s = AbsScale(transform());
+  int axis = std::clamp(direction, 0, 2);
+  float along = s[axis];
+  float across = axis == 0 ? std::max(s.y, s.z) : axis == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y);
+  return physics::Shape::Capsule(radius * across, height * along, axis);
+}
+
+physics::Shape MeshCollider::shape() const {
+  Vec3 s = transform().lossyScale();
+  std::vector<Vec3> v;
+  v.reserve(vertices.size());
+  for (Vec3 p : vertices) v.push_back(Scale(p, s));
+  std::vector<uint32_t> idx;
+  idx.reserve(triangles.size());
+  for (int i : triangles) idx.push_back(i < 0 ? UINT32_MAX : static_cast<uint32_t>(i));  // bad ones are dropped
+  return physics::Shape::Mesh(std::move(v), std::move(idx));
+}
+
+physics::HeightField TerrainCollider::field() const {
+  physics::HeightField f;
+  f.samplesX = samplesX;
+  f.samplesZ = samplesZ;
+  f.spacingX = spacingX;
+  f.spacingZ = spacingZ;
+  f.heights = heights;
+  return f;
+}
+
+physics::Shape TerrainCollider::shape() const { return physics::Shape::Terrain(field()); }
+
+}  // namespace norvo

@@ -1,0 +1,85 @@
+#pragma once
+// Collider components. A collider lives in the physics scene while it is enabled on an active
+// object; with a Rigidbody on its object or a parent it is one of that body's parts, else it
+// is static. Its layer is its object's layer; sizes follow the object's scale.
+#include "platform/engine/component.h"
+#include "platform/engine/ref.h"
+#include "platform/physics/physics_scene.h"
+
+namespace norvo {
+
+class Rigidbody;
+class PhysicsService;
+
+class Collider : public Component {
+ public:
+  bool isTrigger = false;
+  Vec3 center;  // in the object's local space
+
+  Rigidbody* attachedRigidbody() const;
+  physics::ColliderId id() const { return *id_; }
+  // Its world bounds' centre: the object's point at `center`.
+  Vec3 worldCenter() const;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+  // Rebuilds the collider from its fields, object and body (after a field or parent change).
+  virtual void Refresh();
+  // The shape in world units (scaled), relative to the shape frame.
+  virtual physics::Shape shape() const = 0;
+
+ protected:
+  friend class PhysicsService;
+  // Whether the scene knows it right now.
+  bool live() const { return *id_ != physics::ColliderId::None; }
+  physics::ColliderDesc Describe() const;
+  virtual physics::ColliderId Create(physics::PhysicsScene& scene);
+  // Before each step: follow the object if it moved (parts of a body move with the body).
+  virtual void SyncPose(physics::PhysicsScene& scene);
+  physics::Pose ShapePose() const;
+  PerInstance<physics::ColliderId> id_;
+  PerInstance<int> layer_;           // the layer it was built with
+  PerInstance<physics::Pose> pose_;  // the pose it was last given
+};
+
+class BoxCollider : public Collider {
+ public:
+  Vec3 size = Vec3::one();
+  physics::Shape shape() const override;
+};
+
+class SphereCollider : public Collider {
+ public:
+  float radius = 0.5f;
+  physics::Shape shape() const override;
+};
+
+class CapsuleCollider : public Collider {
+ public:
+  float radius = 0.5f;
+  float height = 2;
+  int direction = 1;  // 0 = X, 1 = Y, 2 = Z
+  physics::Shape shape() const override;
+};
+
+// Triangles in the object's local space; on a body it collides as its convex hull.
+class MeshCollider : public Collider {
+ public:
+  std::vector<Vec3> vertices;
+  std::vector<int> triangles;  // three vertex indices per triangle
+  physics::Shape shape() const override;
+};
+
+// A height-field whose sample (0, 0) is at the object's position. Always static.
+class TerrainCollider : public Collider {
+ public:
+  int samplesX = 0, samplesZ = 0;
+  float spacingX = 1, spacingZ = 1;
+  std::vector<float> heights;  // samplesX * samplesZ, row by row along X
+  physics::Shape shape() const override;
+  physics::HeightField field() const;
+};
+
+}  // namespace norvo

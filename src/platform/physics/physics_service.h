@@ -1,0 +1,99 @@
+#pragma once
+// The physics of one world: owns its PhysicsScene, keeps it in step with the objects (poses
+// before each physics step, body poses back after it) and hands the step's contacts to the
+// components of the objects involved. `Physics` is the game's face of it: queries and layer
+// settings on the current world.
+//
+// Object poses are read once per physics step: a collider moved by code is seen by queries
+// only after the next step, except a character controller, which moves at once.
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "platform/engine/world.h"
+#include "platform/physics/physics_scene.h"
+
+namespace norvo {
+
+class Collider;
+class Rigidbody;
+class WheelCollider;
+
+// The other side of a collision, as delivered to OnCollisionEnter/Exit.
+struct Collision {
+  Collider* collider = nullptr;    // the other collider
+  Rigidbody* rigidbody = nullptr;  // its body, if any
+  SceneObject* gameObject = nullptr;
+  Vec3 point;
+  Vec3 normal;                     // pointing towards the receiver
+  Vec3 relativeVelocity;           // the receiver's velocity minus the other's, at impact
+  Transform& transform() const { return gameObject->transform(); }
+};
+
+struct RaycastHit {
+  Vec3 point;
+  Vec3 normal;
+  float distance = 0;
+  Collider* collider = nullptr;
+  Rigidbody* rigidbody = nullptr;
+  Transform* transform = nullptr;  // the collider's object
+};
+
+class PhysicsService : public WorldService {
+ public:
+  explicit PhysicsService(World& world);
+  ~PhysicsService() override;
+
+  physics::PhysicsScene& scene() { return scene_; }
+  void fixedStep(float dt) override;
+
+  Collider* FindCollider(physics::ColliderId id) const;
+  RaycastHit ToHit(const physics::RaycastHit& hit) const;
+
+  // Registration by the components (their OnEnable/OnDisable).
+  void Add(Collider& c);
+  void Remove(Collider& c);
+  void Add(Rigidbody& b);
+  void Remove(Rigidbody& b);
+  void Add(WheelCollider& w);
+  void Remove(WheelCollider& w);
+
+  const std::vector<Collider*>& colliders() const { return colliders_; }
+
+ private:
+  void SyncBeforeStep();
+  void SyncAfterStep();
+  void Deliver(const physics::ContactEvent& e);
+
+  physics::PhysicsScene scene_;
+  std::vector<Collider*> colliders_;   // enabled colliders, in the order they were enabled
+  std::vector<Rigidbody*> bodies_;
+  std::vector<WheelCollider*> wheels_;
+  std::map<physics::ColliderId, Collider*> byId_;
+};
+
+// Queries and settings on the current world's physics; with no current world they find nothing.
+class Physics {
+ public:
+  static std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance = physics::kInfinity,
+                                           uint32_t layerMask = physics::kDefaultRaycastLayers,
+                                           bool hitTriggers = true);
+  // Every collider along the ray, in no promised order.
+  static std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance = physics::kInfinity,
+                                            uint32_t layerMask = physics::kDefaultRaycastLayers,
+                                            bool hitTriggers = true);
+  static std::vector<Collider*> OverlapSphere(Vec3 center, float radius,
+                                              uint32_t layerMask = physics::kDefaultRaycastLayers,
+                                              bool hitTriggers = true);
+  // Where a straight-down ray from `point` meets solid ground, if within maxDistance.
+  static std::optional<Vec3> FindGround(Vec3 point, float maxDistance = 1000);
+  static void IgnoreLayerCollision(int a, int b, bool ignore = true);
+  static bool GetIgnoreLayerCollision(int a, int b);
+  static Vec3 gravity();
+  static void SetGravity(Vec3 g);
+
+ private:
+  static PhysicsService* Current();
+};
+
+}  // namespace norvo

@@ -1,0 +1,107 @@
+#include "platform/physics/wheel_collider.h"
+
+#include "platform/engine/reflect.h"
+#include "platform/physics/physics_service.h"
+#include "platform/physics/rigidbody.h"
+
+namespace norvo {
+
+NORVO_COMPONENT(WheelCollider, Component) {
+  type.field("center", &WheelCollider::center)
+      .field("radius", &WheelCollider::radius)
+      .field("mass", &WheelCollider::mass)
+      .field("suspensionDistance", &WheelCollider::suspensionDistance)
+      .field("spring", &WheelCollider::spring)
+      .field("damper", &WheelCollider::damper)
+      .field("targetPosition", &WheelCollider::targetPosition)
+      .field("forwardFriction", &WheelCollider::forwardFriction)
+      .field("sidewaysFriction", &WheelCollider::sidewaysFriction)
+      .field("motorTorque", &WheelCollider::motorTorque)
+      .field("brakeTorque", &WheelCollider::brakeTorque)
+      .field("steerAngle", &WheelCollider::steerAngle);
+}
+
+Rigidbody* WheelCollider::attachedRigidbody() const {
+  Rigidbody* b = object().GetComponentInParent<Rigidbody>();
+  return b && b->isActiveAndEnabled() ? b : nullptr;
+}
+
+void WheelCollider::OnEnable() {
+  world().service<PhysicsService>().Add(*this);
+  Sync();
+}
+
+void WheelCollider::OnDisable() {
+  world().service<PhysicsService>().Remove(*this);
+  world().service<PhysicsService>().scene().DestroyWheel(*id_);
+  *id_ = physics::WheelId::None;
+}
+
+void WheelCollider::Sync() {
+  physics::PhysicsScene& scene = world().service<PhysicsService>().scene();
+  Rigidbody* body = attachedRigidbody();
+  physics::BodyId bodyId = body ? body->id() : physics::BodyId::None;
+  if (bodyId != *body_) {
+    scene.DestroyWheel(*id_);
+    *id_ = physics::WheelId::None;
+    *body_ = bodyId;
+  }
+  if (bodyId == physics::BodyId::None) return;
+  const Transform& bt = body->transform();
+  Quat inverse = bt.rotation().inverse();
+  physics::WheelSettings s;
+  s.body = bodyId;
+  s.center = inverse * (transform().TransformPoint(center) - bt.position());
+  s.rotation = inverse * transform().rotation();
+  s.radius = radius;
+  s.mass = mass;
+  s.suspensionDistance = suspensionDistance;
+  s.spring = spring;
+  s.damper = damper;
+  s.targetPosition = targetPosition;
+  s.forwardFriction = forwardFriction;
+  s.sidewaysFriction = sidewaysFriction;
+  if (*id_ == physics::WheelId::None)
+    *id_ = scene.CreateWheel(s);
+  else
+    scene.SetWheelSettings(*id_, s);
+  scene.SetWheelMotorTorque(*id_, motorTorque);
+  scene.SetWheelBrakeTorque(*id_, brakeTorque);
+  scene.SetWheelSteerAngle(*id_, steerAngle);
+}
+
+physics::WheelState WheelCollider::State() const {
+  auto* s = world().findService<PhysicsService>();
+  return s ? s->scene().GetWheelState(*id_) : physics::WheelState{};
+}
+
+float WheelCollider::rpm() const { return State().rpm; }
+bool WheelCollider::isGrounded() const { return State().isGrounded; }
+
+bool WheelCollider::GetGroundHit(WheelHit& hit) const {
+  physics::WheelState st = State();
+  if (!st.isGrounded) return false;
+  auto& service = world().service<PhysicsService>();
+  hit.collider = service.FindCollider(st.hit.collider);
+  hit.point = st.hit.point;
+  hit.normal = st.hit.normal;
+  hit.forwardDir = st.hit.forwardDir;
+  hit.sidewaysDir = st.hit.sidewaysDir;
+  hit.force = st.hit.force;
+  hit.forwardSlip = st.hit.forwardSlip;
+  hit.sidewaysSlip = st.hit.sidewaysSlip;
+  return true;
+}
+
+void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
+  if (*id_ == physics::WheelId::None) {
+    position = transform().TransformPoint(center);
+    rotation = transform().rotation();
+    return;
+  }
+  physics::WheelState st = State();
+  position = st.pose.position;
+  rotation = st.pose.rotation;
+}
+
+}  // namespace norvo
