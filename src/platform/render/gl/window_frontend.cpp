@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <stb_image_write.h>
 
+#include <cstdlib>
 #include <optional>
 #include <utility>
 
@@ -163,6 +164,15 @@ class WindowFrontend : public Frontend {
 std::unique_ptr<Frontend> CreateWindowFrontend(World& world, const FrontendOptions& options) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     world.log().Info(std::string("No display (") + SDL_GetError() + "); running without a window");
+    return nullptr;
+  }
+  // With no display SDL falls back to its window-less drivers; only a player who asked for one
+  // (SDL_VIDEODRIVER) gets it, anyone else the headless game.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+    world.log().Info("No display; running without a window");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
