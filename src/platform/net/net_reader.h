@@ -3,38 +3,32 @@
 // past its end: a read that runs short, a varint that overflows or is not in its shortest form,
 // a string above its limit or not UTF-8, or a non-finite vector returns false, leaves `out`
 // unchanged and marks the reader failed; every later read then fails too, so a decoder may
-// check once at the end. A failed message is dropped whole by the caller.
+// check once at the end. A failed message is dropped whole by the caller. Reads are inline:
+// every received variable and argument goes through here.
 #include <bit>
+#include <cstring>
 #include <span>
 #include <string>
 
 #include "platform/math/quaternion.h"
 #include "platform/math/vector.h"
+#include "platform/net/utf8.h"
 #include "platform/net/wire.h"
 
 namespace norvo {
 
 class NetReader {
  public:
-  explicit NetReader(std::span<const uint8_t> bytes) : data_(bytes.data()), size_(bytes.size()) {}
+  explicit NetReader(std::span<const uint8_t> bytes)
+      : begin_(bytes.data()), p_(bytes.data()), end_(bytes.data() + bytes.size()) {}
 
   bool ReadPackedUInt32(uint32_t& out) {
-    if (pos_ < size_ && data_[pos_] < 0x80 && !failed_) [[likely]] {
-      out = data_[pos_++];
-      return true;
-    }
     uint64_t v;
-    if (!ReadPacked(v, 5)) return false;
+    if (!ReadPacked<5, 4>(v)) return false;
     out = static_cast<uint32_t>(v);
     return true;
   }
-  bool ReadPackedUInt64(uint64_t& out) {
-    if (pos_ < size_ && data_[pos_] < 0x80 && !failed_) [[likely]] {
-      out = data_[pos_++];
-      return true;
-    }
-    return ReadPacked(out, 10);
-  }
+  bool ReadPackedUInt64(uint64_t& out) { return ReadPacked<10, 1>(out); }
   bool ReadPackedInt32(int32_t& out) {
     uint32_t v;
     if (!ReadPackedUInt32(v)) return false;
@@ -44,57 +38,126 @@ class NetReader {
   bool ReadNetId(NetId& out) { return ReadPackedUInt32(out); }
   // Only 0 and 1 are booleans; any other byte is a malformed message.
   bool ReadBool(bool& out) {
-    if (failed_ || pos_ >= size_ || data_[pos_] > 1) return Fail();
-    out = data_[pos_++] != 0;
+    if (p_ == end_ || *p_ > 1) return Fail();
+    out = *p_++ != 0;
     return true;
   }
   // Any bit pattern, NaN included: range checks belong to whoever uses the value.
   bool ReadFloat(float& out) {
-    if (failed_ || size_ - pos_ < 4) return Fail();
-    out = TakeFloat();
+    if (end_ - p_ < 4) return Fail();
+    out = std::bit_cast<float>(TakeBits());
     return true;
   }
-  bool ReadVec3(Vec3& out);
-  bool ReadQuat(Quat& out);
-  bool ReadString(std::string& out, size_t maxBytes = kDefaultMaxStringBytes);
+  bool ReadVec3(Vec3& out) {
+    float v[3];
+    if (!ReadFinite<3>(v)) return false;
+    out = {v[0], v[1], v[2]};
+    return true;
+  }
+  bool ReadQuat(Quat& out) {
+    float v[4];
+    if (!ReadFinite<4>(v)) return false;
+    out = {v[0], v[1], v[2], v[3]};
+    return true;
+  }
+  bool ReadString(std::string& out, size_t maxBytes = kDefaultMaxStringBytes) {
+    std::span<const uint8_t> bytes;
+    if (!ReadBlock(bytes, maxBytes)) return false;
+    if (!utf8::IsValid(bytes.data(), bytes.size())) return Fail();
+    out.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return true;
+  }
   // A view of the next `n` bytes, valid while the message buffer lives.
   bool ReadBytes(std::span<const uint8_t>& out, size_t n) {
-    if (failed_ || size_ - pos_ < n) return Fail();
-    out = {data_ + pos_, n};
-    pos_ += n;
+    if (failed_ || static_cast<size_t>(end_ - p_) < n) return Fail();
+    out = {p_, n};
+    p_ += n;
     return true;
   }
   // A length-prefixed block of at most `maxBytes`, as a view into the message.
-  bool ReadBlock(std::span<const uint8_t>& out, size_t maxBytes = kMaxMessageBytes);
+  bool ReadBlock(std::span<const uint8_t>& out, size_t maxBytes = kMaxMessageBytes) {
+    uint64_t n;
+    if (!ReadPackedUInt64(n)) return false;
+    if (n > maxBytes || n > static_cast<uint64_t>(end_ - p_)) return Fail();
+    out = {p_, static_cast<size_t>(n)};
+    p_ += n;
+    return true;
+  }
   // The bytes not read yet, consumed (a trailing argument list, a nested payload).
   std::span<const uint8_t> ReadRest() {
-    std::span<const uint8_t> rest{data_ + pos_, failed_ ? 0 : size_ - pos_};
-    pos_ = size_;
+    std::span<const uint8_t> rest{p_, static_cast<size_t>(end_ - p_)};
+    p_ = end_;
     return rest;
   }
 
   bool failed() const { return failed_; }
-  size_t position() const { return pos_; }
-  size_t remaining() const { return size_ - pos_; }
+  size_t position() const { return static_cast<size_t>(p_ - begin_); }
+  size_t remaining() const { return static_cast<size_t>(end_ - p_); }
   // Every byte read and nothing failed: what a fixed-layout body must end with.
-  bool Finished() const { return !failed_ && pos_ == size_; }
+  bool Finished() const { return !failed_ && p_ == end_; }
 
  private:
-  bool ReadPacked(uint64_t& out, int maxBytes);
-  float TakeFloat() {
-    uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(data_[pos_ + i]) << (8 * i);
-    pos_ += 4;
-    return std::bit_cast<float>(bits);
+  // LEB128 of at most MaxBytes, whose last byte may carry only LastBits bits (4 for 32-bit:
+  // 32 - 4*7; 1 for 64-bit: 64 - 9*7). A zero final byte after others is a longer form than
+  // needed and refused too: one value, one encoding.
+  template <int MaxBytes, int LastBits>
+  bool ReadPacked(uint64_t& out) {
+    if (p_ != end_ && *p_ < 0x80) [[likely]] {  // small values, lengths and ids: one byte
+      out = *p_++;
+      return true;
+    }
+    const uint8_t* p = p_;
+    uint64_t v = 0;
+    for (int i = 0; i < MaxBytes; ++i) {
+      if (p == end_) return Fail();
+      const uint8_t b = *p++;
+      if (i == MaxBytes - 1 && (b >> LastBits) != 0) return Fail();
+      v |= static_cast<uint64_t>(b & 0x7F) << (7 * i);
+      if (b < 0x80) {
+        if (i > 0 && b == 0) return Fail();
+        p_ = p;
+        out = v;
+        return true;
+      }
+    }
+    return Fail();
   }
+  template <int N>
+  bool ReadFinite(float (&out)[N]) {
+    if (end_ - p_ < 4 * N) return Fail();
+    uint32_t bits[N];
+    bool finite = true;
+    for (int i = 0; i < N; ++i) {
+      bits[i] = TakeBits();
+      finite &= wire::IsFiniteBits(bits[i]);
+    }
+    if (!finite) {
+      p_ -= 4 * N;
+      return Fail();
+    }
+    for (int i = 0; i < N; ++i) out[i] = std::bit_cast<float>(bits[i]);
+    return true;
+  }
+  uint32_t TakeBits() {
+    uint32_t bits = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&bits, p_, 4);
+    } else {
+      for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(p_[i]) << (8 * i);
+    }
+    p_ += 4;
+    return bits;
+  }
+  // A failed reader has nothing left to read, so every later read fails on its bounds check.
   bool Fail() {
     failed_ = true;
+    end_ = p_;
     return false;
   }
 
-  const uint8_t* data_;
-  size_t size_;
-  size_t pos_ = 0;
+  const uint8_t* begin_;
+  const uint8_t* p_;
+  const uint8_t* end_;
   bool failed_ = false;
 };
 

@@ -4,10 +4,9 @@
 
 namespace norvo::utf8 {
 
-bool IsValid(const uint8_t* p, size_t n) {
-  size_t i = 0;
+bool IsValidFrom(const uint8_t* p, size_t n, size_t i) {
   while (i < n) {
-    // Most wire strings are names and item texts: skip ASCII eight bytes at a time.
+    // Skip ASCII runs eight bytes at a time.
     if (i + 8 <= n) {
       uint64_t word;
       std::memcpy(&word, p + i, 8);

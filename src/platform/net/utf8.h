@@ -2,12 +2,40 @@
 // UTF-8 checks and UTF-16 code-unit walking shared by the wire strings and the call hash.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace norvo::utf8 {
 
+// The full check from byte `from` on; IsValid() runs it only for text that is not all ASCII.
+bool IsValidFrom(const uint8_t* bytes, size_t size, size_t from);
+
 // True when `bytes` is well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool IsValid(const uint8_t* bytes, size_t size);
+// Inline because most wire strings are short ASCII names and item texts.
+inline bool IsValid(const uint8_t* bytes, size_t size) {
+  // OR the bytes together a word at a time (the last word overlapping) and test the high bits
+  // once; only text that is not pure ASCII takes the full check.
+  uint64_t any = 0;
+  if (size >= 8) {
+    for (size_t i = 0; i + 8 <= size; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, bytes + i, 8);
+      any |= word;
+    }
+    uint64_t last;
+    std::memcpy(&last, bytes + size - 8, 8);
+    any |= last;
+  } else if (size >= 4) {
+    uint32_t first, last;
+    std::memcpy(&first, bytes, 4);
+    std::memcpy(&last, bytes + size - 4, 4);
+    any = first | last;
+  } else {
+    for (size_t i = 0; i < size; ++i) any |= bytes[i];
+  }
+  return (any & 0x8080808080808080ull) == 0 || IsValidFrom(bytes, size, 0);
+}
+
 inline bool IsValid(std::string_view text) {
   return IsValid(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }

@@ -17,6 +17,8 @@ inline constexpr size_t kDefaultMaxStringBytes = 32 * 1024;
 namespace wire {
 // Bytes of the LEB128 form of `v`: 7 payload bits per byte.
 constexpr size_t PackedSize(uint64_t v) { return (64 - std::countl_zero(v | 1) + 6) / 7; }
+// NaN and the infinities have every exponent bit set.
+constexpr bool IsFiniteBits(uint32_t bits) { return (bits & 0x7F800000u) != 0x7F800000u; }
 }  // namespace wire
 
 }  // namespace norvo
