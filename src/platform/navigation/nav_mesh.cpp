@@ -160,10 +160,10 @@ void NavGeometry::AddMesh(const std::vector<Vec3>& vertices, const std::vector<u
   int base = static_cast<int>(vertices_.size() / 3);
   for (Vec3 v : vertices) AddVertex(m.MultiplyPoint3x4(v));
   size_t n = vertices.size();
+  // A mirroring scale turns triangles over; keep their tops where they were.
+  bool mirrored = scale.x * scale.y * scale.z < 0;
   for (size_t i = 0; i + 2 < indices.size(); i += 3) {
     if (indices[i] >= n || indices[i + 1] >= n || indices[i + 2] >= n) continue;  // malformed: drop it
-    // A mirroring scale turns the triangle over; keep its top where it was.
-    bool mirrored = scale.x * scale.y * scale.z < 0;
     int a = base + static_cast<int>(indices[i]);
     int b = base + static_cast<int>(indices[mirrored ? i + 2 : i + 1]);
     int c = base + static_cast<int>(indices[mirrored ? i + 1 : i + 2]);

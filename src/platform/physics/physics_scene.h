@@ -38,7 +38,7 @@ class PhysicsScene {
   // ---- colliders ----
   ColliderId CreateCollider(const ColliderDesc& desc);
   void DestroyCollider(ColliderId id);
-  const ColliderDesc* GetColliderDesc(ColliderId id) const;
+  const ColliderDesc* GetColliderDesc(ColliderId id) const;  // null for characters
   // Rebuilds the collider from a new description; pairs it is in stay as they are.
   void UpdateCollider(ColliderId id, const ColliderDesc& desc);
   void SetColliderEnabled(ColliderId id, bool enabled);
