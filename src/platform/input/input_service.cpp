@@ -221,6 +221,10 @@ void InputService::SetAxes(std::vector<InputAxis> axes) {
   axes_ = std::move(axes);
   axisValues_.assign(axes_.size(), 0.0f);
   for (const auto& a : axes_) buttons_.try_emplace(a.name);
+  refreshButtons();
+}
+
+void InputService::refreshButtons() {
   for (auto& [name, state] : buttons_) refreshButton(name, state);
 }
 
@@ -293,6 +297,7 @@ void InputService::apply(const QueuedEvent& e) {
     case QueuedEvent::Kind::Key:
       if (e.down && (e.repeat || !GetKey(e.key))) typed_.push_back({e.key, {}});
       if (!e.repeat) setKey(e.key, e.down);
+      refreshButtons();  // a press and release in one frame still reads as both
       break;
     case QueuedEvent::Kind::Motion:
       windowMouse_ = e.position;
@@ -307,6 +312,7 @@ void InputService::apply(const QueuedEvent& e) {
       break;
     case QueuedEvent::Kind::FocusLost:
       for (int i = 1; i < kKeyCodeCount; ++i) setKey(static_cast<KeyCode>(i), false);
+      refreshButtons();
       break;
   }
 }
@@ -387,7 +393,7 @@ void InputService::beginFrame() {
   queue_.clear();
   for (const auto& e : queue) apply(e);
   updateAxes(world().time.unscaledDeltaTime);
-  for (auto& [name, state] : buttons_) refreshButton(name, state);
+  refreshButtons();  // the script's buttons
 }
 
 // ---- the current world's input --------------------------------------------------------

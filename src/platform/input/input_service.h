@@ -119,6 +119,7 @@ class InputService : public WorldService {
   void setKey(KeyCode key, bool down);
   void updateAxes(float dt);
   void refreshButton(const std::string& name, ButtonState& state);
+  void refreshButtons();
   ButtonState* button(std::string_view name);
   bool isKnown(std::string_view name) const;
   bool knownName(std::string_view name);  // logs an unknown name once
