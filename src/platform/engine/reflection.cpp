@@ -2,10 +2,19 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/reflect.h"
+#include "platform/math/curve.h"
 
 namespace norvo {
 
 NORVO_COMPONENT(Component, Component) {}
+
+NORVO_RECORD(CurveKey) {
+  record.field("time", &CurveKey::time)
+      .field("value", &CurveKey::value)
+      .field("inTangent", &CurveKey::inTangent)
+      .field("outTangent", &CurveKey::outTangent);
+}
+NORVO_RECORD(Curve) { record.field("keys", &Curve::keys); }
 
 bool TypeInfo::isA(const TypeInfo& other) const {
   for (const TypeInfo* t = this; t; t = t->base_)

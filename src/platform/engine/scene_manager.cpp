@@ -119,11 +119,8 @@ bool SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
     reportFailure(e.what());
     return false;
   }
-  if (world_.inFrame()) {
-    queued_.push_back({std::move(staged), mode});
-  } else {
-    activate(*staged, mode);
-  }
+  if (!world_.inFrame()) return activate(*staged, mode);
+  queued_.push_back({std::move(staged), mode});
   return true;
 }
 
@@ -142,7 +139,7 @@ std::shared_ptr<SceneLoadHandle> SceneManager::LoadSceneAsync(const std::string&
   return handle;
 }
 
-void SceneManager::activate(Staged& staged, LoadSceneMode mode) {
+bool SceneManager::activate(Staged& staged, LoadSceneMode mode) {
   // Settings first: a service that refuses them leaves the loaded scenes untouched.
   try {
     DataContext ctx(world_, staged.file);
@@ -153,7 +150,7 @@ void SceneManager::activate(Staged& staged, LoadSceneMode mode) {
     }
   } catch (const DataError& e) {
     reportFailure(e.what());
-    return;
+    return false;
   }
   if (mode == LoadSceneMode::Single) {
     for (auto& s : scenes_) world_.unloadSceneObjects(*s);
@@ -168,6 +165,7 @@ void SceneManager::activate(Staged& staged, LoadSceneMode mode) {
   world_.notifySceneLoaded(scene);
   for (auto& [token, h] : std::map<int, LoadedHandler>(handlers_))
     if (handlers_.count(token)) h(scene, mode);
+  return true;
 }
 
 bool SceneManager::SetActiveScene(Scene& scene) {
@@ -218,8 +216,8 @@ void SceneManager::endFrame() {
     async_.erase(async_.begin() + static_cast<long>(i));
     try {
       auto staged = stage(done.handle->sceneName_, done.file.get());
-      activate(*staged, done.mode);
-      done.handle->progress_ = 1.0f;
+      if (activate(*staged, done.mode)) done.handle->progress_ = 1.0f;
+      else done.handle->failed_ = true;
     } catch (const DataError& e) {
       reportFailure(e.what());
       done.handle->failed_ = true;

@@ -50,7 +50,7 @@ class SceneManager {
  private:
   struct Staged;
   std::unique_ptr<Staged> stage(const std::string& name, const Json& doc);
-  void activate(Staged& staged, LoadSceneMode mode);
+  bool activate(Staged& staged, LoadSceneMode mode);
   void reportFailure(const std::string& what);
 
   World& world_;
