@@ -18,8 +18,23 @@
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/renderer.h"
+#include "platform/engine/reflect.h"
+#include "platform/ui/gui.h"
 
 namespace norvo {
+
+// Immediate-mode controls of the interface layer, which the front end draws over the scene.
+class HudProbe : public Component {
+ public:
+  void OnGUI() override {
+    GUIStyle style = GUISkin::DefaultBox();
+    style.background = {1, 1, 0, 1};
+    GUI::Box({0, 0, 60, 40}, "", style);
+    GUI::Label({100, 100, 200, 40}, "Wastefield");
+  }
+};
+NORVO_COMPONENT(HudProbe, Component) {}
+
 namespace {
 
 struct Image {
@@ -140,6 +155,20 @@ TEST_F(ClientRenderTest, SceneCodeChangesTheSkyAndFog) {
   EXPECT_TRUE(p[0] > 200 && p[1] > 200 && p[2] < 80) << "full fog paints the box in the fog colour";
 }
 
+TEST_F(ClientRenderTest, TheInterfaceServiceIsDrawnOverTheScene) {
+  ASSERT_NE(frontend, nullptr);
+  world.CreateObject("Hud")->AddComponent<HudProbe>();
+  Image img = shoot("hud");
+  const uint8_t* box = img.at(10 / 320.0f, 1 - 10 / 240.0f);
+  EXPECT_TRUE(box[0] > 240 && box[1] > 240 && box[2] < 20) << int(box[0]) << "," << int(box[1]) << "," << int(box[2]);
+  int bright = 0;
+  for (float x = 100; x < 200; ++x) {
+    const uint8_t* p = img.at(x / 320.0f, 1 - 108 / 240.0f);
+    bright += p[0] > 230 && p[1] > 230 && p[2] > 230;
+  }
+  EXPECT_GT(bright, 3) << "no label text over the sky";
+}
+
 TEST_F(ClientRenderTest, InterfaceListsDrawOnTop) {
   ASSERT_NE(frontend, nullptr);
   shoot("first");  // leaves the GL context current with a frame to draw over
@@ -149,16 +178,22 @@ TEST_F(ClientRenderTest, InterfaceListsDrawOnTop) {
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
   io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-  int atlasTag = 0;
-  io.Fonts->SetTexID(&atlasTag);
+  io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(intptr_t{1}));
   ImGui::NewFrame();
-  ImGui::GetForegroundDrawList()->AddRectFilled({0, 0}, {40, 30}, IM_COL32(0, 0, 255, 255));
-  ImGui::GetForegroundDrawList()->AddText({100, 100}, IM_COL32(255, 255, 255, 255), "Norvo");
+  ImDrawList* list = ImGui::GetForegroundDrawList();
+  list->AddRectFilled({0, 0}, {40, 30}, IM_COL32(0, 0, 255, 255));
+  list->AddText({100, 100}, IM_COL32(255, 255, 255, 255), "Norvo");
+  list->AddImage(reinterpret_cast<ImTextureID>(intptr_t{7}), {280, 200}, {320, 240}, {0, 0}, {1, 1},
+                 IM_COL32(0, 255, 0, 255));
   ImGui::Render();
 
   GlRenderer renderer(world);
   renderer.drawWorld(world, 320, 240);
-  renderer.drawUi(*ImGui::GetDrawData(), {pixels, w, h, 1, &atlasTag});
+  std::vector<intptr_t> asked;
+  renderer.drawUi(*ImGui::GetDrawData(), {pixels, w, h, 1, 1}, [&](intptr_t id) {
+    asked.push_back(id);
+    return 0u;  // no such texture: drawn in its tint
+  });
   int rw = 0, rh = 0;
   std::vector<uint8_t> frame = renderer.readPixels(rw, rh);
   ImGui::DestroyContext(ctx);
@@ -169,6 +204,9 @@ TEST_F(ClientRenderTest, InterfaceListsDrawOnTop) {
   for (int y = 95; y < 120; ++y)
     for (int x = 95; x < 150; ++x) white += frame[(static_cast<size_t>(y) * 320 + x) * 4 + 1] > 240;
   EXPECT_GT(white, 10) << "the text is not drawn with the font atlas";
+  EXPECT_EQ(asked, (std::vector<intptr_t>{7}));
+  const uint8_t* image = &frame[(235 * 320 + 315) * 4];  // bottom-right, inside the image
+  EXPECT_TRUE(image[1] == 255 && image[0] == 0 && image[2] == 0);
 }
 
 }  // namespace

@@ -446,7 +446,8 @@ void GlRenderer::drawWorld(World& world, int width, int height) {
   glDisable(GL_BLEND);
 }
 
-void GlRenderer::drawUi(const ImDrawData& data, const UiFontAtlas& atlas) {
+void GlRenderer::drawUi(const ImDrawData& data, const UiFontAtlas& atlas,
+                        const std::function<unsigned(intptr_t)>& texture) {
   if (!ok_ || !fbo_ || data.CmdListsCount == 0) return;
   if (atlas.pixels && (atlas.version != fontVersion_ || !fontTexture_)) {
     if (fontTexture_) glDeleteTextures(1, &fontTexture_);
@@ -489,10 +490,9 @@ void GlRenderer::drawUi(const ImDrawData& data, const UiFontAtlas& atlas) {
       if (x1 <= x0 || y1 <= y0) continue;
       glScissor(static_cast<GLint>(x0), static_cast<GLint>(frameHeight_ - y1), static_cast<GLsizei>(x1 - x0),
                 static_cast<GLsizei>(y1 - y0));
-      unsigned tex = whiteTexture_;
-      if (cmd.TextureId && cmd.TextureId == atlas.textureId) tex = fontTexture_ ? fontTexture_ : whiteTexture_;
-      else if (cmd.TextureId) tex = static_cast<unsigned>(reinterpret_cast<uintptr_t>(cmd.TextureId));
-      glBindTexture(GL_TEXTURE_2D, tex);
+      const intptr_t id = reinterpret_cast<intptr_t>(cmd.TextureId);
+      unsigned tex = id == atlas.textureId ? fontTexture_ : (id && texture ? texture(id) : 0);
+      glBindTexture(GL_TEXTURE_2D, tex ? tex : whiteTexture_);
       glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount), kIndexType,
                                reinterpret_cast<void*>(static_cast<uintptr_t>(cmd.IdxOffset * sizeof(ImDrawIdx))),
                                static_cast<GLint>(cmd.VtxOffset));

@@ -4,6 +4,7 @@
 // enabled renderer lit by the first light with the world's ambient light and fog, then the
 // interface's ImGui draw lists on top. Needs a current GL context for its whole life.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,12 +18,13 @@ class World;
 class Component;
 struct MeshData;
 
-// The interface's font atlas as RGBA pixels; `version` changes whenever the pixels do.
+// The interface's font atlas as RGBA pixels (rows from the top); `version` changes whenever the
+// pixels do.
 struct UiFontAtlas {
   const uint8_t* pixels = nullptr;
   int width = 0, height = 0;
   uint64_t version = 0;
-  void* textureId = nullptr;  // the ImTextureID the draw lists use for it
+  intptr_t textureId = 0;  // the ImTextureID value the draw lists use for it
 };
 
 class GlRenderer {
@@ -37,8 +39,9 @@ class GlRenderer {
 
   // Draws the world into the offscreen frame of `width` × `height` pixels.
   void drawWorld(World& world, int width, int height);
-  // Draws ImGui lists over the frame; textures other than the atlas are ids of LoadTexture.
-  void drawUi(const ImDrawData& data, const UiFontAtlas& atlas);
+  // Draws ImGui lists over the frame. `texture` turns the other texture ids of the lists into GL
+  // textures (0 for none: drawn untextured).
+  void drawUi(const ImDrawData& data, const UiFontAtlas& atlas, const std::function<unsigned(intptr_t)>& texture);
   // Copies the frame to the window's framebuffer.
   void blitToWindow(int width, int height);
   // The frame as RGBA rows, top row first.

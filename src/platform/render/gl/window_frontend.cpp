@@ -14,6 +14,7 @@
 #include "platform/engine/world.h"
 #include "platform/input/input_service.h"
 #include "platform/render/gl/gl_renderer.h"
+#include "platform/ui/ui_draw_data.h"
 
 namespace norvo {
 
@@ -134,6 +135,7 @@ class WindowFrontend : public Frontend {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     renderer_->drawWorld(world, w, h);
+    drawInterface(world);
     renderer_->blitToWindow(w, h);
     SDL_GL_SwapWindow(window_);
   }
@@ -154,6 +156,17 @@ class WindowFrontend : public Frontend {
   }
 
  private:
+  // The interface's lists of the frame just run, over the scene.
+  void drawInterface(World& world) {
+    const ImDrawData* data = UIDrawData(world);
+    if (!data) return;
+    const UIFontAtlasPixels atlas = UIFontAtlas(world);
+    renderer_->drawUi(*data, {atlas.rgba, atlas.width, atlas.height, 1, kUIFontTextureId}, [&](intptr_t id) {
+      const std::string* name = UITextureName(world, id);
+      return name ? renderer_->LoadTexture(*name) : 0u;
+    });
+  }
+
   SDL_Window* window_;
   SDL_GLContext context_;
   std::unique_ptr<GlRenderer> renderer_;
