@@ -2,6 +2,7 @@
 // sky, the terrain and a box where the camera says they are, hides a switched-off renderer and
 // draws interface lists on top.
 #include <gtest/gtest.h>
+#include <SDL.h>
 #include <imgui.h>
 #include <stb_image.h>
 
@@ -19,6 +20,7 @@
 #include "platform/render/render_settings.h"
 #include "platform/render/renderer.h"
 #include "platform/engine/reflect.h"
+#include "platform/input/input_service.h"
 #include "platform/ui/gui.h"
 
 namespace norvo {
@@ -167,6 +169,69 @@ TEST_F(ClientRenderTest, TheInterfaceServiceIsDrawnOverTheScene) {
     bright += p[0] > 230 && p[1] > 230 && p[2] > 230;
   }
   EXPECT_GT(bright, 3) << "no label text over the sky";
+}
+
+TEST_F(ClientRenderTest, WindowEventsReachTheInputService) {
+  ASSERT_NE(frontend, nullptr);
+  frontend->pumpEvents(world);  // the window's own first events (the pointer entering it)
+  auto push = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); };
+  SDL_WarpMouseInWindow(SDL_GL_GetCurrentWindow(), 30, 40);
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.scancode = SDL_SCANCODE_LSHIFT;
+  push(e);
+  e.key.keysym.scancode = SDL_SCANCODE_0;
+  push(e);
+  e = {};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_RIGHT;
+  push(e);
+  e = {};
+  e.type = SDL_MOUSEWHEEL;
+  e.wheel.y = -2;
+  push(e);
+  e = {};
+  e.type = SDL_TEXTINPUT;
+  std::snprintf(e.text.text, sizeof e.text.text, "%s", "ok\xC3\xA9");
+  push(e);
+
+  InputService& input = world.service<InputService>();
+  ASSERT_TRUE(frontend->pumpEvents(world));
+  world.Tick(0.02f);
+  EXPECT_TRUE(input.GetKeyDown(KeyCode::LeftShift));
+  EXPECT_TRUE(input.GetKey(KeyCode::Alpha0));
+  EXPECT_TRUE(input.GetMouseButtonDown(1)) << "SDL's right button is the input service's button 1";
+  EXPECT_EQ(input.mouseScrollDelta().y, -2);
+  EXPECT_EQ(input.inputString(), "ok\xC3\xA9");
+  EXPECT_NEAR(input.mousePosition().x, 30, 1);
+  EXPECT_NEAR(input.mousePosition().y, 240 - 40, 1) << "screen points run up from the bottom";
+  EXPECT_EQ(input.screenWidth(), 320);
+
+  e = {};
+  e.type = SDL_KEYUP;
+  e.key.keysym.scancode = SDL_SCANCODE_LSHIFT;
+  push(e);
+  frontend->pumpEvents(world);
+  world.Tick(0.02f);
+  EXPECT_TRUE(input.GetKeyUp(KeyCode::LeftShift));
+  EXPECT_FALSE(input.GetKey(KeyCode::LeftShift));
+
+  e = {};
+  e.type = SDL_QUIT;
+  push(e);
+  EXPECT_FALSE(frontend->pumpEvents(world)) << "closing the window ends the loop";
+}
+
+TEST_F(ClientRenderTest, PointerLockFollowsTheInputService) {
+  ASSERT_NE(frontend, nullptr);
+  InputService& input = world.service<InputService>();
+  input.SetCursorLocked(true);
+  ASSERT_TRUE(input.cursorLocked());
+  frontend->pumpEvents(world);
+  EXPECT_EQ(SDL_GetRelativeMouseMode(), SDL_TRUE);
+  input.SetCursorLocked(false);
+  frontend->pumpEvents(world);
+  EXPECT_EQ(SDL_GetRelativeMouseMode(), SDL_FALSE);
 }
 
 TEST_F(ClientRenderTest, InterfaceListsDrawOnTop) {
