@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <imgui.h>
 #include <stb_image.h>
+#include <stb_image_write.h>
 
 #include <unistd.h>
 
@@ -52,7 +53,20 @@ struct Image {
 
 class ClientRenderTest : public ::testing::Test {
  protected:
-  ClientRenderTest() : scope(world) {
+  // The world reads its textures from a data folder of its own.
+  static WorldOptions DataIn(const std::filesystem::path& dir) {
+    std::filesystem::create_directories(dir / "textures");
+    const uint8_t blue[] = {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    stbi_write_png((dir / "textures" / "paint.png").c_str(), 2, 2, 4, blue, 8);
+    WorldOptions o;
+    o.dataDir = dir.string();
+    return o;
+  }
+
+  ClientRenderTest()
+      : dataDir(std::filesystem::temp_directory_path() / ("norvo_client_" + std::to_string(::getpid()))),
+        world(DataIn(dataDir)),
+        scope(world) {
     FrontendOptions options;
     options.width = 320;
     options.height = 240;
@@ -106,6 +120,9 @@ class ClientRenderTest : public ::testing::Test {
     return img;
   }
 
+  ~ClientRenderTest() override { std::filesystem::remove_all(dataDir); }
+
+  std::filesystem::path dataDir;
   World world;
   World::Scope scope;
   std::unique_ptr<Frontend> frontend;
@@ -138,6 +155,13 @@ TEST_F(ClientRenderTest, DrawsTheSceneWhereTheCameraSaysItIs) {
   box->SetEnabled(false);
   Image hidden = shoot("hidden");
   EXPECT_FALSE(reddish(hidden.at(boxAt.x, boxAt.y))) << "a switched-off renderer is drawn";
+
+  box->SetEnabled(true);
+  box->material.color = Color::white();
+  box->material.texture = "paint";
+  Image painted = shoot("painted");
+  const uint8_t* p = painted.at(boxAt.x, boxAt.y);
+  EXPECT_TRUE(p[2] > 60 && p[2] > 2 * p[0] && p[2] > 2 * p[1]) << "the texture is not on the box";
 }
 
 TEST_F(ClientRenderTest, SceneCodeChangesTheSkyAndFog) {
