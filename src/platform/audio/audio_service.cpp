@@ -150,8 +150,11 @@ bool AudioService::isPlaying(VoiceId id) const {
 }
 
 void AudioService::lateFrame() {
-  if (auto* listener = world().FindObjectOfType<AudioListener>(); listener && listener->enabled())
-    backend_->setListener(listener->transform().position(), listener->transform().rotation());
+  for (AudioListener* listener : world().FindObjectsOfType<AudioListener>())
+    if (listener->enabled()) {
+      backend_->setListener(listener->transform().position(), listener->transform().rotation());
+      break;
+    }
   const double dt = world().time.unscaledDeltaTime;
   const uint64_t frame = world().time.frameCount;
   for (size_t i = voices_.size(); i-- > 0;) {

@@ -126,6 +126,7 @@ TEST_F(AudioTest, SpatialSourceVoicesFollowTheObject) {
   EXPECT_TRUE(rec().sounds()[0].current.positional);
   EXPECT_EQ(rec().sounds()[0].current.position, Vec3(10, 0, 5));
 
+  world.CreateObject("Old ear")->AddComponent<AudioListener>()->SetEnabled(false);
   SceneObject* ear = world.CreateObject("Ear");
   ear->AddComponent<AudioListener>();
   ear->transform().setPosition({1, 2, 3});
