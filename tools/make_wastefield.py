@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""Writes the level "wastefield": data/scenes/wastefield.json and its height map
+data/terrain/wastefield.png. The terrain collider and the terrain renderer read the same
+8-bit heights, so what is drawn is what is walked on. Run from the repository root."""
+import json
+import math
+import struct
+import zlib
+
+SAMPLES = 65          # per side
+SIZE = 128.0          # metres per side
+HEIGHT = 8.0          # metres at full white
+CORNER = (-64.0, 0.0, -64.0)
+
+
+def height01(x, z):
+    """Rolling hills that fade to flat ground in the middle, where the buildings stand."""
+    r = math.hypot(x, z)
+    flat = min(1.0, max(0.0, (r - 36.0) / 20.0))
+    hills = 0.5 + 0.25 * math.sin(x * 0.09) * math.cos(z * 0.07) + 0.25 * math.sin((x + z) * 0.05)
+    return max(0.0, min(1.0, flat * hills))
+
+
+def grey_png(path, width, height, rows):
+    raw = b"".join(b"\x00" + bytes(row) for row in rows)
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+def block(name, position, scale, color, rotation=None, layer=0):
+    o = {"name": name, "layer": layer, "position": position, "scale": scale,
+         "components": [{"type": "BoxCollider"},
+                        {"type": "MeshRenderer", "mesh": "Box", "material": {"color": color}}]}
+    if rotation:
+        o["rotation"] = rotation
+    return o
+
+
+def main():
+    spacing = SIZE / (SAMPLES - 1)
+    levels = []
+    for j in range(SAMPLES):
+        row = []
+        for i in range(SAMPLES):
+            x = CORNER[0] + i * spacing
+            z = CORNER[2] + j * spacing
+            row.append(round(height01(x, z) * 255))
+        levels.append(row)
+    # The image's top row is the terrain's far (+Z) edge, as the renderer reads it.
+    grey_png("data/terrain/wastefield.png", SAMPLES, SAMPLES, list(reversed(levels)))
+    heights = [round(v / 255.0 * HEIGHT, 4) for row in levels for v in row]
+
+    ground, wall, floor, wood = "#7A8B5AFF", "#A89F91FF", "#6E6A64FF", "#8B5A2BFF"
+    objects = [
+        {"name": "NorvoManager", "components": [{"type": "NorvoManager"}]},
+        {"name": "Sun", "rotation": [50, -30, 0], "components": [{"type": "Light", "color": "#FFF4E0FF", "intensity": 1.0}]},
+        {"name": "Terrain", "layer": 8, "position": list(CORNER), "components": [
+            {"type": "TerrainCollider", "samplesX": SAMPLES, "samplesZ": SAMPLES, "spacingX": spacing,
+             "spacingZ": spacing, "heights": heights},
+            {"type": "TerrainRenderer", "heightmap": "wastefield", "size": [SIZE, HEIGHT, SIZE],
+             "material": {"color": ground}}]},
+        # A closed warehouse: agents walk round it.
+        block("Warehouse", [12, 2, 12], [8, 4, 8], wall, layer=8),
+        # A two-storey house: stairs up to an upper floor.
+        block("HouseFloor", [-14, 2.35, 10], [6, 0.3, 6], floor, layer=8),
+        block("HouseWallNorth", [-14, 1.5, 13.15], [6.6, 3, 0.3], wall, layer=8),
+        block("HouseWallWest", [-17.15, 1.5, 10], [0.3, 3, 6.6], wall, layer=8),
+    ]
+    # Ten steps of 0.25 from the ground up to the upper floor's east edge.
+    for k in range(10):
+        h = (k + 1) * 0.25
+        objects.append(block(f"Stair{k + 1}", [-10, h / 2, 7.2 + k * 0.4], [2, h, 0.4], wood, layer=8))
+    objects += [
+        # A ramp of 15 degrees.
+        block("Ramp", [0, 0.9, -14], [4, 0.3, 7], floor, rotation=[-15, 0, 0], layer=8),
+        # A tower with a ladder up its south face.
+        block("Tower", [16, 3, -12], [3, 6, 3], wall, layer=8),
+        {"name": "Ladder", "position": [16, 3, -13.8], "scale": [1.2, 6.2, 0.6], "layer": 2, "components": [
+            {"type": "BoxCollider", "isTrigger": True}, {"type": "Ladder"},
+            {"type": "MeshRenderer", "mesh": "Box", "material": {"color": "#5A4632FF"}}]},
+        # A platform gliding back and forth.
+        {"name": "MovingPlatform", "layer": 8, "position": [-20, 0.6, -16], "scale": [3, 0.3, 3], "components": [
+            {"type": "BoxCollider"}, {"type": "Rigidbody", "isKinematic": True, "useGravity": False},
+            {"type": "PingPongMover", "offset": [-10, 0, 0], "speed": 1.5},
+            {"type": "MeshRenderer", "mesh": "Box", "material": {"color": "#3C6E91FF"}}]},
+        {"name": "Survivor", "tag": "Player", "position": [0, 0.05, 0], "components": [
+            {"type": "CharacterController", "height": 1.8, "radius": 0.3, "center": [0, 0.9, 0], "stepOffset": 0.3,
+             "slopeLimit": 45},
+            {"type": "CharacterMotor"}, {"type": "MotorInputDriver"}],
+         "children": [
+            {"name": "Body", "position": [0, 0.9, 0], "scale": [0.6, 0.9, 0.6],
+             "components": [{"type": "MeshRenderer", "mesh": "Capsule", "material": {"color": "#D9A066FF"}}]},
+            {"name": "Main Camera", "tag": "MainCamera", "position": [0, 1.6, 0],
+             "components": [{"type": "Camera", "fieldOfView": 65, "nearClipPlane": 0.1, "farClipPlane": 400}]}]},
+    ]
+    scene = {
+        "settings": {
+            "physics": {"gravity": [0, -9.81, 0]},
+            "navigation": {"agentRadius": 0.4, "agentHeight": 1.8, "agentMaxClimb": 0.3, "agentMaxSlope": 45},
+            "render": {"ambientLight": "#6E7480FF", "fog": True, "fogColor": "#B8C2CCFF", "fogStartDistance": 60,
+                       "fogEndDistance": 300, "skyTint": "#8FB3D9FF"},
+        },
+        "objects": objects,
+    }
+    with open("data/scenes/wastefield.json", "w") as f:
+        f.write("// The default level, written by tools/make_wastefield.py: edit the script, not this file.\n")
+        json.dump(scene, f, indent=1)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    main()
