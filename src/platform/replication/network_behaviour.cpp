@@ -1,0 +1,135 @@
+#include "platform/replication/network_behaviour.h"
+
+#include "platform/engine/world.h"
+#include "platform/replication/network_identity.h"
+#include "platform/replication/network_peer.h"
+
+namespace norvo {
+
+NORVO_NETWORK_COMPONENT(NetworkBehaviour, Component) {}
+
+namespace detail {
+const SyncVarInfo* FindVarOf(std::type_index declaring, const std::any& member,
+                             bool (*same)(const std::any&, const std::any&)) {
+  const TypeInfo* type = TypeRegistry::Instance().find(declaring);
+  return type ? FindSyncVar(*type, member, same) : nullptr;
+}
+
+const NetCallInfo* FindCallOf(std::type_index declaring, const std::any& method,
+                              bool (*same)(const std::any&, const std::any&)) {
+  const TypeInfo* type = TypeRegistry::Instance().find(declaring);
+  return type ? FindNetCall(*type, method, same) : nullptr;
+}
+}  // namespace detail
+
+NetworkIdentity* NetworkBehaviour::identity() const { return GetComponent<NetworkIdentity>(); }
+
+bool NetworkBehaviour::isServer() const {
+  auto* id = identity();
+  return id && id->isServer();
+}
+bool NetworkBehaviour::isClient() const {
+  auto* id = identity();
+  return id && id->isClient();
+}
+bool NetworkBehaviour::isLocalPlayer() const {
+  auto* id = identity();
+  return id && id->isLocalPlayer();
+}
+bool NetworkBehaviour::hasAuthority() const {
+  auto* id = identity();
+  return id && id->hasAuthority();
+}
+NetId NetworkBehaviour::netId() const {
+  auto* id = identity();
+  return id ? id->netId() : 0;
+}
+NetworkConnection* NetworkBehaviour::connectionToClient() const {
+  auto* id = identity();
+  return id ? id->connectionToClient() : nullptr;
+}
+NetworkConnection* NetworkBehaviour::connectionToServer() const {
+  auto* id = identity();
+  return id ? id->connectionToServer() : nullptr;
+}
+
+uint32_t NetworkBehaviour::componentIndex() const {
+  if (auto* id = identity()) {
+    const auto& list = id->behaviours();
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i] == this) return static_cast<uint32_t>(i);
+  }
+  return 0;
+}
+
+void NetworkBehaviour::OnSerialize(NetWriter& w, bool initialState) {
+  const NetClassTable& table = NetTable(type());
+  if (initialState) {
+    for (const SyncVarInfo* v : table.vars) v->write(*this, w);
+    return;
+  }
+  const uint64_t mask = *dirtyBits_ & table.allBits;
+  w.WritePackedUInt64(mask);
+  for (const SyncVarInfo* v : table.vars)
+    if (mask & v->bit) v->write(*this, w);
+}
+
+namespace {
+bool readState(NetworkBehaviour& b, const NetClassTable& table, NetReader& r, bool initialState, bool apply) {
+  if (initialState) {
+    for (const SyncVarInfo* v : table.vars)
+      if (!v->read(b, r, true, apply)) return false;
+    return true;
+  }
+  uint64_t mask;
+  if (!r.ReadPackedUInt64(mask) || (mask & ~table.allBits)) return false;
+  for (const SyncVarInfo* v : table.vars)
+    if ((mask & v->bit) && !v->read(b, r, false, apply)) return false;
+  return true;
+}
+}  // namespace
+
+void NetworkBehaviour::OnDeserialize(NetReader& r, bool initialState) {
+  readState(*this, NetTable(type()), r, initialState, true);
+}
+
+bool NetworkBehaviour::CheckState(NetReader& r, bool initialState) {
+  return readState(*this, NetTable(type()), r, initialState, false);
+}
+
+bool NetworkBehaviour::hooksRunInSetter() const {
+  const NetworkPeer* peer = world().findService<NetworkPeer>();
+  return peer && peer->isHost();
+}
+
+NetWriter* NetworkBehaviour::beginCall(const NetCallInfo* info, NetCallKind kind) {
+  Logger& log = world().log();
+  if (!info || info->kind != kind) {
+    log.Error("A networked call of " + type().name() + " is not registered as " + std::string(NetCallKindWord(kind)));
+    return nullptr;
+  }
+  NetworkPeer* peer = world().findService<NetworkPeer>();
+  if (kind == NetCallKind::Cmd) {
+    if (!hasAuthority()) {
+      log.Warning("Trying to send command for object without authority.");
+      return nullptr;
+    }
+    NetworkConnection* conn = peer ? peer->clientConnection() : nullptr;
+    if (!conn || !conn->isReady) {
+      log.Error("Command " + info->name + " needs a ready client connection");
+      return nullptr;
+    }
+  } else if (!isServer()) {
+    log.Warning("RPC " + info->name + " called on a machine that is not its server.");
+    return nullptr;
+  }
+  NetWriter& w = peer->callWriter();
+  w.Clear();
+  return &w;
+}
+
+void NetworkBehaviour::endCall(const NetCallInfo& info, NetworkConnection* target) {
+  if (NetworkPeer* peer = world().findService<NetworkPeer>()) peer->sendCall(*this, info, target);
+}
+
+}  // namespace norvo

@@ -1,0 +1,162 @@
+#pragma once
+// Base of every networked component: it lives on an object with a NetworkIdentity and knows
+// whether this machine is its server, a client, its owner. Its synchronised variables and calls
+// are registered with NORVO_NETWORK_COMPONENT (net_types.h); this class provides what the game's
+// code calls:
+//
+//   void NetworkHP(uint8_t v) { SetSyncVar<&DamageManager::HP>(v); }   // setter: hook on the host, dirty bit
+//   Command<&DamageManager::CmdRespawn>(team, spawner);                // owner -> server (at once on the server)
+//   Rpc<&DamageManager::RpcODead>(killer, me, "Kill");                 // server -> every ready client
+//   TargetRpc<&PlayerConnector::TargetSpawned>(connection);            // server -> one client
+//
+// Serialising defaults to the registered variables: the whole state in declaration order, or
+// the packed dirty mask followed by the dirty values.
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+#include "platform/engine/component.h"
+#include "platform/replication/net_types.h"
+
+namespace norvo {
+
+class NetworkIdentity;
+class NetworkConnection;
+class NetworkPeer;
+
+namespace detail {
+template <class M>
+struct MemberOf;
+template <class C, class V>
+struct MemberOf<V C::*> {
+  using Class = C;
+  using Value = V;
+};
+template <class F>
+struct MethodOf;
+template <class C, class... P>
+struct MethodOf<void (C::*)(P...)> {
+  using Class = C;
+};
+
+const SyncVarInfo* FindVarOf(std::type_index declaring, const std::any& member,
+                             bool (*same)(const std::any&, const std::any&));
+const NetCallInfo* FindCallOf(std::type_index declaring, const std::any& method,
+                              bool (*same)(const std::any&, const std::any&));
+
+template <class C, class... P, class... A>
+void WriteArgs(NetWriter& w, void (C::*)(P...), A&&... args) {
+  static_assert(sizeof...(P) == sizeof...(A), "a networked call takes every one of its arguments");
+  (NetValue<Arg<P>>::Write(w, static_cast<Arg<P>>(std::forward<A>(args))), ...);
+}
+template <class C, class... P, class... A>
+void WriteTargetArgs(NetWriter& w, void (C::*)(NetworkConnection*, P...), A&&... args) {
+  static_assert(sizeof...(P) == sizeof...(A), "a networked call takes every one of its arguments");
+  (NetValue<Arg<P>>::Write(w, static_cast<Arg<P>>(std::forward<A>(args))), ...);
+}
+}  // namespace detail
+
+class NetworkBehaviour : public Component {
+ public:
+  bool isServer() const;       // this machine is the server and the object is spawned
+  bool isClient() const;       // the object exists on this machine's client (host included)
+  bool isLocalPlayer() const;  // the local client's player object
+  bool hasAuthority() const;   // this machine may drive it: its owner, or the server when unowned
+  NetId netId() const;
+  NetworkIdentity* identity() const;
+  NetworkConnection* connectionToClient() const;  // server side: the owner's connection
+  NetworkConnection* connectionToServer() const;  // client side
+  // Index among the object's networked components: what calls and state blocks carry.
+  uint32_t componentIndex() const;
+
+  // Called by the layer, in this order for a new object: OnStartServer (server), OnStartClient
+  // (clients and host), OnStartAuthority (owner), OnStartLocalPlayer (local player).
+  virtual void OnStartServer() {}
+  virtual void OnStartClient() {}
+  virtual void OnStartAuthority() {}
+  virtual void OnStopAuthority() {}
+  virtual void OnStartLocalPlayer() {}
+  // The object is being destroyed on the network (on every machine that has it).
+  virtual void OnNetworkDestroy() {}
+
+  // The whole state (`initialState`) or the dirty mask and dirty values; defaults from the
+  // registered variables. A class that overrides OnDeserialize overrides CheckState too.
+  virtual void OnSerialize(NetWriter& w, bool initialState);
+  virtual void OnDeserialize(NetReader& r, bool initialState);
+  // Reads without applying: true when OnDeserialize would accept these bytes.
+  virtual bool CheckState(NetReader& r, bool initialState);
+
+  uint64_t syncVarDirtyBits() const { return *dirtyBits_; }
+  void SetDirtyBit(uint64_t bits) { *dirtyBits_ |= bits; }
+  void ClearAllDirtyBits() { *dirtyBits_ = 0; }
+
+  // The setter behind the game's NetworkX setters: on the host the change hook runs first
+  // (guarded against re-entry, so a hook may call the setter), then the value is stored and
+  // its dirty bit marked if it changed.
+  template <auto Member, class V>
+  void SetSyncVar(V&& value) {
+    using C = typename detail::MemberOf<decltype(Member)>::Class;
+    using T = typename detail::MemberOf<decltype(Member)>::Value;
+    static const SyncVarInfo* info =
+        detail::FindVarOf(typeid(C), std::any(Member), &detail::SameMember<decltype(Member)>);
+    T v = static_cast<T>(std::forward<V>(value));
+    if (info && info->hook && !*hookGuard_ && hooksRunInSetter()) {
+      *hookGuard_ = true;
+      info->hook(*this, &v);
+      *hookGuard_ = false;
+    }
+    C& self = static_cast<C&>(*this);
+    if (self.*Member == v) return;
+    self.*Member = std::move(v);
+    if (info) SetDirtyBit(info->bit);
+  }
+
+  template <auto Method, class... A>
+  void Command(A&&... args) {
+    using C = typename detail::MethodOf<decltype(Method)>::Class;
+    C& self = static_cast<C&>(*this);
+    if (isServer()) {
+      (self.*Method)(std::forward<A>(args)...);
+      return;
+    }
+    NetWriter* w = beginCall(callInfo<Method>(), NetCallKind::Cmd);
+    if (!w) return;
+    detail::WriteArgs(*w, Method, std::forward<A>(args)...);
+    endCall(*callInfo<Method>(), nullptr);
+  }
+
+  template <auto Method, class... A>
+  void Rpc(A&&... args) {
+    NetWriter* w = beginCall(callInfo<Method>(), NetCallKind::Rpc);
+    if (!w) return;
+    detail::WriteArgs(*w, Method, std::forward<A>(args)...);
+    endCall(*callInfo<Method>(), nullptr);
+  }
+
+  template <auto Method, class... A>
+  void TargetRpc(NetworkConnection* target, A&&... args) {
+    NetWriter* w = beginCall(callInfo<Method>(), NetCallKind::TargetRpc);
+    if (!w) return;
+    detail::WriteTargetArgs(*w, Method, std::forward<A>(args)...);
+    endCall(*callInfo<Method>(), target);
+  }
+
+ private:
+  template <auto Method>
+  static const NetCallInfo* callInfo() {
+    using C = typename detail::MethodOf<decltype(Method)>::Class;
+    static const NetCallInfo* info =
+        detail::FindCallOf(typeid(C), std::any(Method), &detail::SameMember<decltype(Method)>);
+    return info;
+  }
+  bool hooksRunInSetter() const;
+  // The argument writer of a call that may be sent, or nullptr (with the log line) when it may
+  // not: an unregistered call, a command without authority, an RPC off the server.
+  NetWriter* beginCall(const NetCallInfo* info, NetCallKind kind);
+  void endCall(const NetCallInfo& info, NetworkConnection* target);
+
+  PerInstance<uint64_t> dirtyBits_;
+  PerInstance<bool> hookGuard_;
+};
+
+}  // namespace norvo

@@ -1,0 +1,42 @@
+#include "platform/replication/network_identity.h"
+
+#include "platform/engine/world.h"
+#include "platform/replication/network_behaviour.h"
+#include "platform/replication/network_peer.h"
+
+namespace norvo {
+
+NORVO_COMPONENT(NetworkIdentity, Component) { type.field("serverOnly", &NetworkIdentity::serverOnly); }
+
+uint32_t TemplateIdOf(std::string_view path) {
+  uint32_t h = 2166136261u;
+  for (char c : path) {
+    h ^= static_cast<uint8_t>(c);
+    h *= 16777619u;
+  }
+  return h ? h : 1;  // 0 is "no template"
+}
+
+const std::vector<NetworkBehaviour*>& NetworkIdentity::behaviours() const {
+  if (!state_->behavioursKnown) {
+    state_->behaviours = object().GetComponents<NetworkBehaviour>();
+    state_->behavioursKnown = true;
+  }
+  return state_->behaviours;
+}
+
+NetworkBehaviour* NetworkIdentity::behaviour(uint32_t index) const {
+  const auto& list = behaviours();
+  return index < list.size() ? list[index] : nullptr;
+}
+
+void NetworkIdentity::Awake() {
+  // Made here so that the scene's load reaches the network layer with this object in it.
+  world().service<NetworkPeer>();
+}
+
+void NetworkIdentity::OnDestroy() {
+  if (NetworkPeer* peer = world().findService<NetworkPeer>()) peer->identityDestroyed(*this);
+}
+
+}  // namespace norvo

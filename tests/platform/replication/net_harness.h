@@ -1,0 +1,102 @@
+#pragma once
+// Several worlds of one game in one process, joined by an in-process hub: a host and clients
+// that tick together, frame by frame, on the hub's clock. Also a raw transport that speaks
+// bytes to a peer directly, for messages no honest peer would send.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/world.h"
+#include "platform/net/in_process_transport.h"
+#include "platform/replication/network_identity.h"
+#include "platform/replication/network_peer.h"
+
+namespace norvo::testing {
+
+inline constexpr uint16_t kPort = 7777;
+
+inline TransportSettings Address(uint16_t port = kPort) {
+  TransportSettings s;
+  s.address = "127.0.0.1";
+  s.port = port;
+  s.maxConnections = 8;
+  s.connectTimeoutMs = 500;
+  return s;
+}
+
+// Bytes straight onto the hub: a hostile or broken peer.
+struct RawEnd {
+  std::unique_ptr<Transport> t;
+  ConnectionId id = 0;
+  std::vector<TransportEvent> events;
+  void Drain() {
+    TransportEvent ev;
+    while (t->Poll(ev)) {
+      if (ev.type == TransportEvent::Type::Connected) id = ev.connection;
+      events.push_back(std::move(ev));
+    }
+  }
+  bool Send(std::vector<uint8_t> bytes, uint8_t channel = 0) { return t->Send(id, channel, bytes); }
+  bool disconnected() const {
+    for (const auto& e : events)
+      if (e.type == TransportEvent::Type::Disconnected) return true;
+    return false;
+  }
+};
+
+class Peers {
+ public:
+  explicit Peers(std::string dataDir, uint64_t seed = 1) : hub(seed), dataDir_(std::move(dataDir)) {}
+
+  World& add(const std::string& name) {
+    worlds_.push_back(std::make_unique<World>(WorldOptions{}.withName(name).withData(dataDir_)));
+    World& w = *worlds_.back();
+    w.service<NetworkPeer>().SetTransportFactory([this] { return hub.CreateTransport(); });
+    return w;
+  }
+  static NetworkPeer& peer(World& w) { return w.service<NetworkPeer>(); }
+
+  RawEnd& raw() {
+    raws_.push_back(std::make_unique<RawEnd>());
+    raws_.back()->t = hub.CreateTransport();
+    return *raws_.back();
+  }
+
+  // One frame of `dt` seconds on every world, the hub's clock moving with them.
+  void tick(int frames = 1, float dt = 0.02f) {
+    for (int i = 0; i < frames; ++i) {
+      now_ += dt;
+      hub.SetTime(now_);
+      for (auto& w : worlds_) w->Tick(dt);
+      for (auto& r : raws_) r->Drain();
+    }
+  }
+  // Ticks until `done` holds, at most `frames` frames; true when it held.
+  bool tickUntil(const std::function<bool()>& done, int frames = 200) {
+    for (int i = 0; i < frames; ++i) {
+      if (done()) return true;
+      tick();
+    }
+    return done();
+  }
+
+  InProcessHub hub;
+
+ private:
+  std::string dataDir_;
+  double now_ = 0;
+  std::vector<std::unique_ptr<World>> worlds_;
+  std::vector<std::unique_ptr<RawEnd>> raws_;
+};
+
+// The copy of a spawned object on a machine, by network id.
+template <class T>
+T* CopyOn(World& w, NetId id) {
+  NetworkIdentity* identity = Peers::peer(w).Find(id);
+  return identity ? identity->object().GetComponent<T>() : nullptr;
+}
+
+}  // namespace norvo::testing
