@@ -92,7 +92,8 @@ void UIScrollView::SetVerticalNormalizedPosition(float value) {
 
 void UIScrollView::LateUpdate() { clamp(); }
 
-void UIScrollView::OnBeginDrag(PointerEventData& e) { *lastPointer_ = e.position; }
+// From where the press began, so that the content stays under the pointer.
+void UIScrollView::OnBeginDrag(PointerEventData& e) { *lastPointer_ = e.pressPosition; }
 
 void UIScrollView::OnDrag(PointerEventData& e) {
   UIRect* v = view();
