@@ -51,7 +51,7 @@ void revolve(MeshData& m, const std::vector<ProfilePoint>& profile) {
   for (uint32_t r = 0; r + 1 < profile.size(); ++r)
     for (uint32_t s = 0; s < static_cast<uint32_t>(kSegments); ++s) {
       const uint32_t a = base + r * ring + s, b = a + ring;
-      m.indices.insert(m.indices.end(), {a, b, a + 1, a + 1, b, b + 1});
+      m.indices.insert(m.indices.end(), {a, a + 1, b, a + 1, b + 1, b});
     }
 }
 
@@ -63,8 +63,10 @@ void disc(MeshData& m, float y, float normalY) {
     m.vertices.push_back({{0.5f * std::cos(a), y, 0.5f * std::sin(a)}, {0, normalY, 0},
                           {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)}});
   }
-  for (uint32_t s = 0; s < static_cast<uint32_t>(kSegments); ++s)
-    m.indices.insert(m.indices.end(), {centre, centre + 1 + s, centre + 2 + s});
+  for (uint32_t s = 0; s < static_cast<uint32_t>(kSegments); ++s) {
+    if (normalY > 0) m.indices.insert(m.indices.end(), {centre, centre + 2 + s, centre + 1 + s});
+    else m.indices.insert(m.indices.end(), {centre, centre + 1 + s, centre + 2 + s});
+  }
 }
 
 // Half a sphere of radius 0.5 centred at `y`, the upper half when `up`.

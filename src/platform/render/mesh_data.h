@@ -1,6 +1,7 @@
 #pragma once
 // Triangle meshes of the primitives and of terrains, on the CPU: what the renderer uploads. Unit
-// sizes as MeshRenderer documents them; normals point outwards.
+// sizes as MeshRenderer documents them; normals point outwards, and every triangle (a, b, c) has
+// (b - a) x (c - a) pointing outwards too, which the renderer relies on to skip back faces.
 #include <cstdint>
 #include <vector>
 

@@ -319,6 +319,7 @@ void GlRenderer::drawSky(const float* inverseViewProjection, const float* eye) {
   glUniform3f(loc(skyProgram_, "uFogColor"), rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
   glDepthMask(GL_FALSE);
   glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glDepthMask(GL_TRUE);
@@ -374,6 +375,12 @@ void GlRenderer::drawWorld(World& world, int width, int height) {
               uColor = loc(litProgram_, "uColor"), uUnlit = loc(litProgram_, "uUnlit"), uEye = loc(litProgram_, "uEye");
 
   auto useMaterial = [&](const Material& m, const Mat4& model) {
+    // Meshes wind outwards counter-clockwise in a right-handed sense, which this left-handed view
+    // shows clockwise; a mirroring scale turns that round.
+    const float det = model.at(0, 0) * (model.at(1, 1) * model.at(2, 2) - model.at(1, 2) * model.at(2, 1)) -
+                      model.at(0, 1) * (model.at(1, 0) * model.at(2, 2) - model.at(1, 2) * model.at(2, 0)) +
+                      model.at(0, 2) * (model.at(1, 0) * model.at(2, 1) - model.at(1, 1) * model.at(2, 0));
+    glFrontFace(det < 0 ? GL_CCW : GL_CW);
     float nm[9];
     normalMatrix(model, nm);
     glUniformMatrix4fv(uModel, 1, GL_FALSE, model.m);
@@ -404,6 +411,9 @@ void GlRenderer::drawWorld(World& world, int width, int height) {
     }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
+    // Back faces are skipped: a camera inside a mesh sees out of it.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
     glUseProgram(litProgram_);
     glUniformMatrix4fv(uViewProj, 1, GL_FALSE, viewProj.m);
     glUniform3f(uEye, eye.x, eye.y, eye.z);
