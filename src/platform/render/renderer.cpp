@@ -39,8 +39,8 @@ NORVO_COMPONENT(Light, Component) { type.field("color", &Light::color).field("in
 // ---- terrain -------------------------------------------------------------------------------
 
 const HeightGrid& TerrainRenderer::heights() {
-  if (*loaded_ == heightmap) return *grid_;
-  *loaded_ = heightmap;
+  if (loaded_ == heightmap) return grid_;
+  loaded_ = heightmap;
   HeightGrid grid;
   if (!heightmap.empty()) {
     const std::string path = world().dataDir() + "/terrain/" + heightmap + ".png";
@@ -59,9 +59,9 @@ const HeightGrid& TerrainRenderer::heights() {
       stbi_image_free(pixels);
     }
   }
-  *grid_ = std::move(grid);
-  ++*revision_;
-  return *grid_;
+  grid_ = std::move(grid);
+  ++revision_;
+  return grid_;
 }
 
 void TerrainRenderer::SetHeights(HeightGrid grid) {
@@ -70,9 +70,9 @@ void TerrainRenderer::SetHeights(HeightGrid grid) {
     world().log().Error("TerrainRenderer.SetHeights: the grid's size does not match its heights");
     return;
   }
-  *loaded_ = heightmap;
-  *grid_ = std::move(grid);
-  ++*revision_;
+  loaded_ = heightmap;
+  grid_ = std::move(grid);
+  ++revision_;
 }
 
 float TerrainRenderer::SampleHeight(Vec3 p) {

@@ -53,15 +53,16 @@ class TerrainRenderer : public Renderer {
 
   const HeightGrid& heights();  // loads the height map on first use (one error line if it cannot)
   void SetHeights(HeightGrid grid);
-  uint64_t revision() const { return *revision_; }  // grows with each change of the heights
+  uint64_t revision() const { return revision_; }  // grows with each change of the heights
   // World height of the surface above or below the point (bilinear); the object's own height when
   // the point is outside.
   float SampleHeight(Vec3 worldPosition);
 
  private:
-  PerInstance<HeightGrid> grid_;
-  PerInstance<std::string> loaded_;  // heightmap the grid was read from
-  PerInstance<uint64_t> revision_;
+  // Copies keep the heights, code-made ones included.
+  HeightGrid grid_;
+  std::string loaded_;  // heightmap the grid was read from
+  uint64_t revision_ = 0;
 };
 
 // A polyline through `positions` (world space, or the object's space when `useWorldSpace` is off).

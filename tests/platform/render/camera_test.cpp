@@ -217,6 +217,8 @@ TEST_F(DataDirTest, TerrainHeightsFromAnImageAndFromCode) {
   t->SetHeights({2, 2, {0, 0.5f, 0.5f, 1}});
   EXPECT_GT(t->revision(), before);
   EXPECT_NEAR(t->SampleHeight({30, 0, 30}), 1 + 8 * 0.5f, 1e-4f) << "centre of a bilinear cell";
+  auto* copy = w.Instantiate(*o)->GetComponent<TerrainRenderer>();
+  EXPECT_NEAR(copy->SampleHeight({30, 0, 30}), 1 + 8 * 0.5f, 1e-4f) << "a copy keeps heights made by code";
   LogCapture log(w.log());
   t->SetHeights({2, 2, {0, 1}});
   EXPECT_EQ(log.count(LogLevel::Error, "TerrainRenderer.SetHeights: the grid's size does not match its heights"), 1);
