@@ -12,6 +12,7 @@ namespace norvo {
 
 void AudioRecorder::start(const VoiceStart& voice, const ClipData& clip) {
   sounds_.push_back({voice, clip.name, voice.params, -1});
+  if (sounds_.size() > kKept) sounds_.pop_front();
 }
 
 AudioRecorder::Sound* AudioRecorder::find(VoiceId id) {

@@ -5,6 +5,7 @@
 // it to a back-end: the SDL mixer in the client, or the recorder that headless runs and tests
 // read. Voices run on real time, so a paused game (time scale 0) still finishes its sounds.
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -49,7 +50,8 @@ class AudioBackend {
   virtual void setListener(Vec3 position, Quat rotation) = 0;
 };
 
-// The headless back-end: remembers every voice it was asked to start, with what changed later.
+// The headless back-end: remembers the voices it was asked to start, with what changed later.
+// A dedicated server plays for days, so only the latest `kKept` sounds are kept.
 class AudioRecorder : public AudioBackend {
  public:
   struct Sound {
@@ -60,14 +62,16 @@ class AudioRecorder : public AudioBackend {
     bool playing() const { return stoppedAt < 0; }
   };
 
+  static constexpr size_t kKept = 4096;
+
   explicit AudioRecorder(World& world) : world_(world) {}
   void start(const VoiceStart& voice, const ClipData& clip) override;
   void update(VoiceId id, const VoiceParams& params) override;
   void stop(VoiceId id) override;
   void setListener(Vec3 position, Quat) override { listener_ = position; }
 
-  // Every sound started, in order.
-  const std::vector<Sound>& sounds() const { return sounds_; }
+  // The sounds started, oldest first.
+  const std::deque<Sound>& sounds() const { return sounds_; }
   std::vector<const Sound*> playing() const;
   int count(const std::string& clip) const;
   Vec3 listener() const { return listener_; }
@@ -76,7 +80,7 @@ class AudioRecorder : public AudioBackend {
  private:
   Sound* find(VoiceId id);
   World& world_;
-  std::vector<Sound> sounds_;
+  std::deque<Sound> sounds_;
   Vec3 listener_;
 };
 

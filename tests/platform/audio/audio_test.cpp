@@ -105,6 +105,14 @@ TEST_F(AudioTest, OneShotsLayerOverTheMainClipWithTheirOwnVolume) {
   EXPECT_EQ(rec().count("step"), 2);
 }
 
+TEST_F(AudioTest, RecorderKeepsOnlyTheLatestSounds) {
+  for (size_t i = 0; i < AudioRecorder::kKept + 3; ++i) AudioSource::PlayClipAtPoint(AudioClip("click"), {float(i), 0, 0});
+  ASSERT_EQ(rec().sounds().size(), AudioRecorder::kKept);
+  EXPECT_EQ(rec().sounds().front().start.params.position.x, 3.0f);
+  run(0.1f);  // the clicks (0.03 s) end, the stops of forgotten sounds find nothing
+  EXPECT_TRUE(rec().playing().empty());
+}
+
 TEST_F(AudioTest, PlayClipAtPointIsPositionalAndNeedsNoSource) {
   AudioSource::PlayClipAtPoint(AudioClip("pickup"), {3, 1, -2}, 0.75f);
   ASSERT_EQ(rec().sounds().size(), 1u);
