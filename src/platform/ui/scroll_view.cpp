@@ -104,8 +104,6 @@ void UIScrollView::OnDrag(PointerEventData& e) {
   *lastPointer_ = e.position;
 }
 
-void UIScrollView::OnEndDrag(PointerEventData&) {}
-
 void UIScrollView::OnScroll(PointerEventData& e) {
   // A turn of the wheel away from the player (y > 0) shows what is above.
   moveContent({-e.scrollDelta.x * scrollSensitivity, -e.scrollDelta.y * scrollSensitivity});

@@ -9,8 +9,7 @@
 
 namespace norvo {
 
-class UIScrollView : public Component, public BeginDragHandler, public DragHandler, public EndDragHandler,
-                     public ScrollHandler {
+class UIScrollView : public Component, public BeginDragHandler, public DragHandler, public ScrollHandler {
  public:
   Ref<UIRect> content;
   Ref<UIRect> viewport;
@@ -25,7 +24,6 @@ class UIScrollView : public Component, public BeginDragHandler, public DragHandl
   void LateUpdate() override;
   void OnBeginDrag(PointerEventData& e) override;
   void OnDrag(PointerEventData& e) override;
-  void OnEndDrag(PointerEventData& e) override;
   void OnScroll(PointerEventData& e) override;
 
  private:

@@ -135,7 +135,6 @@ struct UIService::Impl {
   std::vector<std::string> textureNames;  // id - 2
 
   // The pointer.
-  std::vector<UINode> nodes;  // this frame's layout, every canvas in draw order
   Ref<SceneObject> hovered;
   std::vector<Ref<SceneObject>> hoveredChain;  // hovered and its parents
   struct Press {

@@ -238,7 +238,6 @@ void visit(const UINode& node, std::vector<UINode>& out) {
     n.localRect = r->rectIn(node.localRect.size());
     n.alpha = node.alpha;
     n.blocksRaycasts = node.blocksRaycasts;
-    n.canvasOrder = node.canvasOrder;
     applyGroups(o, n);
     visit(n, out);
   }
@@ -263,7 +262,6 @@ std::vector<UINode> UIService::Layout(UICanvas& canvas) const {
   root.rect = &canvas;
   root.toScreen = canvas.localToScreen();
   root.localRect = canvas.rect();
-  root.canvasOrder = canvas.sortOrder;
   applyGroups(canvas.object(), root);
   visit(root, out);
   return out;

@@ -71,7 +71,6 @@ struct UINode {
   bool clipped = false;      // whether `clip` applies
   float alpha = 1;           // product of the canvas groups above
   bool blocksRaycasts = true;
-  int canvasOrder = 0;
 };
 
 }  // namespace norvo

@@ -1,6 +1,7 @@
 // The immediate-mode layer and the frame's draw data.
 #include "ui_fixture.h"
 
+#include <cfloat>
 #include <functional>
 
 #include "../../support/test_data.h"
@@ -181,6 +182,47 @@ TEST_F(GuiTest, TheDrawDataHoldsCanvasesThenControlsByDepth) {
   probe->draw = nullptr;
   frame();
   EXPECT_EQ(UIDrawData(world)->CmdListsCount, 1) << "controls last one frame";
+}
+
+TEST_F(GuiTest, MasksClipAndGroupsFadeWhatIsDrawn) {
+  SceneObject* canvas = makeCanvas();
+  SceneObject* view = widget(canvas, "View", {0, 0}, {100, 100});
+  view->AddComponent<UIMask>();
+  view->AddComponent<UICanvasGroup>()->alpha = 0.5f;
+  widget(view, "Row", {0, -80}, {100, 100})->GetComponent<UIImage>()->color = {1, 1, 1, 0.5f};
+  frame();
+  const ImDrawList& list = *UIDrawData(world)->CmdLists[0];
+  ASSERT_EQ(list.CmdBuffer.Size, 2) << "the view, then the row under its mask";
+  const ImVec4 clip = list.CmdBuffer[1].ClipRect;
+  EXPECT_EQ(clip.x, 350);
+  EXPECT_EQ(clip.y, 250);
+  EXPECT_EQ(clip.z, 450);
+  EXPECT_EQ(clip.w, 350);
+  EXPECT_EQ(list.VtxBuffer[0].col >> IM_COL32_A_SHIFT, 128u) << "the view at the group's alpha";
+  EXPECT_EQ(list.VtxBuffer[4].col >> IM_COL32_A_SHIFT, 64u) << "the row's own alpha times the group's";
+}
+
+TEST_F(GuiTest, TextBreaksAtLineBreaksAndAtTheWidth) {
+  const ImFont& font = *SharedUIFont(world).font;
+  TextStyle style;
+  style.fontSize = 20;
+  style.wordWrap = true;
+  auto lines = [&](std::string_view text, float width) {
+    std::vector<std::string> out;
+    const TextLayout L = LayoutText(font, text, style, width);
+    for (const auto& line : L.lines) out.push_back(L.plain.substr(line.begin, line.end - line.begin));
+    return out;
+  };
+  using V = std::vector<std::string>;
+  const float word = font.CalcTextSizeA(20, FLT_MAX, 0, "bravo").x;
+  EXPECT_EQ(lines("alpha bravo\ncharlie", 1000), (V{"alpha bravo", "charlie"}));
+  EXPECT_EQ(lines("alpha bravo", word * 1.5f), (V{"alpha", "bravo"})) << "breaks between words";
+  EXPECT_EQ(lines("<color=red>alpha</color> bravo", word * 1.5f), (V{"alpha", "bravo"})) << "tags take no room";
+  const auto chinese = lines("一二三四五六七八九十", font.CalcTextSizeA(20, FLT_MAX, 0, "一二三").x + 1);
+  EXPECT_EQ(chinese, (V{"一二三", "四五六", "七八九", "十"})) << "Chinese breaks between characters";
+  EXPECT_EQ(lines("", 100), (V{""})) << "an empty text is one empty line";
+  style.wordWrap = false;
+  EXPECT_EQ(lines("alpha bravo", 10), (V{"alpha bravo"}));
 }
 
 TEST_F(GuiTest, TheFontAtlasHasTheChineseTheGameShows) {
