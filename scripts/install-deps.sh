@@ -11,7 +11,7 @@ packages=(
   fonts-wqy-microhei
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth
+  xvfb xauth libgl1-mesa-dri
 )
 
 sudo_cmd=()
