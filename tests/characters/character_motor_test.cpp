@@ -40,6 +40,7 @@ const char* kLevel = R"({"objects": [
   {"name": "Platform", "layer": 8, "position": [20, 0.5, 0],
    "components": [{"type": "BoxCollider", "size": [4, 1, 4]}, {"type": "Rigidbody", "isKinematic": true, "useGravity": false},
                   {"type": "MotorListener"}]},
+  {"name": "Step", "layer": 8, "position": [0, 0.125, -10], "scale": [4, 0.25, 1], "components": [{"type": "BoxCollider"}]},
   {"name": "Hero", "position": [0, 0.05, 0], "components": [
     {"type": "CharacterController", "height": 1.8, "radius": 0.3, "center": [0, 0.9, 0], "stepOffset": 0.3},
     {"type": "CharacterMotor"}, {"type": "MotorListener"}]}
@@ -98,6 +99,20 @@ TEST_F(Motor, WalksForwardAtTheDesiredSpeed) {
   // From rest the quick-turn rule takes half the speed at once (2.5), then 30/s² adds 0.6 a step.
   EXPECT_NEAR(hero->transform().position().z, 9.92, 0.05);
   EXPECT_TRUE(motor->IsGrounded());
+}
+
+TEST_F(Motor, ClimbsAStepLowerThanTheStepOffset) {
+  place({0, 0.05f, -8});
+  hero->transform().setRotation(Quat::Euler(0, 180, 0));
+  steps(5);
+  motor->inputMoveDirection = hero->transform().forward() * 0.6f;
+  float top = 0;
+  for (int i = 0; i < 60; ++i) {
+    steps(1);
+    top = std::max(top, hero->transform().position().y);
+  }
+  EXPECT_GT(top, 0.24f);
+  EXPECT_LT(hero->transform().position().z, -9.6f);
 }
 
 TEST_F(Motor, FallingAcceleratesAtTwiceGravityUpToTheCap) {

@@ -730,8 +730,6 @@ void NetworkPeer::sendCall(NetworkBehaviour& b, const NetCallInfo& info, Network
     world().log().Error("The arguments of " + info.name + " cannot be written");
     return;
   }
-  // Values set before an RPC reach the clients before it, as they were set before it.
-  if (info.kind != NetCallKind::Cmd && info.channel == kReliableChannel) sendObjectState(*identity);
   CallMsg m;
   m.type = info.kind == NetCallKind::Cmd ? msgtype::Command
            : info.kind == NetCallKind::Rpc ? msgtype::Rpc
@@ -958,7 +956,11 @@ void NetworkPeer::onDestroyMsg(NetReader& r) {
   DestroyMsg m;
   if (!DestroyMsg::Read(r, m)) return refuse(*toServer_, "malformed Destroy", false);
   NetworkIdentity* identity = Find(m.netId);
-  if (!identity) return refuse(*toServer_, "Destroy of unknown object " + std::to_string(m.netId), false);
+  if (!identity) {
+    // Not hostile: the copy may have gone by itself already (a timed destruction on both sides).
+    world().log().Debug("Destroy of unknown object " + std::to_string(m.netId));
+    return;
+  }
   networkDestroy(*identity, true);
 }
 

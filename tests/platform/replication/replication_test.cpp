@@ -348,21 +348,6 @@ TEST_F(Replication, RpcsReachEveryClientAndTargetRpcsOnlyTheirConnection) {
   EXPECT_EQ(Count(t->seen, "RpcShout no " + std::to_string(0.0f)), 0);
 }
 
-TEST_F(Replication, ValuesSetBeforeAnRpcArriveBeforeIt) {
-  startHost();
-  join(c1);
-  Tally* t = spawnTally();
-  peers.tick(10);
-  t->NetworkScore(11);
-  t->Rpc<&Tally::RpcShout>("after", Vec3{});
-  peers.tick(1);
-  Tally* copy = CopyOn<Tally>(*c1, t->netId());
-  peers.tickUntil([&] { return Count(copy->seen, "RpcShout after " + std::to_string(0.0f)) == 1; });
-  auto hook = std::find(copy->seen.begin(), copy->seen.end(), "hook 11");
-  auto rpc = std::find(copy->seen.begin(), copy->seen.end(), "RpcShout after " + std::to_string(0.0f));
-  EXPECT_LT(hook, rpc);
-}
-
 TEST_F(Replication, DestroyReachesEveryMachine) {
   startHost();
   join(c1);

@@ -1,0 +1,81 @@
+#pragma once
+// Everything that has hit points: characters, treasure boxes and vehicles extend it. The server
+// alone changes HP; every machine hears of a death through RpcODead, shows a dead body in the
+// thing's place once per death, and brings it back when full HP arrives after a respawn.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "characters/damage_package.h"
+#include "platform/audio/audio_source.h"
+#include "platform/replication/network_behaviour.h"
+
+namespace norvo {
+
+class DamageManager : public NetworkBehaviour {
+ public:
+  bool IsAlive = true;             // false while dead; only SetEnable changes it
+  uint8_t HP = 100;                // synchronised, bit 1, hook OnHPChanged
+  uint8_t HPmax = 100;
+  Ref<SceneObject> DeadReplacement;  // template of the dead body
+  float DeadReplaceLifeTime = 180;
+  bool DestroyOnDead = true;       // the thing goes 5 s after its death
+  std::vector<AudioClip> SoundPain;
+  Ref<AudioSource> Audiosource;    // found on the object at start
+  bool dieByLifeTime = false;      // the dead body lives 3 s
+  bool spectreThis = false;        // the spectator camera follows the dead body
+  uint8_t Team = 0;                // synchronised, bit 2; 0 = no team
+  int NetID = -1;                  // synchronised, bit 4; the owning player's id, -1 = none
+  std::string UserID;              // synchronised, bit 8
+  std::string UserName;            // synchronised, bit 16
+  int LastHitByID = -1;            // synchronised, bit 32
+  Vec3 directionHit;
+  uint8_t lastHP = 0;              // HP before the last change
+  bool alreadyDead = false;        // the dead body of this death exists
+  bool isQuitting = false;
+
+  // Overridden by the kinds of thing; the base bodies are below.
+  virtual void SetEnable(bool enable);
+  virtual void OnKilled(int /*killer*/, int /*me*/, std::string /*killtype*/) {}
+  virtual void OnThisThingDead() {}
+  virtual void OnRespawn() { alreadyDead = false; }
+  virtual void OnDestroyed() {}
+
+  void Start() override;
+  void Update() override;
+  void OnStartClient() override;
+  void OnNetworkDestroy() override;
+  void OnApplicationQuit() override;
+
+  // Callable on any machine; only the server's call changes HP.
+  void ApplyDamage(uint8_t damage, Vec3 direction, int attackerID, uint8_t team);
+  void DirectDamage(DamagePackage pack);
+  // On the owning client: asks the server for a respawn.
+  void ReSpawn(uint8_t team, int spawner);
+  void ReSpawn(int spawner);
+  // The HP clamp of the per-frame step, for kinds that replace the per-frame step.
+  void DamageUpdate();
+
+  void CmdOnDead(int killer, int me, std::string killtype);
+  void RpcODead(int killer, int me, std::string killtype);
+  void CmdRespawn(uint8_t team, int spawner);
+  void RpcRespawn(uint8_t team, int spawner);
+  void OnHPChanged(uint8_t hp);
+
+  void NetworkHP(uint8_t v) { SetSyncVar<&DamageManager::HP>(v); }
+  void NetworkTeam(uint8_t v) { SetSyncVar<&DamageManager::Team>(v); }
+  void NetworkNetID(int v) { SetSyncVar<&DamageManager::NetID>(v); }
+  void NetworkUserID(std::string v) { SetSyncVar<&DamageManager::UserID>(std::move(v)); }
+  void NetworkUserName(std::string v) { SetSyncVar<&DamageManager::UserName>(std::move(v)); }
+  void NetworkLastHitByID(int v) { SetSyncVar<&DamageManager::LastHitByID>(v); }
+
+  // dst takes src's world pose (and the hit's impulse), then each child of dst its namesake's.
+  void CopyTransformsRecurse(Transform& src, Transform& dst);
+  void LookAfterDead(SceneObject* obj);
+  void SpawnDeadBody();
+
+ private:
+  void DoApplyDamage(uint8_t damage, Vec3 direction, int attackerID, uint8_t team);
+};
+
+}  // namespace norvo
