@@ -8,20 +8,22 @@ const std::vector<std::pair<std::string, KeyCode>>& KeyCodeNames() {
   static const std::vector<std::pair<std::string, KeyCode>> names = [] {
     std::vector<std::pair<std::string, KeyCode>> out;
     auto add = [&](std::string name) { out.emplace_back(std::move(name), static_cast<KeyCode>(out.size())); };
+    // Appending, as prefix + to_string trips a false -Wrestrict in GCC 12.
+    auto numbered = [&](const char* prefix, int i) { add(std::string(prefix).append(std::to_string(i))); };
     add("None");
     for (char c = 'A'; c <= 'Z'; ++c) add(std::string(1, c));
-    for (int i = 0; i <= 9; ++i) add("Alpha" + std::to_string(i));
-    for (int i = 0; i <= 9; ++i) add("Keypad" + std::to_string(i));
+    for (int i = 0; i <= 9; ++i) numbered("Alpha", i);
+    for (int i = 0; i <= 9; ++i) numbered("Keypad", i);
     for (const char* n : {"KeypadPeriod", "KeypadDivide", "KeypadMultiply", "KeypadMinus", "KeypadPlus", "KeypadEnter"})
       add(n);
-    for (int i = 1; i <= 12; ++i) add("F" + std::to_string(i));
+    for (int i = 1; i <= 12; ++i) numbered("F", i);
     for (const char* n : {"Space", "Return", "Escape", "Tab", "Backspace", "Delete", "Insert", "Home", "End",
                           "PageUp", "PageDown", "UpArrow", "DownArrow", "LeftArrow", "RightArrow", "LeftShift",
                           "RightShift", "LeftControl", "RightControl", "LeftAlt", "RightAlt", "LeftCommand",
                           "RightCommand", "CapsLock", "Minus", "Equals", "LeftBracket", "RightBracket",
                           "Semicolon", "Quote", "Comma", "Period", "Slash", "Backslash", "BackQuote"})
       add(n);
-    for (int i = 0; i < kMouseButtonCount; ++i) add("Mouse" + std::to_string(i));
+    for (int i = 0; i < kMouseButtonCount; ++i) numbered("Mouse", i);
     return out;
   }();
   return names;

@@ -229,7 +229,7 @@ std::string TextField(const Rect& position, std::string_view text, int maxLength
   std::string name = c->takeName();
   const bool named = !name.empty();
   // Unnamed fields are told apart by their order in the frame; the prefix cannot be typed.
-  const std::string id = named ? name : "\x1f" + std::to_string(g.unnamed++);
+  const std::string id = named ? name : std::string("\x1f").append(std::to_string(g.unnamed++));
   const Rect placed = c->place(position);
   const bool over = c->pointerFree() && c->under(placed, c->mouse());
   if (over && c->input.GetMouseButtonDown(0)) {
