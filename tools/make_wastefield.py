@@ -79,7 +79,7 @@ def main():
         objects.append(block(f"Stair{k + 1}", [-10, h / 2, 7.2 + k * 0.4], [2, h, 0.4], wood, layer=8))
     objects += [
         # A ramp of 15 degrees.
-        block("Ramp", [0, 0.9, -14], [4, 0.3, 7], floor, rotation=[-15, 0, 0], layer=8),
+        block("Ramp", [0, 0.9, -14], [4, 0.3, 7], floor, rotation=[15, 0, 0], layer=8),
         # A tower with a ladder up its south face.
         block("Tower", [16, 3, -12], [3, 6, 3], wall, layer=8),
         {"name": "Ladder", "position": [16, 3, -13.8], "scale": [1.2, 6.2, 0.6], "layer": 2, "components": [

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <optional>
+
 #include "platform/physics/physics_local.h"
 
 namespace norvo::physics {
@@ -129,10 +131,11 @@ class Mover {
   // The capsule rests on the rim of walkable ground (a step's edge) when the surface just
   // beyond the contact, away from the capsule's axis, is walkable: the contact normal of an
   // edge is tilted however flat the ground is.
-  bool OnWalkableEdge(const SweepHit& hit, const btVector3& pos) const {
+  // Returns the walkable ground's normal there, which is what the capsule stands on.
+  std::optional<btVector3> OnWalkableEdge(const SweepHit& hit, const btVector3& pos) const {
     btVector3 out = hit.point - pos;
     out.setY(0);
-    if (out.length2() < 1e-8f) return false;
+    if (out.length2() < 1e-8f) return std::nullopt;
     btVector3 probe = hit.point + out.normalized() * 0.02f + kUp * 0.05f;
     struct Ray : btCollisionWorld::ClosestRayResultCallback {
       const QueryFilter& filter;
@@ -144,7 +147,10 @@ class Mover {
     btVector3 to = probe - kUp * 0.1f;
     Ray ray(probe, to, filter_);
     world_.rayTest(probe, to, ray);
-    return ray.hasHit() && Walkable(ray.m_hitNormalWorld.normalized());
+    if (!ray.hasHit()) return std::nullopt;
+    btVector3 n = ray.m_hitNormalWorld.normalized();
+    if (!Walkable(n)) return std::nullopt;
+    return n;
   }
 
   btVector3 Slide(btVector3 pos, const btVector3& motion, Pass pass) {
@@ -159,9 +165,17 @@ class Mover {
       float moved = Sweep(pos, remaining, hit);
       pos += dir * moved;
       if (!hit.collider) break;
-      Record(hit, dir, moved);
       btVector3 n = hit.normal;
       bool walkable = Walkable(n);
+      if (pass == Pass::Down && !walkable) {
+        // Resting on a step's edge: report the ground beyond it, so that whoever reads the hit
+        // sees walkable ground rather than the tilted normal of the rim.
+        if (auto ground = OnWalkableEdge(hit, pos)) {
+          walkable = true;
+          hit.normal = *ground;
+        }
+      }
+      Record(hit, dir, moved);
       if (pass == Pass::Down) {
         flags = CollisionFlags(flags | CollisionBelow);
         if (lift_ > 0 && hit.point.y() - footY_ > lift_ + 1e-3f) {
@@ -169,7 +183,6 @@ class Mover {
           steepLanding = true;
           break;
         }
-        if (!walkable && OnWalkableEdge(hit, pos)) walkable = true;
         steepLanding = !walkable;
         if (walkable) break;  // standing: walkable ground does not slide the capsule down
       } else {
@@ -265,7 +278,10 @@ CollisionFlags PhysicsScene::Impl::MoveCharacter(Collider& c, Vec3 motion) {
     end = flat.Move(pos, motion, 0);
     ch.flags = flat.flags;
   }
-  ch.grounded = (ch.flags & CollisionBelow) != 0;
+  // A move too short to sweep touches nothing, but the capsule has not left the ground: keep
+  // the ground it stood on, or a tiny correction (a platform carry) would cost the next step lift.
+  const bool negligible = motion.x * motion.x + motion.y * motion.y + motion.z * motion.z < kMinMove * kMinMove;
+  if (!negligible) ch.grounded = (ch.flags & CollisionBelow) != 0;
   ch.settings.position = FromBt(end) - ch.settings.center;
   c.object->setWorldTransform(btTransform(btQuaternion::getIdentity(), end));
   world.updateSingleAabb(c.object.get());
