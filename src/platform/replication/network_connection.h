@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -80,6 +81,7 @@ class NetworkConnection {
   bool local_;
   std::vector<PlayerController> players_;
   std::map<MsgType, Handler> handlers_;
+  std::set<NetId> visible_;  // server side: objects this client has been sent and not told gone
 };
 
 }  // namespace norvo

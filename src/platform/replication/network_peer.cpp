@@ -501,6 +501,7 @@ void NetworkPeer::sendSpawn(NetworkIdentity& identity, NetworkConnection& conn) 
     return;
   }
   sendEnvelope(conn, messageWriter_.data(), kReliableChannel);
+  conn.visible_.insert(s.netId);
 }
 
 void NetworkPeer::startOnServer(NetworkIdentity& identity) {
@@ -765,9 +766,10 @@ void NetworkPeer::networkDestroy(NetworkIdentity& identity, bool destroyObject) 
   if (s.netId && !s.destroyed) {
     s.destroyed = true;
     if (s.isServer && !identity.serverOnly) {
+      // Also to clients that are loading a scene: a copy they keep across the load must go too.
       DestroyMsg{s.netId}.Write(messageWriter_);
       for (auto& [id, conn] : serverConnections_)
-        if (conn->isReady) sendEnvelope(*conn, messageWriter_.data(), kReliableChannel);
+        if (conn->visible_.erase(s.netId)) sendEnvelope(*conn, messageWriter_.data(), kReliableChannel);
     }
     for (NetworkBehaviour* b : identity.behaviours()) b->OnNetworkDestroy();
     spawned_.erase(s.netId);
@@ -851,8 +853,10 @@ void NetworkPeer::onClientData(NetworkConnection& conn, std::span<const uint8_t>
       conn.isReady = false;
       events().OnClientNotReady(conn);
       return;
-    case msgtype::Spawn:
     case msgtype::Destroy:
+      if (!conn.isLocal()) onDestroyMsg(r);
+      return;
+    case msgtype::Spawn:
     case msgtype::SyncVars:
     case msgtype::Rpc:
     case msgtype::TargetRpc:
@@ -866,7 +870,6 @@ void NetworkPeer::onClientData(NetworkConnection& conn, std::span<const uint8_t>
       if (type == msgtype::Rpc || type == msgtype::TargetRpc) onClientCall(conn, type, r);
       else if (conn.isLocal()) refuse(conn, "the host's own client takes no object messages", false);
       else if (type == msgtype::Spawn) onSpawn(conn, r);
-      else if (type == msgtype::Destroy) onDestroyMsg(r);
       else if (type == msgtype::SyncVars) onSyncVars(r);
       else if (type == msgtype::Authority) onAuthority(r);
       else onLocalPlayer(conn, r);
