@@ -133,6 +133,8 @@ class NetworkPeer : public WorldService {
   NetworkIdentity* Find(NetId id) const;
   const std::map<NetId, NetworkIdentity*>& spawned() const { return spawned_; }
 
+  // The port the server listens on (useful after listening on port 0); 0 when not serving.
+  uint16_t port() const { return server_ ? server_->port() : 0; }
   // What went over the wire, from the transport (all zero while nothing is running).
   TransportCounters counters() const;
   // Closes a connection (server side: that client; client side: the link to the server).
