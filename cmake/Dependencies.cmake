@@ -23,6 +23,9 @@ if(NOT recastnavigation_FOUND)
   add_library(RecastNavigation::All ALIAS recast_all)
 endif()
 
+# stb reads and writes PNG files (terrain height maps, screenshots).
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET GLOBAL stb)
+
 if(NORVO_CLIENT)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
   pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)

@@ -93,7 +93,7 @@ def main():
         {"name": "Survivor", "tag": "Player", "position": [0, 0.05, 0], "components": [
             {"type": "CharacterController", "height": 1.8, "radius": 0.3, "center": [0, 0.9, 0], "stepOffset": 0.3,
              "slopeLimit": 45},
-            {"type": "CharacterMotor"}, {"type": "MotorInputDriver"}],
+            {"type": "CharacterMotor"}, {"type": "MotorInputDriver"}, {"type": "StatusText"}],
          "children": [
             {"name": "Body", "position": [0, 0.9, 0], "scale": [0.6, 0.9, 0.6],
              "components": [{"type": "MeshRenderer", "mesh": "Capsule", "material": {"color": "#D9A066FF"}}]},

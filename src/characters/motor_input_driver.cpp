@@ -26,6 +26,10 @@ void MotorInputDriver::Update() {
   motor->inputMoveDirection = yaw * inputDirection;
   motor->inputJump = Input::GetButton("Jump");
 
+  // A click takes the pointer for looking around; Escape gives it back.
+  if (Input::GetMouseButtonDown(0)) Input::SetCursorLocked(true);
+  if (Input::GetKeyDown(KeyCode::Escape)) Input::SetCursorLocked(false);
+
   if (Input::cursorLocked()) {
     transform().Rotate({0, Input::GetAxis("Mouse X") * lookSensitivity, 0});
     *pitch_ = mathf::Clamp(*pitch_ - Input::GetAxis("Mouse Y") * lookSensitivity, -pitchLimit, pitchLimit);

@@ -2,7 +2,7 @@
 // Drives the character motor straight from input until the full player control exists: the axes
 // "Horizontal"/"Vertical" become the move direction relative to the character's yaw (at most
 // length 1), "Jump" the jump button, and "Mouse X"/"Mouse Y" turn the character and tilt its
-// camera while the pointer is locked.
+// camera while the pointer is locked. A click locks the pointer, Escape releases it.
 #include "characters/character_motor.h"
 
 namespace norvo {

@@ -1,0 +1,18 @@
+#pragma once
+// A small status line in the corner of the screen: where the driven character is and how long
+// the last frame took.
+#include "platform/engine/component.h"
+
+namespace norvo {
+
+class StatusText : public Component {
+ public:
+  Ref<Transform> target;  // whose position is shown; the object itself when empty
+  void Update() override;
+  void OnGUI() override;
+
+ private:
+  PerInstance<float> frameMs_;
+};
+
+}  // namespace norvo
