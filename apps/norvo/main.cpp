@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "core/command_line_start.h"
+#include "core/position_trace.h"
 #include "platform/app/main_loop.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
@@ -29,10 +30,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   LoopOptions loop;
   ParsedArgs parsed = ParseLoopOptions(args, loop);
-  StartRequest start;
+  GameFlags flags;
   std::string error = parsed.error;
-  if (parsed.ok && !ParseStartFlags(parsed.rest, start, error)) parsed.ok = false;
-  const std::string usage = "usage: norvo [options]\n" + LoopUsage() + StartFlagsUsage();
+  if (parsed.ok && !ParseGameFlags(parsed.rest, flags, error)) parsed.ok = false;
+  const std::string usage = "usage: norvo [options]\n" + LoopUsage() + GameFlagsUsage();
   if (!parsed.ok) {
     std::cerr << "norvo: " << error << "\n" << usage;
     return 2;
@@ -54,6 +55,10 @@ int main(int argc, char** argv) {
   world.scenes().addLoadedHandler([](const Scene& scene, LoadSceneMode) { std::cout << "scene " << scene.name() << std::endl; });
   if (!world.scenes().LoadScene(loop.scene)) return 1;
 
-  CommandLineStart starter(start);
-  return RunMainLoop(world, loop, [&](World& w) { starter.afterFrame(w); });
+  CommandLineStart starter(flags.start);
+  PositionTrace trace(std::cout);
+  return RunMainLoop(world, loop, [&](World& w) {
+    starter.afterFrame(w);
+    if (flags.tracePosition) trace.afterFrame(w);
+  });
 }

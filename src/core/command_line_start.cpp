@@ -9,15 +9,17 @@
 
 namespace norvo {
 
-std::string StartFlagsUsage() {
+std::string GameFlagsUsage() {
   return "  --single              start a single-player game from the main menu\n"
          "  --host                host a game on the local network\n"
          "  --host-online         host a game through the match-making service\n"
          "  --connect ADDR[:PORT] join a game\n"
-         "  --bots N              number of computer-controlled players\n";
+         "  --bots N              number of computer-controlled players\n"
+         "  --trace position      print the driven character's position once a second of game time\n";
 }
 
-bool ParseStartFlags(const std::vector<std::string>& args, StartRequest& r, std::string& error) {
+bool ParseGameFlags(const std::vector<std::string>& args, GameFlags& flags, std::string& error) {
+  StartRequest& r = flags.start;
   auto setType = [&](NorvoGameType t) {
     if (r.type) {
       error = "choose one of --single, --host, --host-online and --connect";
@@ -56,6 +58,13 @@ bool ParseStartFlags(const std::vector<std::string>& args, StartRequest& r, std:
         return false;
       }
       r.address = target;
+    } else if (a == "--trace") {
+      if (i + 1 >= args.size() || args[i + 1] != "position") {
+        error = "--trace: the only trace is \"position\"";
+        return false;
+      }
+      flags.tracePosition = true;
+      ++i;
     } else if (a == "--bots") {
       auto n = i + 1 < args.size() ? ParseNumber(args[i + 1], 0, 1000) : std::nullopt;
       if (!n || *n != static_cast<double>(static_cast<int>(*n))) {

@@ -1,7 +1,7 @@
 #pragma once
-// Presses one of the main menu's start buttons from the command line (--single, --host,
-// --host-online, --connect ADDR[:PORT]), once the menu is up, so the flow can be driven
-// without a screen.
+// The game's command-line flags. CommandLineStart presses one of the main menu's start buttons
+// (--single, --host, --host-online, --connect ADDR[:PORT]) once the menu is up, so the flow can
+// be driven without a screen.
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,9 +19,15 @@ struct StartRequest {
   int bots = -1;        // --bots N
 };
 
+// The game's own command-line flags.
+struct GameFlags {
+  StartRequest start;
+  bool tracePosition = false;  // --trace position
+};
+
 // False with `error` set for an unknown flag or a bad value.
-bool ParseStartFlags(const std::vector<std::string>& args, StartRequest& request, std::string& error);
-std::string StartFlagsUsage();
+bool ParseGameFlags(const std::vector<std::string>& args, GameFlags& flags, std::string& error);
+std::string GameFlagsUsage();
 
 class CommandLineStart {
  public:

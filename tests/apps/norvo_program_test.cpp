@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdio>
+#include <vector>
+#include <cstdio>
 #include <string>
 
 #include "../support/test_data.h"
@@ -46,6 +48,33 @@ TEST(NorvoProgram, HostAndConnectFlagsPressTheirStartTypes) {
   EXPECT_NE(join.out.find("Connecting to IP : 127.0.0.1"), std::string::npos) << join.out;
 }
 
+TEST(NorvoProgram, ScriptedInputWalksTheCharacterAndTheTraceShowsIt) {
+  TestData data;
+  data.write("walk.txt", "# forward for two seconds\n0 axis Vertical 1\n2 axis Vertical 0\n");
+  ProgramRun r = runNorvo("--headless --fixed-dt 0.02 --seconds 4 --scene wastefield --trace position --input " +
+                          data.path("walk.txt") + " --prefs " + data.path("p.db"));
+  ASSERT_EQ(r.code, 0) << r.out;
+  std::vector<float> z;
+  size_t at = 0;
+  while ((at = r.out.find("position ", at)) != std::string::npos) {
+    float x, y, zz;
+    if (std::sscanf(r.out.c_str() + at, "position %f %f %f", &x, &y, &zz) == 3) z.push_back(zz);
+    ++at;
+  }
+  ASSERT_EQ(z.size(), 4u) << "one line a second:\n" << r.out;
+  EXPECT_NEAR(z[1] - z[0], 5, 0.1) << "walking speed";
+  EXPECT_NEAR(z[3], z[2], 0.01) << "stopped";
+}
+
+TEST(NorvoProgram, AMalformedInputScriptNamesItsLine) {
+  TestData data;
+  data.write("bad.txt", "0 axis Vertical 1\nsoon button Jump 1\n");
+  ProgramRun r = runNorvo("--headless --frames 5 --scene wastefield --input " + data.path("bad.txt") + " --prefs " +
+                          data.path("p.db"));
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.out.find(data.path("bad.txt") + ":2:"), std::string::npos) << r.out;
+}
+
 TEST(NorvoProgram, BadFlagsAreRefusedWithAClearError) {
   struct Case {
     const char* args;
@@ -56,6 +85,7 @@ TEST(NorvoProgram, BadFlagsAreRefusedWithAClearError) {
                         Case{"--connect host:99999", "--connect: \"99999\" is not a port from 1 to 65535"},
                         Case{"--single --host", "choose one of --single, --host, --host-online and --connect"},
                         Case{"--log-level loud", "--log-level: expected debug, info, warning, error or off"},
+                        Case{"--trace speed", "--trace: the only trace is \"position\""},
                         Case{"--frobnicate", "unknown flag \"--frobnicate\""}}) {
     ProgramRun r = runNorvo(std::string("--headless ") + c.args);
     EXPECT_EQ(r.code, 2) << c.args;

@@ -9,6 +9,7 @@
 #include "platform/app/frontend.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
+#include "platform/input/input_service.h"
 
 namespace norvo {
 
@@ -42,7 +43,8 @@ std::string LoopUsage() {
          "  --data DIR            data folder\n"
          "  --seed N              seed of the world's random source\n"
          "  --screenshot FILE     write a PNG of the last frame (window only)\n"
-         "  --size WxH            window size\n";
+         "  --size WxH            window size\n"
+         "  --input FILE          play scripted input (see docs/input-script.md)\n";
 }
 
 ParsedArgs ParseLoopOptions(const std::vector<std::string>& args, LoopOptions& o) {
@@ -96,6 +98,8 @@ ParsedArgs ParseLoopOptions(const std::vector<std::string>& args, LoopOptions& o
       o.seed = static_cast<uint32_t>(*n);
     } else if (a == "--screenshot") {
       if (!value(o.screenshot) || o.screenshot.empty()) return fail("--screenshot needs a file path");
+    } else if (a == "--input") {
+      if (!value(o.inputScript) || o.inputScript.empty()) return fail("--input needs a script file");
     } else if (a == "--size") {
       if (!value(v)) return fail("--size needs WIDTHxHEIGHT");
       auto x = v.find('x');
@@ -114,6 +118,14 @@ ParsedArgs ParseLoopOptions(const std::vector<std::string>& args, LoopOptions& o
 int RunMainLoop(World& world, const LoopOptions& o, const std::function<void(World&)>& afterFrame) {
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
+
+  if (!o.inputScript.empty()) {
+    std::string error;
+    if (!world.service<InputService>().PlayScriptFile(o.inputScript, &error)) {
+      world.log().Error(error);
+      return 2;
+    }
+  }
 
   std::unique_ptr<Frontend> frontend;
   if (!o.headless) {
