@@ -13,7 +13,8 @@ class ObjectBuilder {
  public:
   ObjectBuilder(World& world, DataContext& ctx) : world_(world), ctx_(ctx) {}
 
-  // Pass one for one root description; children and template instances included.
+  // Pass one for one root description; children and template instances included. The
+  // description is read again by applyFields(), so it must outlive the builder's use.
   std::shared_ptr<SceneObject> build(const Json& description);
   // Pass two: the fields of every component built so far.
   void applyFields();

@@ -75,21 +75,21 @@ void World::Tick(float realDt) {
   time.realtimeSinceStartup += realDt;
   time.frameCount++;
 
-  for (auto& s : services_) s->beginFrame();
+  forEachService(&WorldService::beginFrame);
   runStarts();
   runFixedSteps();
   forEachLive(&Component::Update);
   scheduler_->afterUpdate();
   forEachLive(&Component::LateUpdate);
-  for (auto& s : services_) s->lateFrame();
+  forEachService(&WorldService::lateFrame);
   forEachLive(&Component::OnGUI);
-  for (auto& s : services_) s->drawFrame();
+  forEachService(&WorldService::drawFrame);
 
   scheduler_->endOfFrame();
   processDestroys();
   scenes_->endFrame();
   prefs_->Save();
-  for (auto& s : services_) s->endFrame();
+  forEachService(&WorldService::endFrame);
   compactOrder();
   inFrame_ = false;
 }
@@ -100,7 +100,7 @@ void World::runStarts() {
     Component* c = order_[i];
     if (c && !c->started_ && c->awoken_ && c->isActiveAndEnabled()) {
       c->started_ = true;
-      c->Start();
+      guarded(*c, &Component::Start);
     }
   }
 }
@@ -117,18 +117,33 @@ void World::runFixedSteps() {
     time.deltaTime = step;
     time.fixedTime += step;
     forEachLive(&Component::FixedUpdate);
-    for (auto& s : services_) s->fixedStep(step);
+    // By index: a hook may bring a new service into being.
+    for (size_t i = 0; i < services_.size(); ++i) services_[i]->fixedStep(step);
     scheduler_->afterFixedStep();
     time.inFixedStep = false;
     time.deltaTime = frameDelta;
   }
 }
 
+void World::forEachService(void (WorldService::*hook)()) {
+  // By index: a hook may bring a new service into being.
+  for (size_t i = 0; i < services_.size(); ++i) (services_[i].get()->*hook)();
+}
+
 void World::forEachLive(void (Component::*hook)()) {
   size_t n = order_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = order_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) (c->*hook)();
+    if (c && c->started_ && c->isActiveAndEnabled()) guarded(*c, hook);
+  }
+}
+
+void World::guarded(Component& c, void (Component::*hook)()) {
+  // One component's failure is logged and the frame goes on for the others.
+  try {
+    (c.*hook)();
+  } catch (const std::exception& e) {
+    log_->Error(c.type().name() + " on \"" + c.object().name + "\" failed: " + e.what());
   }
 }
 
@@ -194,11 +209,11 @@ void World::createComponent(Component& c) {
   if (c.destroyed_) return;
   if (!c.awoken_) {
     c.awoken_ = true;
-    c.Awake();
+    guarded(c, &Component::Awake);
   }
   if (c.enabled_ && !c.enableDelivered_ && !c.destroyed_ && c.object().activeInHierarchy()) {
     c.enableDelivered_ = true;
-    c.OnEnable();
+    guarded(c, &Component::OnEnable);
   }
 }
 

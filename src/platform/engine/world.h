@@ -183,6 +183,8 @@ class World {
   void runStarts();
   void runFixedSteps();
   void forEachLive(void (Component::*hook)());
+  void forEachService(void (WorldService::*hook)());
+  void guarded(Component& c, void (Component::*hook)());
   void processDestroys();
   void destroyNow(SceneObject& object);
   void destroyComponentNow(Component& c);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "../../support/test_data.h"
+#include "platform/engine/reflect.h"
 #include "platform/engine/scene_manager.h"
 #include "probe.h"
 
@@ -155,5 +156,28 @@ TEST_F(Lifecycle, RemovingAComponentDisablesAndDestroysOnlyIt) {
   EXPECT_EQ(only("OnDestroy"), (Calls{"a.OnDestroy"}));
 }
 
+}  // namespace
+}  // namespace norvo::testing
+
+namespace norvo::testing {
+
+// Fails in every frame.
+class Faulty : public Component {
+ public:
+  void Update() override { throw std::runtime_error("broken"); }
+};
+NORVO_COMPONENT(Faulty, Component) {}
+
+namespace {
+TEST(LifecycleFaults, AFailingComponentIsLoggedAndTheFrameGoesOn) {
+  Journal().clear();
+  World world;
+  world.CreateObject("Bad")->AddComponent<Faulty>();
+  world.CreateObject("Good")->AddComponent<Probe>();
+  LogCapture capture(world.log());
+  world.Tick(0.02f);
+  EXPECT_EQ(capture.count(LogLevel::Error, "Faulty on \"Bad\" failed: broken"), 1);
+  EXPECT_NE(std::find(Journal().begin(), Journal().end(), "Good.Update"), Journal().end());
+}
 }  // namespace
 }  // namespace norvo::testing
