@@ -65,6 +65,21 @@ TEST_F(Wastefield, TheLadderIsClimbedByPushingForward) {
   EXPECT_GT(climbFor(200), 4.0f);
 }
 
+TEST_F(Wastefield, AClickTakesThePointerForLookingAndEscapeGivesItBack) {
+  InputService& input = world.service<InputService>();
+  input.InjectMouseButton(0, true);
+  steps(1);
+  input.InjectMouseButton(0, false);
+  EXPECT_TRUE(input.cursorLocked());
+  float yaw = hero->transform().eulerAngles().y;
+  input.InjectMouseMotion({640, 360}, {40, 0});
+  steps(3);
+  EXPECT_NE(hero->transform().eulerAngles().y, yaw) << "mouse motion turns the character";
+  input.InjectKey(KeyCode::Escape, true);
+  steps(1);
+  EXPECT_FALSE(input.cursorLocked());
+}
+
 TEST_F(Wastefield, ThePlatformMovesBackAndForth) {
   SceneObject* platform = world.Find("MovingPlatform");
   ASSERT_NE(platform, nullptr);
