@@ -1,5 +1,6 @@
 #include "ui/status_text.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "platform/engine/reflect.h"
@@ -11,9 +12,14 @@ namespace norvo {
 NORVO_COMPONENT(StatusText, Component) { type.field("target", &StatusText::target); }
 
 void StatusText::Update() {
-  // Smoothed, so that the number can be read.
-  float ms = world().time.unscaledDeltaTime * 1000.0f;
-  *frameMs_ = *frameMs_ == 0 ? ms : *frameMs_ * 0.9f + ms * 0.1f;
+  // Wall-clock time between frames (also when the game steps by a fixed amount), smoothed so
+  // that the number can be read.
+  auto now = std::chrono::steady_clock::now();
+  if (lastFrame_->time_since_epoch().count() != 0) {
+    float ms = std::chrono::duration<float, std::milli>(now - *lastFrame_).count();
+    *frameMs_ = *frameMs_ == 0 ? ms : *frameMs_ * 0.9f + ms * 0.1f;
+  }
+  *lastFrame_ = now;
 }
 
 void StatusText::OnGUI() {

@@ -1,6 +1,8 @@
 #pragma once
 // A small status line in the corner of the screen: where the driven character is and how long
 // the last frame took.
+#include <chrono>
+
 #include "platform/engine/component.h"
 
 namespace norvo {
@@ -13,6 +15,7 @@ class StatusText : public Component {
 
  private:
   PerInstance<float> frameMs_;
+  PerInstance<std::chrono::steady_clock::time_point> lastFrame_;
 };
 
 }  // namespace norvo
