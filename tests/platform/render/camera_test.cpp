@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../../support/expect_vector.h"
 #include "platform/engine/object_builder.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
@@ -17,11 +18,7 @@
 namespace norvo {
 namespace {
 
-void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-3f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
+using testing::ExpectNear;
 
 class CameraTest : public ::testing::Test {
  protected:
@@ -46,13 +43,13 @@ TEST_F(CameraTest, ViewportPointsOfHandPlacedPoints) {
       {{-20, -10, 10}, {0, 0, 10}},
       {{0, 5, 5}, {0.5f, 1, 5}},
   };
-  for (const auto& k : cases) ExpectNear(c->WorldToViewportPoint(k.world), k.viewport);
+  for (const auto& k : cases) ExpectNear(c->WorldToViewportPoint(k.world), k.viewport, 1e-3f);
   EXPECT_LT(c->WorldToViewportPoint({0, 0, -3}).z, 0) << "behind the camera";
-  ExpectNear(c->WorldToScreenPoint({20, 10, 10}), {800, 400, 10});
+  ExpectNear(c->WorldToScreenPoint({20, 10, 10}), {800, 400, 10}, 1e-3f);
 
   // Turned to look along +X from (1, 2, 3): a point 4 ahead is in the middle.
   c->transform().SetPositionAndRotation({1, 2, 3}, Quat::Euler(0, 90, 0));
-  ExpectNear(c->WorldToViewportPoint({5, 2, 3}), {0.5f, 0.5f, 4});
+  ExpectNear(c->WorldToViewportPoint({5, 2, 3}), {0.5f, 0.5f, 4}, 1e-3f);
 }
 
 TEST_F(CameraTest, ConversionsRoundTripAndRaysPassThroughThePoint) {
@@ -63,8 +60,8 @@ TEST_F(CameraTest, ConversionsRoundTripAndRaysPassThroughThePoint) {
   const Vec3 points[] = {{0, 0, 0}, {10, 3, 4}, {-2, 8, 20}, {3, 4, 5}};
   for (Vec3 p : points) {
     const Vec3 v = c->WorldToViewportPoint(p);
-    ExpectNear(c->ViewportToWorldPoint(v), p);
-    ExpectNear(c->ScreenToWorldPoint(c->WorldToScreenPoint(p)), p);
+    ExpectNear(c->ViewportToWorldPoint(v), p, 1e-3f);
+    ExpectNear(c->ScreenToWorldPoint(c->WorldToScreenPoint(p)), p, 1e-3f);
     const Ray r = c->ScreenPointToRay(c->WorldToScreenPoint(p));
     EXPECT_NEAR(r.direction.magnitude(), 1, 1e-5f);
     const Vec3 toP = p - r.origin;
@@ -73,7 +70,7 @@ TEST_F(CameraTest, ConversionsRoundTripAndRaysPassThroughThePoint) {
   }
   const Ray centre = c->ViewportPointToRay({0.5f, 0.5f, 0});
   ExpectNear(centre.direction, c->transform().forward(), 1e-5f);
-  ExpectNear(centre.origin, c->transform().position() + c->transform().forward() * 0.5f);
+  ExpectNear(centre.origin, c->transform().position() + c->transform().forward() * 0.5f, 1e-3f);
 }
 
 TEST_F(CameraTest, MainCameraIsTheFirstEnabledTaggedOne) {
