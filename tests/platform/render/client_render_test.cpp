@@ -263,6 +263,7 @@ TEST_F(ClientRenderTest, InterfaceListsDrawOnTop) {
   shoot("first");  // leaves the GL context current with a frame to draw over
   ImGuiContext* ctx = ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // no settings file in the working directory
   io.DisplaySize = {320, 240};
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
