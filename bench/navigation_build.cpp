@@ -4,7 +4,10 @@
 
 #include <cmath>
 
+#include "platform/engine/scene_manager.h"
+#include "platform/engine/world.h"
 #include "platform/navigation/nav_mesh.h"
+#include "platform/navigation/navigation_service.h"
 
 namespace {
 
@@ -48,6 +51,25 @@ void BM_NavMeshBuild(benchmark::State& state) {
   state.counters["polygons"] = polygons;
 }
 BENCHMARK(BM_NavMeshBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The shipped default level, from its static colliders, as a scene load builds it.
+void BM_NavMeshBuildWastefield(benchmark::State& state) {
+  World world;
+  if (!world.scenes().LoadScene("wastefield")) {
+    state.SkipWithError("the level does not load");
+    return;
+  }
+  NavigationService& nav = world.service<NavigationService>();
+  for (auto _ : state) {
+    if (!nav.Build()) {
+      state.SkipWithError("nav-mesh build failed");
+      return;
+    }
+  }
+  state.counters["tiles"] = nav.mesh()->tileCount();
+  state.counters["polygons"] = nav.mesh()->polygonCount();
+}
+BENCHMARK(BM_NavMeshBuildWastefield)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
