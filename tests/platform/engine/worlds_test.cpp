@@ -83,3 +83,26 @@ TEST(Random, RangesAndSeeds) {
 
 }  // namespace
 }  // namespace norvo::testing
+
+namespace norvo::testing {
+
+class QuitListener : public Component {
+ public:
+  bool quittingSeen = false;
+  void OnApplicationQuit() override { quittingSeen = world().application.isQuitting; }
+};
+NORVO_COMPONENT(QuitListener, Component) {}
+
+namespace {
+TEST(Application, QuitMarksTheApplicationQuittingBeforeTellingComponents) {
+  World world(WorldOptions{}.withName("app"));
+  world.application.version = "1.2.3";
+  auto* listener = world.CreateObject("Q")->AddComponent<QuitListener>();
+  EXPECT_FALSE(world.application.isQuitting);
+  world.Quit();
+  EXPECT_TRUE(world.application.isQuitting);
+  EXPECT_TRUE(listener->quittingSeen);
+  EXPECT_EQ(world.application.version, "1.2.3");
+}
+}  // namespace
+}  // namespace norvo::testing
