@@ -17,6 +17,11 @@ const bool kSettingsRegistered = [] {
   RegisterSceneSettings("physics", [](World& world, const Json& v, DataContext& ctx) {
     auto& scene = world.service<PhysicsService>().scene();
     if (!v.is_object()) ctx.fail("expected an object");
+    for (auto it = v.begin(); it != v.end(); ++it)
+      if (it.key() != "gravity" && it.key() != "ignoreLayerCollisions") {
+        DataContext::At at(ctx, it.key());
+        ctx.fail("unknown physics setting");
+      }
     if (v.contains("gravity")) {
       Vec3 g;
       readValue(g, v["gravity"], ctx);
