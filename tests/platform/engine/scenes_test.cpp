@@ -1,6 +1,9 @@
 // Scene loading by name, kept objects, the scene-loaded event, and bad data.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "../../support/test_data.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/scene_manager.h"
@@ -69,7 +72,11 @@ TEST_F(Scenes, AsynchronousLoadReportsProgressAndCompletion) {
   auto handle = world.scenes().LoadSceneAsync("second");
   EXPECT_FALSE(handle->isDone());
   handle->allowSceneActivation = false;
-  for (int i = 0; i < 200 && handle->progress() < 0.9f; ++i) world.Tick(0.01f);
+  // The file is read beside the frames; give it real time, bounded.
+  for (int i = 0; i < 10000 && handle->progress() < 0.9f; ++i) {
+    world.Tick(0.01f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   EXPECT_FLOAT_EQ(handle->progress(), 0.9f);
   EXPECT_EQ(world.scenes().activeSceneName(), "first") << "held back until activation is allowed";
   handle->allowSceneActivation = true;
