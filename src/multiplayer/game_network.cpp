@@ -1,7 +1,5 @@
 #include "multiplayer/game_network.h"
 
-#include <algorithm>
-
 #include "core/norvo.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/scene_manager.h"
@@ -9,20 +7,12 @@
 
 namespace norvo {
 
-NORVO_COMPONENT(GameNetwork, Component) {
-  type.field("networkAddress", &GameNetwork::networkAddress)
-      .field("networkPort", &GameNetwork::networkPort)
-      .field("maxConnections", &GameNetwork::maxConnections)
-      .field("lobbyScene", &GameNetwork::lobbyScene)
-      .field("playScene", &GameNetwork::playScene)
-      .field("spawnPrefabs", &GameNetwork::spawnPrefabs)
-      .method("StartServerGame", &GameNetwork::StartServerGame)
+NORVO_COMPONENT(GameNetwork, LobbyManager) {
+  type.method("StartServerGame", &GameNetwork::StartServerGame)
       .method("JoinGame", &GameNetwork::JoinGame)
       .method("Disconnect", &GameNetwork::Disconnect);
 }
 NORVO_REGISTRY_FILL(gameNetwork, GameNetwork);
-
-void GameNetwork::Awake() { world().DontDestroyOnLoad(&object()); }
 
 void GameNetwork::HostGame(std::string levelname, bool online) {
   playScene = std::move(levelname);
@@ -53,11 +43,6 @@ void GameNetwork::Disconnect() {
   startingServer = false;
   StopAllCoroutines();
   if (world().scenes().activeSceneName() != lobbyScene) world().scenes().LoadScene(lobbyScene);
-}
-
-void GameNetwork::RegisterSpawnable(SceneObject& templateRoot) {
-  auto same = [&](const Ref<SceneObject>& r) { return r.get() == &templateRoot; };
-  if (std::none_of(spawnPrefabs.begin(), spawnPrefabs.end(), same)) spawnPrefabs.emplace_back(&templateRoot);
 }
 
 }  // namespace norvo

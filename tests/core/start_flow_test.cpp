@@ -13,6 +13,8 @@
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/template_library.h"
 #include "platform/engine/world.h"
+#include "platform/replication/network_identity.h"
+#include "platform/replication/network_peer.h"
 
 namespace norvo::testing {
 
@@ -122,10 +124,12 @@ TEST_F(StartFlow, AnEmptyCatalogueLeavesTheSelectionUnchanged) {
 }
 
 TEST_F(StartFlow, CharacterTemplatesBecomeSpawnableAtStart) {
-  auto& spawnable = network().spawnPrefabs;
-  ASSERT_EQ(spawnable.size(), 3u);
-  EXPECT_EQ(spawnable[0].get(), world.templates().Load("templates/a"));
-  EXPECT_EQ(spawnable[2].get(), world.templates().Load("templates/c"));
+  NetworkPeer& peer = network().peer();
+  for (const char* path : {"templates/a", "templates/b", "templates/c"}) {
+    const std::string* registered = peer.spawnablePath(TemplateIdOf(path));
+    ASSERT_NE(registered, nullptr) << path;
+    EXPECT_EQ(*registered, path);
+  }
 }
 
 TEST_F(StartFlow, CreatingACharacterNeedsANameAndTheSave) {
