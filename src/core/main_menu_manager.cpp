@@ -25,7 +25,15 @@ struct MenuSlot {
 };
 }  // namespace
 
-Ref<MainMenuManager>& MainMenuManager::menu() { return World::Current()->local<MenuSlot>().menu; }
+Ref<MainMenuManager>& MainMenuManager::menu() {
+  static MenuSlot none;  // outside any world there is no menu
+  World* w = World::Current();
+  if (!w) {
+    none.menu.reset();
+    return none.menu;
+  }
+  return w->local<MenuSlot>().menu;
+}
 
 void MainMenuManager::Awake() { world().local<MenuSlot>().menu = Ref<MainMenuManager>(this); }
 

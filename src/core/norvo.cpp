@@ -20,7 +20,16 @@ void RegisterRegistryFill(int order, std::function<void(World&, Norvo&)> fill) {
   fills().emplace(order, std::move(fill));
 }
 
-Norvo& Norvo::Get() { return World::Current()->local<Norvo>(); }
+Norvo& Norvo::Get() {
+  // Outside any world nothing is registered: an empty registry whose fields all read absent.
+  static Norvo none;
+  World* w = World::Current();
+  if (!w) {
+    none = Norvo{};
+    return none;
+  }
+  return w->local<Norvo>();
+}
 
 void NorvoManager::Awake() {
   Norvo& registry = world().local<Norvo>();

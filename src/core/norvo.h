@@ -36,7 +36,7 @@ struct Norvo {
   bool IsOnline = false;  // nothing in the game sets or reads it
   Ref<NetworkGameplayManager> NetworkGameplay;
 
-  // The registry of the current world.
+  // The registry of the current world (an empty one outside any world).
   static Norvo& Get();
 };
 

@@ -215,6 +215,12 @@ TEST_F(StartFlow, TheLoadingOverlayFollowsTheGameFlow) {
   EXPECT_FALSE(registry().levelManager->isSceneCurrentlyLoaded("menu"));
 }
 
+TEST(Registry, OutsideAnyWorldEveryFieldReadsAbsent) {
+  ASSERT_EQ(World::Current(), nullptr);
+  EXPECT_FALSE(Norvo::Get().gameManager);
+  EXPECT_FALSE(MainMenuManager::menu());
+}
+
 // The shipped scenes: boot moves on to the menu, a single game reaches the level.
 TEST(ShippedFlow, SingleGameFromBootToTheLevel) {
   World world;
