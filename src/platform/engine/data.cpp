@@ -102,9 +102,8 @@ std::shared_ptr<SceneObject> DataContext::resolveObject(const Json& v) {
   return root->shared_from_this();
 }
 
-std::shared_ptr<Component> DataContext::componentOn(const Json& value, const std::shared_ptr<SceneObject>& o,
+std::shared_ptr<Component> DataContext::componentOn(const std::shared_ptr<SceneObject>& o,
                                                     bool (*matches)(const Component&), const char* typeName) {
-  (void)value;
   for (const auto& c : o->components())
     if (matches(*c)) return c;
   fail("broken reference: object \"" + o->name + "\" has no component of the expected type (" +

@@ -73,8 +73,8 @@ class DataContext {
   std::shared_ptr<T> resolveComponent(const Json& value);
 
  private:
-  std::shared_ptr<Component> componentOn(const Json& value, const std::shared_ptr<SceneObject>& o,
-                                         bool (*matches)(const Component&), const char* typeName);
+  std::shared_ptr<Component> componentOn(const std::shared_ptr<SceneObject>& o, bool (*matches)(const Component&),
+                                         const char* typeName);
   World& world_;
   std::string file_;
   std::vector<std::string> path_;

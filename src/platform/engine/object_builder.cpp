@@ -38,7 +38,6 @@ std::shared_ptr<SceneObject> ObjectBuilder::buildOne(const Json& d, SceneObject*
   }
 
   std::shared_ptr<SceneObject> o;
-  size_t firstIndex = objects.size();
   if (d.contains("template")) {
     std::string path = stringAt(d, "template", ctx_);
     DataContext::At at(ctx_, "template");
@@ -51,7 +50,6 @@ std::shared_ptr<SceneObject> ObjectBuilder::buildOne(const Json& d, SceneObject*
     o = world_.newObject("Object");
     objects.push_back(o);
   }
-  (void)firstIndex;
 
   if (d.contains("id")) {
     std::string id = stringAt(d, "id", ctx_);

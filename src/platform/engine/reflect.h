@@ -365,7 +365,7 @@ std::shared_ptr<T> DataContext::resolveComponent(const Json& value) {
       fail("component \"" + value["ref"].get<std::string>() + "\" is not of the expected type");
     }
   auto c = componentOn(
-      value, o, [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }, typeid(T).name());
+      o, [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }, typeid(T).name());
   return std::static_pointer_cast<T>(c);
 }
 

@@ -47,7 +47,6 @@ class WorldService {
 struct Application {
   std::string version;       // the game's version string
   bool isQuitting = false;   // set once Quit() has been asked for
-  bool isPlaying = true;
 };
 
 struct WorldOptions {
