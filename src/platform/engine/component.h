@@ -19,7 +19,6 @@ class SceneObject;
 class Transform;
 class World;
 class TypeInfo;
-class RefRemap;
 class Collider;
 struct Collision;
 struct ControllerHit;
@@ -98,7 +97,7 @@ class Component : public std::enable_shared_from_this<Component> {
   friend const bool* detail::destroyedFlag(const Component*);
   friend class ObjectBuilder;
   friend class TemplateLibrary;
-  friend std::vector<std::shared_ptr<SceneObject>> CloneTree(World&, SceneObject&, RefRemap&);
+  friend std::vector<std::shared_ptr<SceneObject>> CloneTree(World&, SceneObject&);
   SceneObject* object_ = nullptr;
   mutable const TypeInfo* type_ = nullptr;
   bool enabled_ = true;

@@ -155,7 +155,7 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   friend const bool* detail::destroyedFlag(const Transform*);
   friend class ObjectBuilder;
   friend class TemplateLibrary;
-  friend std::vector<std::shared_ptr<SceneObject>> CloneTree(World&, SceneObject&, RefRemap&);
+  friend std::vector<std::shared_ptr<SceneObject>> CloneTree(World&, SceneObject&);
   int deliverMessage(std::string_view method, const std::vector<std::any>& args);
   void visit(bool includeInactive, const std::function<void(const SceneObject&)>& fn) const;
 

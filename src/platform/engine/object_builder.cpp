@@ -42,8 +42,7 @@ std::shared_ptr<SceneObject> ObjectBuilder::buildOne(const Json& d, SceneObject*
     std::string path = stringAt(d, "template", ctx_);
     DataContext::At at(ctx_, "template");
     SceneObject* source = world_.templates().Get(path, ctx_);
-    RefRemap remap;
-    auto tree = CloneTree(world_, *source, remap);
+    auto tree = CloneTree(world_, *source);
     o = tree.front();
     objects.insert(objects.end(), tree.begin(), tree.end());
   } else {

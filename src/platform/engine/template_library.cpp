@@ -25,7 +25,8 @@ void cloneInto(World& world, SceneObject& src, SceneObject* parent, RefRemap& re
 }
 }  // namespace
 
-std::vector<std::shared_ptr<SceneObject>> CloneTree(World& world, SceneObject& source, RefRemap& remap) {
+std::vector<std::shared_ptr<SceneObject>> CloneTree(World& world, SceneObject& source) {
+  RefRemap remap;
   std::vector<std::shared_ptr<SceneObject>> out;
   cloneInto(world, source, nullptr, remap, out);
   out.front()->templatePath_ = source.templatePath_;

@@ -13,7 +13,6 @@ namespace norvo {
 class World;
 class SceneObject;
 class DataContext;
-class RefRemap;
 
 class TemplateLibrary {
  public:
@@ -34,6 +33,6 @@ class TemplateLibrary {
 
 // Copies an object tree without creating it in the world: components are copied with every
 // field, then references into the tree are redirected to the copies. Pre-order, root first.
-std::vector<std::shared_ptr<SceneObject>> CloneTree(World& world, SceneObject& source, RefRemap& remap);
+std::vector<std::shared_ptr<SceneObject>> CloneTree(World& world, SceneObject& source);
 
 }  // namespace norvo

@@ -267,8 +267,7 @@ void World::deactivate(SceneObject& object) {
 }
 
 SceneObject* World::Instantiate(SceneObject& original) {
-  RefRemap remap;
-  auto tree = CloneTree(*this, original, remap);
+  auto tree = CloneTree(*this, original);
   Scene* scene = original.registered_ && original.scene() ? original.scene() : &scenes_->activeScene();
   if (scene == keptScene_.get()) scene = &scenes_->activeScene();
   adopt(tree, scene);
@@ -276,8 +275,7 @@ SceneObject* World::Instantiate(SceneObject& original) {
 }
 
 SceneObject* World::Instantiate(SceneObject& original, Vec3 position, Quat rotation, SceneObject* parent) {
-  RefRemap remap;
-  auto tree = CloneTree(*this, original, remap);
+  auto tree = CloneTree(*this, original);
   SceneObject& root = *tree.front();
   if (parent) root.transform().SetParent(&parent->transform(), false);
   root.transform().SetPositionAndRotation(position, rotation);
@@ -286,8 +284,7 @@ SceneObject* World::Instantiate(SceneObject& original, Vec3 position, Quat rotat
 }
 
 SceneObject* World::Instantiate(SceneObject& original, SceneObject* parent, bool worldPositionStays) {
-  RefRemap remap;
-  auto tree = CloneTree(*this, original, remap);
+  auto tree = CloneTree(*this, original);
   SceneObject& root = *tree.front();
   if (parent) {
     Vec3 p = original.transform().position();
