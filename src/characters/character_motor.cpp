@@ -107,6 +107,11 @@ float CharacterMotor::CalculateJumpVerticalSpeed(float targetJumpHeight) const {
   return std::sqrt(2 * targetJumpHeight * gravity);
 }
 
+bool CharacterMotor::TransfersPlatformVelocity() const {
+  return movingPlatform.movementTransfer == MovementTransferOnJump::InitTransfer ||
+         movingPlatform.movementTransfer == MovementTransferOnJump::PermaTransfer;
+}
+
 bool CharacterMotor::MoveWithPlatform() const {
   return movingPlatform.enabled &&
          (grounded || movingPlatform.movementTransfer == MovementTransferOnJump::PermaLocked) &&
@@ -204,8 +209,7 @@ Vec3 CharacterMotor::ApplyGravityAndJumping(Vec3 velocity) {
       jumping.jumpDir = Slerp(Vec3::up(), groundNormal, lean);
       velocity.y = 0;
       velocity += jumping.jumpDir * CalculateJumpVerticalSpeed(jumping.baseHeight);
-      if (movingPlatform.movementTransfer == MovementTransferOnJump::InitTransfer ||
-          movingPlatform.movementTransfer == MovementTransferOnJump::PermaTransfer) {
+      if (TransfersPlatformVelocity()) {
         movement.frameVelocity = movingPlatform.platformVelocity;
         velocity += movingPlatform.platformVelocity;
       }
@@ -299,8 +303,7 @@ void CharacterMotor::UpdateFunction() {
 
   if (grounded && !IsGroundedTest()) {
     grounded = false;
-    if (movingPlatform.movementTransfer == MovementTransferOnJump::InitTransfer ||
-        movingPlatform.movementTransfer == MovementTransferOnJump::PermaTransfer) {
+    if (TransfersPlatformVelocity()) {
       movement.frameVelocity = movingPlatform.platformVelocity;
       movement.velocity += movingPlatform.platformVelocity;
     }
@@ -326,9 +329,7 @@ void CharacterMotor::UpdateFunction() {
 }
 
 Routine CharacterMotor::SubtractNewPlatformVelocity() {
-  if (!movingPlatform.enabled || (movingPlatform.movementTransfer != MovementTransferOnJump::InitTransfer &&
-                                  movingPlatform.movementTransfer != MovementTransferOnJump::PermaTransfer))
-    co_return;
+  if (!movingPlatform.enabled || !TransfersPlatformVelocity()) co_return;
   // A platform just landed on needs two steps before its velocity is known.
   if (movingPlatform.newPlatform) {
     Ref<Transform> platform = movingPlatform.activePlatform;

@@ -124,6 +124,8 @@ class CharacterMotor : public Component {
   Vec3 ApplyInputVelocityChange(Vec3 velocity);
   Vec3 ApplyGravityAndJumping(Vec3 velocity);
   void TrackPlatform();
+  // Whether jumping off or leaving a platform keeps its velocity (InitTransfer, PermaTransfer).
+  bool TransfersPlatformVelocity() const;
   Routine SubtractNewPlatformVelocity();
   float now() const;
 };
