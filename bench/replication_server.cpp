@@ -27,7 +27,7 @@ void BM_ServerFrame(benchmark::State& state) {
       t.setPosition(t.position() + Vec3{0, 0, 0.05f});
       if ((i + frame) % 10 == 0) {
         auto* d = movers[i]->GetComponent<DamageManager>();
-        d->NetworkHP(d->HP > 1 ? static_cast<uint8_t>(d->HP - 1) : uint8_t{100});
+        d->SetSyncVar<&DamageManager::HP>(d->HP > 1 ? static_cast<uint8_t>(d->HP - 1) : uint8_t{100});
       }
     }
     game.tickHub();

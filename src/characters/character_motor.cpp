@@ -13,56 +13,28 @@ NORVO_ENUM(MovementTransferOnJump, {{"None", MovementTransferOnJump::None},
                                     {"PermaLocked", MovementTransferOnJump::PermaLocked}});
 
 NORVO_RECORD(CharacterMotorMovement) {
-  record.field("velocity", &CharacterMotorMovement::velocity);
+  record.fields<&Self::velocity>();
 }
 NORVO_RECORD(CharacterMotorJumping) {
-  record.field("enabled", &CharacterMotorJumping::enabled)
-      .field("baseHeight", &CharacterMotorJumping::baseHeight)
-      .field("extraHeight", &CharacterMotorJumping::extraHeight)
-      .field("perpAmount", &CharacterMotorJumping::perpAmount)
-      .field("steepPerpAmount", &CharacterMotorJumping::steepPerpAmount);
+  record.fields<&Self::enabled, &Self::baseHeight, &Self::extraHeight, &Self::perpAmount, &Self::steepPerpAmount>();
 }
 NORVO_RECORD(CharacterMotorMovingPlatform) {
-  record.field("enabled", &CharacterMotorMovingPlatform::enabled)
-      .field("movementTransfer", &CharacterMotorMovingPlatform::movementTransfer);
+  record.fields<&Self::enabled, &Self::movementTransfer>();
 }
 NORVO_RECORD(CharacterMotorSliding) {
-  record.field("enabled", &CharacterMotorSliding::enabled)
-      .field("slidingSpeed", &CharacterMotorSliding::slidingSpeed)
-      .field("sidewaysControl", &CharacterMotorSliding::sidewaysControl)
-      .field("speedControl", &CharacterMotorSliding::speedControl);
+  record.fields<&Self::enabled, &Self::slidingSpeed, &Self::sidewaysControl, &Self::speedControl>();
 }
 NORVO_RECORD(MotorPreset) {
-  record.field("Center", &MotorPreset::Center)
-      .field("Height", &MotorPreset::Height)
-      .field("Redius", &MotorPreset::Redius)
-      .field("FPSCamOffset", &MotorPreset::FPSCamOffset);
+  record.fields<&Self::Center, &Self::Height, &Self::Redius, &Self::FPSCamOffset>();
 }
 
 NORVO_COMPONENT(CharacterMotor, Component) {
-  type.field("canControl", &CharacterMotor::canControl)
-      .field("isEnabled", &CharacterMotor::isEnabled)
-      .field("boostMults", &CharacterMotor::boostMults)
-      .field("maxForwardSpeed", &CharacterMotor::maxForwardSpeed)
-      .field("maxSidewaysSpeed", &CharacterMotor::maxSidewaysSpeed)
-      .field("maxBackwardsSpeed", &CharacterMotor::maxBackwardsSpeed)
-      .field("MotorPreset", &CharacterMotor::MotorPreset)
-      .field("MovementIndex", &CharacterMotor::MovementIndex)
-      .field("useFixedUpdate", &CharacterMotor::useFixedUpdate)
-      .field("slopeSpeedMultiplier", &CharacterMotor::slopeSpeedMultiplier)
-      .field("maxGroundAcceleration", &CharacterMotor::maxGroundAcceleration)
-      .field("maxAirAcceleration", &CharacterMotor::maxAirAcceleration)
-      .field("gravity", &CharacterMotor::gravity)
-      .field("maxFallSpeed", &CharacterMotor::maxFallSpeed)
-      .field("movement", &CharacterMotor::movement)
-      .field("jumping", &CharacterMotor::jumping)
-      .field("movingPlatform", &CharacterMotor::movingPlatform)
-      .field("sliding", &CharacterMotor::sliding)
-      .field("layerMask", &CharacterMotor::layerMask)
-      .method("Climb", &CharacterMotor::Climb)
-      .method("Reset", &CharacterMotor::Reset)
-      .method("SetControllable", &CharacterMotor::SetControllable)
-      .method("SetVelocitys", &CharacterMotor::SetVelocitys);
+  type.fields<&Self::canControl, &Self::isEnabled, &Self::boostMults, &Self::maxForwardSpeed, &Self::maxSidewaysSpeed,
+              &Self::maxBackwardsSpeed, &Self::MotorPreset, &Self::MovementIndex, &Self::useFixedUpdate,
+              &Self::slopeSpeedMultiplier, &Self::maxGroundAcceleration, &Self::maxAirAcceleration, &Self::gravity,
+              &Self::maxFallSpeed, &Self::movement, &Self::jumping, &Self::movingPlatform, &Self::sliding,
+              &Self::layerMask>()
+      .methods<&Self::Climb, &Self::Reset, &Self::SetControllable, &Self::SetVelocitys>();
 }
 
 void CharacterMotor::Awake() { controller = Ref<CharacterController>(GetComponent<CharacterController>()); }

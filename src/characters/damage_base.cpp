@@ -3,7 +3,7 @@
 namespace norvo {
 
 NORVO_NETWORK_COMPONENT(DamageBase, NetworkBehaviour) {
-  type.syncVar("OwnerID", &DamageBase::OwnerID).syncVar("OwnerTeam", &DamageBase::OwnerTeam);
+  type.syncVars<&Self::OwnerID, &Self::OwnerTeam>();
 }
 
 }  // namespace norvo

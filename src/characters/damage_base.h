@@ -8,11 +8,9 @@ namespace norvo {
 
 class DamageBase : public NetworkBehaviour {
  public:
-  int OwnerID = -1;       // synchronised, bit 1: the thrower's NetID
-  uint8_t OwnerTeam = 0;  // synchronised, bit 2
+  int OwnerID = -1;       // synchronised: the thrower's NetID
+  uint8_t OwnerTeam = 0;  // synchronised
 
-  void NetworkOwnerID(int v) { SetSyncVar<&DamageBase::OwnerID>(v); }
-  void NetworkOwnerTeam(uint8_t v) { SetSyncVar<&DamageBase::OwnerTeam>(v); }
 };
 
 }  // namespace norvo

@@ -9,39 +9,19 @@
 namespace norvo {
 
 NORVO_RECORD(DamagePackage) {
-  record.field("Position", &DamagePackage::Position)
-      .field("Direction", &DamagePackage::Direction)
-      .field("Normal", &DamagePackage::Normal)
-      .field("Damage", &DamagePackage::Damage)
-      .field("ID", &DamagePackage::ID)
-      .field("Team", &DamagePackage::Team)
-      .field("DamageType", &DamagePackage::DamageType);
+  record.fields<&Self::Position, &Self::Direction, &Self::Normal, &Self::Damage, &Self::ID, &Self::Team,
+                &Self::DamageType>();
 }
 
 NORVO_NETWORK_COMPONENT(DamageManager, NetworkBehaviour) {
-  type.field("IsAlive", &DamageManager::IsAlive);
-  type.syncVar("HP", &DamageManager::HP, &DamageManager::OnHPChanged);
-  type.field("HPmax", &DamageManager::HPmax)
-      .field("DeadReplacement", &DamageManager::DeadReplacement)
-      .field("DeadReplaceLifeTime", &DamageManager::DeadReplaceLifeTime)
-      .field("DestroyOnDead", &DamageManager::DestroyOnDead)
-      .field("SoundPain", &DamageManager::SoundPain)
-      .field("Audiosource", &DamageManager::Audiosource)
-      .field("dieByLifeTime", &DamageManager::dieByLifeTime)
-      .field("spectreThis", &DamageManager::spectreThis);
-  type.syncVar("Team", &DamageManager::Team)
-      .syncVar("NetID", &DamageManager::NetID)
-      .syncVar("UserID", &DamageManager::UserID)
-      .syncVar("UserName", &DamageManager::UserName)
-      .syncVar("LastHitByID", &DamageManager::LastHitByID);
-  type.command("CmdOnDead", &DamageManager::CmdOnDead)
-      .rpc("RpcODead", &DamageManager::RpcODead)
-      .command("CmdRespawn", &DamageManager::CmdRespawn)
-      .rpc("RpcRespawn", &DamageManager::RpcRespawn);
-  type.method("ApplyDamage", &DamageManager::ApplyDamage)
-      .method("DirectDamage", &DamageManager::DirectDamage)
-      .method("ReSpawn", static_cast<void (DamageManager::*)(uint8_t, int)>(&DamageManager::ReSpawn))
-      .method("ReSpawn", static_cast<void (DamageManager::*)(int)>(&DamageManager::ReSpawn));
+  type.fields<&Self::IsAlive>();
+  type.syncVar<&Self::HP, &Self::OnHPChanged>();
+  type.fields<&Self::HPmax, &Self::DeadReplacement, &Self::DeadReplaceLifeTime, &Self::DestroyOnDead, &Self::SoundPain,
+              &Self::Audiosource, &Self::dieByLifeTime, &Self::spectreThis>();
+  type.syncVars<&Self::Team, &Self::NetID, &Self::UserID, &Self::UserName, &Self::LastHitByID>();
+  type.commands<&Self::CmdOnDead, &Self::CmdRespawn>().rpcs<&Self::RpcODead, &Self::RpcRespawn>();
+  type.methods<&Self::ApplyDamage, &Self::DirectDamage, static_cast<void (Self::*)(uint8_t, int)>(&Self::ReSpawn),
+               static_cast<void (Self::*)(int)>(&Self::ReSpawn)>();
 }
 
 void DamageManager::Start() {
@@ -51,7 +31,7 @@ void DamageManager::Start() {
 void DamageManager::Update() { DamageUpdate(); }
 
 void DamageManager::DamageUpdate() {
-  if (HP > HPmax) NetworkHP(HPmax);
+  if (HP > HPmax) SetSyncVar<&DamageManager::HP>(HPmax);
 }
 
 void DamageManager::OnStartClient() {
@@ -80,13 +60,13 @@ void DamageManager::DoApplyDamage(uint8_t damage, Vec3 direction, int attackerID
   if (GameManager* game = world().local<Norvo>().gameManager.get(); game && !game->IsBattleStart) return;
   directionHit = direction;
   lastHP = HP;
-  NetworkLastHitByID(attackerID);
+  SetSyncVar<&DamageManager::LastHitByID>(attackerID);
   if (team != 0 && team == Team) return;
   if (HP == 0) return;
   if (damage >= HP) {
-    NetworkHP(0);
+    SetSyncVar<&DamageManager::HP>(0);
   } else {
-    NetworkHP(static_cast<uint8_t>(HP - damage));
+    SetSyncVar<&DamageManager::HP>(static_cast<uint8_t>(HP - damage));
     if (HP != 0) return;
   }
   Command<&DamageManager::CmdOnDead>(LastHitByID, NetID, std::string("Kill"));
@@ -102,7 +82,7 @@ void DamageManager::OnHPChanged(uint8_t hp) {
     alreadyDead = true;
   }
   lastHP = HP;
-  NetworkHP(hp);
+  SetSyncVar<&DamageManager::HP>(hp);
 }
 
 void DamageManager::SetEnable(bool enable) {
@@ -155,8 +135,8 @@ void DamageManager::ReSpawn(uint8_t team, int spawner) { Command<&DamageManager:
 void DamageManager::ReSpawn(int spawner) { ReSpawn(Team, spawner); }
 
 void DamageManager::CmdRespawn(uint8_t team, int spawner) {
-  NetworkHP(HPmax);
-  NetworkTeam(team);
+  SetSyncVar<&DamageManager::HP>(HPmax);
+  SetSyncVar<&DamageManager::Team>(team);
   Rpc<&DamageManager::RpcRespawn>(team, spawner);
 }
 

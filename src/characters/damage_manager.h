@@ -15,7 +15,7 @@ namespace norvo {
 class DamageManager : public NetworkBehaviour {
  public:
   bool IsAlive = true;             // false while dead; only SetEnable changes it
-  uint8_t HP = 100;                // synchronised, bit 1, hook OnHPChanged
+  uint8_t HP = 100;                // synchronised, hook OnHPChanged
   uint8_t HPmax = 100;
   Ref<SceneObject> DeadReplacement;  // template of the dead body
   float DeadReplaceLifeTime = 180;
@@ -24,11 +24,11 @@ class DamageManager : public NetworkBehaviour {
   Ref<AudioSource> Audiosource;    // found on the object at start
   bool dieByLifeTime = false;      // the dead body lives 3 s
   bool spectreThis = false;        // the spectator camera follows the dead body
-  uint8_t Team = 0;                // synchronised, bit 2; 0 = no team
-  int NetID = -1;                  // synchronised, bit 4; the owning player's id, -1 = none
-  std::string UserID;              // synchronised, bit 8
-  std::string UserName;            // synchronised, bit 16
-  int LastHitByID = -1;            // synchronised, bit 32
+  uint8_t Team = 0;                // synchronised; 0 = no team
+  int NetID = -1;                  // synchronised; the owning player's id, -1 = none
+  std::string UserID;              // synchronised
+  std::string UserName;            // synchronised
+  int LastHitByID = -1;            // synchronised
   Vec3 directionHit;
   uint8_t lastHP = 0;              // HP before the last change
   bool alreadyDead = false;        // the dead body of this death exists
@@ -62,12 +62,6 @@ class DamageManager : public NetworkBehaviour {
   void RpcRespawn(uint8_t team, int spawner);
   void OnHPChanged(uint8_t hp);
 
-  void NetworkHP(uint8_t v) { SetSyncVar<&DamageManager::HP>(v); }
-  void NetworkTeam(uint8_t v) { SetSyncVar<&DamageManager::Team>(v); }
-  void NetworkNetID(int v) { SetSyncVar<&DamageManager::NetID>(v); }
-  void NetworkUserID(std::string v) { SetSyncVar<&DamageManager::UserID>(std::move(v)); }
-  void NetworkUserName(std::string v) { SetSyncVar<&DamageManager::UserName>(std::move(v)); }
-  void NetworkLastHitByID(int v) { SetSyncVar<&DamageManager::LastHitByID>(v); }
 
   // dst takes src's world pose (and the hit's impulse), then each child of dst its namesake's.
   void CopyTransformsRecurse(Transform& src, Transform& dst);

@@ -7,10 +7,8 @@
 namespace norvo {
 
 NORVO_COMPONENT(MotorInputDriver, Component) {
-  type.field("lookSensitivity", &MotorInputDriver::lookSensitivity)
-      .field("pitchLimit", &MotorInputDriver::pitchLimit)
-      .field("view", &MotorInputDriver::view)
-      .method("Climb", &MotorInputDriver::Climb);
+  type.fields<&Self::lookSensitivity, &Self::pitchLimit, &Self::view>()
+      .methods<&Self::Climb>();
 }
 
 void MotorInputDriver::Awake() {

@@ -8,7 +8,7 @@
 namespace norvo {
 
 NORVO_COMPONENT(RagdollReplace, Component) {
-  type.field("DisableDelay", &RagdollReplace::DisableDelay).field("RootRagdoll", &RagdollReplace::RootRagdoll);
+  type.fields<&Self::DisableDelay, &Self::RootRagdoll>();
 }
 
 void RagdollReplace::Start() {

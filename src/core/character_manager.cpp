@@ -10,18 +10,12 @@
 namespace norvo {
 
 NORVO_RECORD(CharacterPreset) {
-  record.field("CharacterPrefab", &CharacterPreset::CharacterPrefab)
-      .field("Icon", &CharacterPreset::Icon)
-      .field("Name", &CharacterPreset::Name)
-      .field("Description", &CharacterPreset::Description);
+  record.fields<&Self::CharacterPrefab, &Self::Icon, &Self::Name, &Self::Description>();
 }
 
 NORVO_COMPONENT(CharacterManager, Component) {
-  type.field("CharacterIndex", &CharacterManager::CharacterIndex)
-      .field("CharacterPresets", &CharacterManager::CharacterPresets)
-      .method("SetCharacter", &CharacterManager::SetCharacter)
-      .method("SelectCreateCharacter", &CharacterManager::SelectCreateCharacter)
-      .method("CreateCharacter", &CharacterManager::CreateCharacter);
+  type.fields<&Self::CharacterIndex, &Self::CharacterPresets>()
+      .methods<&Self::SetCharacter, &Self::SelectCreateCharacter, &Self::CreateCharacter>();
 }
 NORVO_REGISTRY_FILL(characterManager, CharacterManager);
 

@@ -9,22 +9,10 @@
 namespace norvo {
 
 NORVO_COMPONENT(GameManager, Component) {
-  type.field("UserName", &GameManager::UserName)
-      .field("Team", &GameManager::Team)
-      .field("UserID", &GameManager::UserID)
-      .field("CharacterKey", &GameManager::CharacterKey)
-      .field("PlayerNetID", &GameManager::PlayerNetID)
-      .field("BotNumber", &GameManager::BotNumber)
-      .field("BotMax", &GameManager::BotMax)
-      .field("IsRefreshing", &GameManager::IsRefreshing)
-      .field("IsPlaying", &GameManager::IsPlaying)
-      .field("IsBattleStart", &GameManager::IsBattleStart)
-      .method("UpdateProfile", &GameManager::UpdateProfile)
-      .method("RestartGame", &GameManager::RestartGame)
-      .method("QuitGame", &GameManager::QuitGame)
-      .method("StartLoadLevel", &GameManager::StartLoadLevel)
-      .method("ADShowTable", &GameManager::ADShowTable)
-      .method("ADShowNative", &GameManager::ADShowNative);
+  type.fields<&Self::UserName, &Self::Team, &Self::UserID, &Self::CharacterKey, &Self::PlayerNetID, &Self::BotNumber,
+              &Self::BotMax, &Self::IsRefreshing, &Self::IsPlaying, &Self::IsBattleStart>()
+      .methods<&Self::UpdateProfile, &Self::RestartGame, &Self::QuitGame, &Self::StartLoadLevel, &Self::ADShowTable,
+               &Self::ADShowNative>();
 }
 NORVO_REGISTRY_FILL(gameManager, GameManager);
 

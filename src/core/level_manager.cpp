@@ -8,17 +8,12 @@
 namespace norvo {
 
 NORVO_RECORD(LevelPreset) {
-  record.field("LevelName", &LevelPreset::LevelName)
-      .field("Detail", &LevelPreset::Detail)
-      .field("SceneName", &LevelPreset::SceneName)
-      .field("Icon", &LevelPreset::Icon);
+  record.fields<&Self::LevelName, &Self::Detail, &Self::SceneName, &Self::Icon>();
 }
 
 NORVO_COMPONENT(LevelManager, Component) {
-  type.field("LevelPresets", &LevelManager::LevelPresets)
-      .field("Preloader", &LevelManager::Preloader)
-      .method("OnGameIsBegin", &LevelManager::OnGameIsBegin)
-      .method("OnGameplay", &LevelManager::OnGameplay);
+  type.fields<&Self::LevelPresets, &Self::Preloader>()
+      .methods<&Self::OnGameIsBegin, &Self::OnGameplay>();
 }
 NORVO_REGISTRY_FILL(levelManager, LevelManager);
 

@@ -14,9 +14,8 @@ NORVO_ENUM(NorvoGameType, {{"Connect", NorvoGameType::Connect},
                            {"Single", NorvoGameType::Single}});
 
 NORVO_COMPONENT(MainMenuManager, Component) {
-  type.field("SceneStart", &MainMenuManager::SceneStart)
-      .field("StartType", &MainMenuManager::StartType)
-      .method("EnterGame", &MainMenuManager::EnterGame);
+  type.fields<&Self::SceneStart, &Self::StartType>()
+      .methods<&Self::EnterGame>();
 }
 
 namespace {

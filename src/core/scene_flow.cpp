@@ -6,7 +6,7 @@
 
 namespace norvo {
 
-NORVO_COMPONENT(NextScene, Component) { type.field("SceneName", &NextScene::SceneName); }
+NORVO_COMPONENT(NextScene, Component) { type.fields<&Self::SceneName>(); }
 NORVO_COMPONENT(DontDestroyOnLoad, Component) {}
 
 void NextScene::Start() { world().scenes().LoadScene(SceneName, LoadSceneMode::Single); }

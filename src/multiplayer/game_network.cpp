@@ -8,9 +8,7 @@
 namespace norvo {
 
 NORVO_COMPONENT(GameNetwork, LobbyManager) {
-  type.method("StartServerGame", &GameNetwork::StartServerGame)
-      .method("JoinGame", &GameNetwork::JoinGame)
-      .method("Disconnect", &GameNetwork::Disconnect);
+  type.methods<&Self::StartServerGame, &Self::JoinGame, &Self::Disconnect>();
 }
 NORVO_REGISTRY_FILL(gameNetwork, GameNetwork);
 

@@ -9,7 +9,7 @@
 
 namespace norvo {
 
-NORVO_COMPONENT(StatusText, Component) { type.field("target", &StatusText::target); }
+NORVO_COMPONENT(StatusText, Component) { type.fields<&Self::target>(); }
 
 void StatusText::Update() {
   // Wall-clock time between frames (also when the game steps by a fixed amount), smoothed so

@@ -6,7 +6,7 @@
 namespace norvo {
 
 NORVO_COMPONENT(PingPongMover, Component) {
-  type.field("offset", &PingPongMover::offset).field("speed", &PingPongMover::speed);
+  type.fields<&Self::offset, &Self::speed>();
 }
 
 void PingPongMover::Start() { *origin_ = transform().position(); }

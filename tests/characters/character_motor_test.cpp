@@ -26,11 +26,8 @@ class MotorListener : public Component {
   }
 };
 NORVO_COMPONENT(MotorListener, Component) {
-  type.field("velocity", &MotorListener::velocity)
-      .method("OnLand", &MotorListener::OnLand)
-      .method("OnFall", &MotorListener::OnFall)
-      .method("OnJump", &MotorListener::OnJump)
-      .method("OnExternalVelocity", &MotorListener::OnExternalVelocity);
+  type.fields<&Self::velocity>()
+      .methods<&Self::OnLand, &Self::OnFall, &Self::OnJump, &Self::OnExternalVelocity>();
 }
 
 namespace {

@@ -38,7 +38,7 @@ class CountingDamage : public DamageManager {
   void OnDestroyed() override { removals.push_back(world().name() + " " + std::to_string(netId())); }
   void Respawn() { events.push_back("message Respawn"); }
 };
-NORVO_NETWORK_COMPONENT(CountingDamage, DamageManager) { type.method("Respawn", &CountingDamage::Respawn); }
+NORVO_NETWORK_COMPONENT(CountingDamage, DamageManager) { type.methods<&Self::Respawn>(); }
 
 namespace {
 
@@ -71,7 +71,7 @@ class ThingPlayers : public NetworkEvents {
   void OnServerAddPlayer(NetworkConnection& conn, int controllerId) override {
     World& w = conn.peer().world();
     SceneObject* player = w.Instantiate(*w.templates().Load("templates/test/damage_thing"));
-    player->GetComponent<DamageManager>()->NetworkNetID(conn.connectionId);
+    player->GetComponent<DamageManager>()->SetSyncVar<&DamageManager::NetID>(conn.connectionId);
     conn.peer().AddPlayerForConnection(conn, player, controllerId);
   }
 };
@@ -109,8 +109,8 @@ struct Damage : ::testing::Test {
                                        Quat::Euler({0, 90, 0}));
     auto* d = o->GetComponent<CountingDamage>();
     if (hp > d->HPmax) d->HPmax = hp;
-    d->NetworkHP(hp);
-    d->NetworkTeam(team);
+    d->SetSyncVar<&DamageManager::HP>(hp);
+    d->SetSyncVar<&DamageManager::Team>(team);
     EXPECT_TRUE(peer(host).Spawn(o));
     return d;
   }
@@ -348,7 +348,7 @@ TEST_F(Damage, TheOwnerRespawnsItsThingAndEveryMachineRevivesIt) {
 TEST_F(Damage, HPAboveItsMaximumIsCutBackEachFrame) {
   join(c1);
   CountingDamage* d = spawnThing();
-  d->NetworkHP(180);
+  d->SetSyncVar<&DamageManager::HP>(180);
   peers.tick(10);
   EXPECT_EQ(d->HP, 100);
   EXPECT_EQ(CopyOn<CountingDamage>(*c1, d->netId())->HP, 100);

@@ -31,7 +31,7 @@ class Players : public NetworkEvents {
     World& w = conn.peer().world();
     SceneObject* player = w.Instantiate(*w.templates().Load(kThing), Vec3{static_cast<float>(conn.connectionId), 0, 0},
                                         Quat::identity());
-    player->GetComponent<DamageManager>()->NetworkNetID(conn.connectionId);
+    player->GetComponent<DamageManager>()->SetSyncVar<&DamageManager::NetID>(conn.connectionId);
     conn.peer().AddPlayerForConnection(conn, player, controllerId);
   }
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/animation/animator.h"
+#include "platform/engine/data_file.h"
 
 namespace norvo {
 
@@ -16,7 +17,8 @@ std::shared_ptr<const AnimatorController> AnimationService::controller(const std
   } else {
     try {
       DataContext ctx(world(), file);
-      loaded = ParseAnimatorController(name, ReadDataFile(file), ctx);
+      const Json doc = ReadDataFile(file);
+      loaded = ParseAnimatorController(name, ValueOf(doc), ctx);
     } catch (const DataError& e) {
       world().log().Error(std::string("Animator controller \"") + name + "\": " + e.what());
     }

@@ -10,12 +10,12 @@
 namespace norvo {
 
 NORVO_RECORD(AnimatorBone) {
-  record.field("name", &AnimatorBone::name).field("transform", &AnimatorBone::transform);
+  record.fields<&Self::name, &Self::transform>();
 }
 
 NORVO_COMPONENT(Animator, Component) {
-  type.field("controller", &Animator::controller).field("speed", &Animator::speed).field("bones", &Animator::bones);
-  type.method("Rebind", &Animator::Rebind);
+  type.fields<&Self::controller, &Self::speed, &Self::bones>();
+  type.methods<&Self::Rebind>();
 }
 
 namespace {

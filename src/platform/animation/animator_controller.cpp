@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "platform/engine/data_file.h"
 #include "platform/engine/reflect.h"
 
 namespace norvo {
@@ -34,7 +35,7 @@ template <class T>
 void readKey(const Json& v, const char* key, T& out, DataContext& ctx) {
   if (!v.contains(key)) return;
   DataContext::At at(ctx, key);
-  readValue(out, v[key], ctx);
+  readValue(out, ValueOf(v[key]), ctx);
 }
 
 template <class F>
@@ -76,7 +77,7 @@ AnimatorParameter readParameter(const Json& v, DataContext& ctx) {
     DataContext::At atDefault(ctx, "default");
     const Json& d = v["default"];
     if (d.is_boolean()) p.defaultValue = d.get<bool>() ? 1.0f : 0.0f;
-    else readValue(p.defaultValue, d, ctx);
+    else readValue(p.defaultValue, ValueOf(d), ctx);
   }
   return p;
 }
@@ -160,6 +161,12 @@ AnimationEvent readEvent(const Json& v, DataContext& ctx) {
     else if (a.is_string()) e.arguments.emplace_back(a.get<std::string>());
     else ctx.fail("expected a number, string or bool");
   }
+  // Events reach components by name: a name no component answers is a mistake in the file.
+  const int arity = static_cast<int>(e.arguments.size());
+  if (!TypeRegistry::Instance().anyMethod(e.function, arity)) {
+    DataContext::At at(ctx, "function");
+    ctx.fail("no component has a method \"" + e.function + "\" taking " + std::to_string(arity) + " argument(s)");
+  }
   return e;
 }
 
@@ -227,7 +234,9 @@ AnimatorLayerDef readLayer(const Json& v, const AnimatorController& c, DataConte
 
 }  // namespace
 
-std::shared_ptr<const AnimatorController> ParseAnimatorController(std::string name, const Json& doc, DataContext& ctx) {
+std::shared_ptr<const AnimatorController> ParseAnimatorController(std::string name, const DataValue& value,
+                                                                 DataContext& ctx) {
+  const Json& doc = JsonOf(value);
   auto c = std::make_shared<AnimatorController>();
   c->name = std::move(name);
   if (!doc.is_object()) ctx.fail("expected an object");

@@ -22,7 +22,8 @@
 // the top. Condition modes: greater, less, equals, notEqual (numbers against "value"), if, ifnot
 // (bools) and trigger. A transition fires when all its conditions hold and, with "exitTime", once
 // the state's normalised time has reached it; one without conditions waits for exit time 1.
-// Event "argument" (optional) is a number, string or bool handed to the method.
+// Event "argument" (optional) is a number, string or bool handed to the method; "function" names a
+// method that some component type answers with that many parameters, or the file is refused.
 #include <any>
 #include <memory>
 #include <string>
@@ -89,6 +90,7 @@ struct AnimatorController {
 };
 
 // Throws DataError naming the place in `ctx` when the document is not a valid controller.
-std::shared_ptr<const AnimatorController> ParseAnimatorController(std::string name, const Json& doc, DataContext& ctx);
+std::shared_ptr<const AnimatorController> ParseAnimatorController(std::string name, const DataValue& doc,
+                                                                 DataContext& ctx);
 
 }  // namespace norvo

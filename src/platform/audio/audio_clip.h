@@ -41,15 +41,19 @@ std::shared_ptr<ClipData> ParseWav(std::string name, std::vector<uint8_t> file, 
 // Clip fields in data: a clip name as a string, or null for none.
 template <>
 struct FieldTraits<AudioClip> {
-  static void read(AudioClip& out, const Json& v, DataContext& ctx) {
-    if (v.is_null()) {
+  static void read(AudioClip& out, const DataValue& v, DataContext& ctx) {
+    if (v.isNull()) {
       out = AudioClip();
       return;
     }
-    if (!v.is_string()) ctx.fail("expected a clip name");
-    const std::string name = v.get<std::string>();
+    if (!v.isString()) ctx.fail("expected a clip name");
+    const std::string name = v.asString();
     if (!name.empty() && !IsSafeDataPath(name)) ctx.fail("\"" + name + "\" is not a clip name");
     out = AudioClip(name);
+  }
+  static void write(const AudioClip& v, DataWriter& w) {
+    if (v.empty()) w.Null();
+    else w.String(v.name());
   }
 };
 

@@ -5,16 +5,9 @@
 namespace norvo {
 
 NORVO_COMPONENT(AudioSource, Component) {
-  type.field("clip", &AudioSource::clip)
-      .field("volume", &AudioSource::volume)
-      .field("pitch", &AudioSource::pitch)
-      .field("loop", &AudioSource::loop)
-      .field("playOnAwake", &AudioSource::playOnAwake)
-      .field("spatial", &AudioSource::spatial)
-      .field("minDistance", &AudioSource::minDistance)
-      .field("maxDistance", &AudioSource::maxDistance)
-      .field("mute", &AudioSource::mute);
-  type.method("Play", &AudioSource::Play).method("Stop", &AudioSource::Stop);
+  type.fields<&Self::clip, &Self::volume, &Self::pitch, &Self::loop, &Self::playOnAwake, &Self::spatial,
+              &Self::minDistance, &Self::maxDistance, &Self::mute>();
+  type.methods<&Self::Play, &Self::Stop>();
 }
 
 NORVO_COMPONENT(AudioListener, Component) {}

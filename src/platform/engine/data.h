@@ -1,14 +1,18 @@
 #pragma once
-// Reading scene and template data: JSON files under the data folder (comments allowed).
-// Every error names the file and the place (line:column for syntax, a JSON pointer such as
+// Reading and writing scene and template data: JSON files under the data folder (comments
+// allowed). Components see a value of a file through DataValue and write one through
+// DataWriter; the JSON library itself stays inside the engine (data_file.h). Every read error
+// names the file and the place (line:column for syntax, a JSON pointer such as
 // /objects/2/components/0/BotNumber for content) and makes the whole load fail.
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/engine/ref.h"
 
@@ -17,20 +21,87 @@ namespace norvo {
 class World;
 class SceneObject;
 class Component;
-using Json = nlohmann::json;
 
 class DataError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-// Parses a data file; throws DataError "<file>:<line>:<column>: <what>" on a syntax error or
-// "<file>: cannot be read" when it is missing.
-Json ReadDataFile(const std::string& path);
-
 // True for a relative data path made of plain names ("templates/enemy", "scenes/boot"): no
 // "..", no absolute paths, no empty parts. Data can only name files inside the data folder.
 bool IsSafeDataPath(const std::string& path);
+
+// One value of a loaded data file: a view that is valid while the document it came from lives
+// (for the length of a load). The as...() readers expect the kind their test confirms.
+class DataValue {
+ public:
+  bool isNull() const;
+  bool isBool() const;
+  bool isNumber() const;
+  bool isInteger() const;   // a whole number
+  bool isUnsigned() const;  // a whole number written without a minus sign
+  bool isString() const;
+  bool isArray() const;
+  bool isObject() const;
+
+  bool asBool() const;
+  int64_t asInt() const;
+  uint64_t asUnsigned() const;
+  double asDouble() const;
+  std::string asString() const;
+
+  size_t size() const;                                // elements of an array, members of an object
+  DataValue operator[](size_t index) const;           // an element of an array
+  bool contains(std::string_view key) const;          // a member of an object
+  DataValue operator[](std::string_view key) const;   // a member that contains() confirmed
+  std::vector<std::pair<std::string, DataValue>> members() const;
+  std::string text() const;  // the value as compact JSON, for messages
+
+  // The engine's own readers wrap and unwrap the JSON node (data_file.h).
+  explicit DataValue(const void* node) : node_(node) {}
+  const void* node() const { return node_; }
+
+ private:
+  const void* node_;
+};
+
+// Writes one data value, element by element, in the form the readers take back.
+class DataWriter {
+ public:
+  // The id under which the file being written knows an object (component == nullptr) or a
+  // component; "" when it has none.
+  using IdOf = std::function<std::string(const SceneObject* object, const Component* component)>;
+
+  explicit DataWriter(IdOf ids = {});
+  ~DataWriter();
+  DataWriter(const DataWriter&) = delete;
+  DataWriter& operator=(const DataWriter&) = delete;
+
+  void Null();
+  void Bool(bool v);
+  void Int(int64_t v);
+  void UInt(uint64_t v);
+  void Float(double v);
+  void String(std::string_view v);
+  void BeginArray();
+  void EndArray();
+  void BeginObject();
+  void Key(std::string_view key);
+  void EndObject();
+  // null, {"ref": "<id>"} or, for a template's root, {"template": "<path>"}; throws DataError for
+  // a target the file cannot name.
+  void Reference(const SceneObject* object, const Component* component);
+
+  // What has been written: as compact JSON text, and as a value to read (valid while this
+  // writer lives and writes nothing more).
+  std::string text() const;
+  DataValue value() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  IdOf ids_;
+};
 
 // Where a load stands: the file, the place inside it and the ids seen so far.
 class DataContext {
@@ -68,9 +139,9 @@ class DataContext {
 
   // A reference value: null, {"ref": "<id>"} or {"template": "<path>"}. Returns the object,
   // or (for component refs) the first component of `type` on it; fails on a broken reference.
-  std::shared_ptr<SceneObject> resolveObject(const Json& value);
+  std::shared_ptr<SceneObject> resolveObject(const DataValue& value);
   template <class T>
-  std::shared_ptr<T> resolveComponent(const Json& value);
+  std::shared_ptr<T> resolveComponent(const DataValue& value);
 
  private:
   std::shared_ptr<Component> componentOn(const std::shared_ptr<SceneObject>& o, bool (*matches)(const Component&),

@@ -21,7 +21,7 @@ bool isComponentKey(const std::string& k) { return k == "type" || k == "id" || k
 std::string stringAt(const Json& d, const char* key, DataContext& ctx) {
   DataContext::At at(ctx, key);
   std::string s;
-  readValue(s, d[key], ctx);
+  readValue(s, ValueOf(d[key]), ctx);
   return s;
 }
 }  // namespace
@@ -61,33 +61,33 @@ std::shared_ptr<SceneObject> ObjectBuilder::buildOne(const Json& d, SceneObject*
   if (d.contains("layer")) {
     DataContext::At at(ctx_, "layer");
     int layer = 0;
-    readValue(layer, d["layer"], ctx_);
+    readValue(layer, ValueOf(d["layer"]), ctx_);
     if (layer < 0 || layer > 31) ctx_.fail("layer must be 0 to 31");
     o->setLayer(layer);
   }
   if (d.contains("active")) {
     DataContext::At at(ctx_, "active");
     bool active = true;
-    readValue(active, d["active"], ctx_);
+    readValue(active, ValueOf(d["active"]), ctx_);
     o->activeSelf_ = active;
   }
   Transform& t = o->transform();
   if (d.contains("position")) {
     DataContext::At at(ctx_, "position");
     Vec3 p;
-    readValue(p, d["position"], ctx_);
+    readValue(p, ValueOf(d["position"]), ctx_);
     t.setLocalPosition(p);
   }
   if (d.contains("rotation")) {
     DataContext::At at(ctx_, "rotation");
     Quat q;
-    readValue(q, d["rotation"], ctx_);
+    readValue(q, ValueOf(d["rotation"]), ctx_);
     t.setLocalRotation(q);
   }
   if (d.contains("scale")) {
     DataContext::At at(ctx_, "scale");
     Vec3 s;
-    readValue(s, d["scale"], ctx_);
+    readValue(s, ValueOf(d["scale"]), ctx_);
     t.setLocalScale(s);
   }
   if (parent) o->transform().SetParent(&parent->transform(), false);
@@ -115,7 +115,7 @@ std::shared_ptr<SceneObject> ObjectBuilder::buildOne(const Json& d, SceneObject*
       comp->object_ = o.get();
       if (c.contains("enabled")) {
         DataContext::At atEnabled(ctx_, "enabled");
-        readValue(comp->enabled_, c["enabled"], ctx_);
+        readValue(comp->enabled_, ValueOf(c["enabled"]), ctx_);
       }
       if (c.contains("id")) {
         std::string id = stringAt(c, "id", ctx_);
@@ -149,7 +149,7 @@ void ObjectBuilder::applyFields() {
       DataContext::At at(ctx_, it.key());
       const FieldInfo* f = type.findField(it.key());
       if (!f) ctx_.fail("unknown field \"" + it.key() + "\" of component " + type.name());
-      f->read(*p.component, it.value(), ctx_);
+      f->read(*p.component, ValueOf(it.value()), ctx_);
     }
   }
   pending_.clear();

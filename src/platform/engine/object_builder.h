@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/engine/data.h"
+#include "platform/engine/data_file.h"
 
 namespace norvo {
 

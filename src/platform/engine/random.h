@@ -1,7 +1,7 @@
 #pragma once
 // The engine's ordinary random source, one per world and seedable.
 #include <cstdint>
-#include <random>
+#include <memory>
 
 #include "platform/math/quaternion.h"
 
@@ -9,8 +9,9 @@ namespace norvo {
 
 class RandomSource {
  public:
-  explicit RandomSource(uint32_t seed = 5489u) : gen_(seed) {}
-  void InitState(uint32_t seed) { gen_.seed(seed); }
+  explicit RandomSource(uint32_t seed = 5489u);
+  ~RandomSource();
+  void InitState(uint32_t seed);
 
   // Integers from min up to but not including max; min when the range is empty.
   int Range(int min, int max);
@@ -23,7 +24,8 @@ class RandomSource {
   Quat rotation();
 
  private:
-  std::mt19937 gen_;
+  struct Generator;  // the standard Mersenne twister, kept out of the header
+  std::unique_ptr<Generator> gen_;
 };
 
 }  // namespace norvo

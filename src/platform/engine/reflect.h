@@ -1,12 +1,17 @@
 #pragma once
-// Registering component types, records and enumerations, for the .cpp file of each class:
+// Registering component types, records and enumerations, in the .cpp file of each class. A
+// member is named once, by its pointer; the registered name is the member's own:
 //
 //   NORVO_COMPONENT(GameManager, Component) {
-//     type.field("BotNumber", &GameManager::BotNumber);
-//     type.method("UpdateProfile", &GameManager::UpdateProfile);
+//     type.fields<&Self::UserName, &Self::BotNumber>()
+//         .methods<&Self::UpdateProfile, &Self::StartLoadLevel>();
 //   }
-//   NORVO_RECORD(LevelPreset) { record.field("LevelName", &LevelPreset::LevelName); }
+//   NORVO_RECORD(LevelPreset) { record.fields<&Self::LevelName, &Self::SceneName>(); }
 //   NORVO_ENUM(NorvoGameType, {{"Connect", NorvoGameType::Connect}, ...});
+//
+// An overloaded method is named with its signature:
+// `methods<static_cast<void (Self::*)(int)>(&Self::ReSpawn)>()`. `singleton()` makes the type
+// the one of its kind in a world (World::Singleton).
 //
 // Field values in data: numbers, strings, booleans, [x, y, z] vectors, rotations as Euler
 // [pitch, yaw, roll] or a quaternion [x, y, z, w], colours as "#RRGGBB(AA)" or [r, g, b(, a)],
@@ -16,12 +21,14 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <typeindex>
 #include <utility>
 #include <vector>
 
 #include "platform/engine/data.h"
+#include "platform/engine/member.h"
 #include "platform/engine/object.h"
 #include "platform/engine/reflection.h"
 #include "platform/math/color.h"
@@ -35,11 +42,11 @@ template <class T>
 struct RecordInfo {
   struct Field {
     std::string name;
-    std::function<void(T&, const Json&, DataContext&)> read;
-    std::function<void(T&, RefRemap&)> remap;
+    void (*read)(T&, const DataValue&, DataContext&);
+    void (*write)(const T&, DataWriter&);
+    void (*remap)(T&, RefRemap&);  // nullptr if it holds no reference
   };
   std::vector<Field> fields;
-  bool registered = false;
   static RecordInfo& Get() {
     static RecordInfo info;
     return info;
@@ -64,13 +71,15 @@ struct IsVector : std::false_type {};
 template <class T>
 struct IsVector<std::vector<T>> : std::true_type {};
 
-// ---- field traits: how a value of type T is read from data and redirected on copy -------
+// ---- field traits: how a value of type T is read from data, written back and redirected on copy
 
 template <class T, class = void>
 struct FieldTraits;
 
 template <class T>
-void readValue(T& out, const Json& v, DataContext& ctx);
+void readValue(T& out, const DataValue& v, DataContext& ctx);
+template <class T>
+void writeValue(const T& value, DataWriter& w);
 template <class T>
 void remapValue(T& value, RefRemap& remap);
 template <class T>
@@ -78,92 +87,115 @@ constexpr bool HoldsRefs();
 
 template <>
 struct FieldTraits<bool> {
-  static void read(bool& out, const Json& v, DataContext& ctx) {
-    if (!v.is_boolean()) ctx.fail("expected true or false");
-    out = v.get<bool>();
+  static void read(bool& out, const DataValue& v, DataContext& ctx) {
+    if (!v.isBool()) ctx.fail("expected true or false");
+    out = v.asBool();
   }
+  static void write(bool v, DataWriter& w) { w.Bool(v); }
 };
 
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
-  static void read(T& out, const Json& v, DataContext& ctx) {
-    if (!v.is_number_integer()) ctx.fail("expected a whole number");
-    if (v.is_number_unsigned()) {
-      auto u = v.get<uint64_t>();
+  static void read(T& out, const DataValue& v, DataContext& ctx) {
+    if (!v.isInteger()) ctx.fail("expected a whole number");
+    if (v.isUnsigned()) {
+      auto u = v.asUnsigned();
       if (u > static_cast<uint64_t>(std::numeric_limits<T>::max())) ctx.fail("number out of range");
       out = static_cast<T>(u);
       return;
     }
-    auto i = v.get<int64_t>();
+    auto i = v.asInt();
     if (i < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
         (i > 0 && static_cast<uint64_t>(i) > static_cast<uint64_t>(std::numeric_limits<T>::max())))
       ctx.fail("number out of range");
     out = static_cast<T>(i);
   }
+  static void write(T v, DataWriter& w) {
+    if constexpr (std::is_signed_v<T>) w.Int(v);
+    else w.UInt(v);
+  }
 };
 
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
-  static void read(T& out, const Json& v, DataContext& ctx) {
-    if (!v.is_number()) ctx.fail("expected a number");
-    out = v.get<T>();
+  static void read(T& out, const DataValue& v, DataContext& ctx) {
+    if (!v.isNumber()) ctx.fail("expected a number");
+    out = static_cast<T>(v.asDouble());
   }
+  static void write(T v, DataWriter& w) { w.Float(v); }
 };
 
 template <>
 struct FieldTraits<std::string> {
-  static void read(std::string& out, const Json& v, DataContext& ctx) {
-    if (!v.is_string()) ctx.fail("expected a string");
-    out = v.get<std::string>();
+  static void read(std::string& out, const DataValue& v, DataContext& ctx) {
+    if (!v.isString()) ctx.fail("expected a string");
+    out = v.asString();
   }
+  static void write(const std::string& v, DataWriter& w) { w.String(v); }
 };
 
-void readFloats(float* out, size_t minCount, size_t maxCount, const Json& v, DataContext& ctx, size_t* count);
+void readFloats(float* out, size_t minCount, size_t maxCount, const DataValue& v, DataContext& ctx, size_t* count);
+void writeFloats(const float* values, size_t count, DataWriter& w);
 
 template <>
 struct FieldTraits<Vec2> {
-  static void read(Vec2& out, const Json& v, DataContext& ctx) { readFloats(&out.x, 2, 2, v, ctx, nullptr); }
+  static void read(Vec2& out, const DataValue& v, DataContext& ctx) { readFloats(&out.x, 2, 2, v, ctx, nullptr); }
+  static void write(const Vec2& v, DataWriter& w) { writeFloats(&v.x, 2, w); }
 };
 template <>
 struct FieldTraits<Vec3> {
-  static void read(Vec3& out, const Json& v, DataContext& ctx) { readFloats(&out.x, 3, 3, v, ctx, nullptr); }
+  static void read(Vec3& out, const DataValue& v, DataContext& ctx) { readFloats(&out.x, 3, 3, v, ctx, nullptr); }
+  static void write(const Vec3& v, DataWriter& w) { writeFloats(&v.x, 3, w); }
 };
 template <>
 struct FieldTraits<Quat> {
-  static void read(Quat& out, const Json& v, DataContext& ctx);
+  static void read(Quat& out, const DataValue& v, DataContext& ctx);
+  static void write(const Quat& v, DataWriter& w) { writeFloats(&v.x, 4, w); }
 };
 template <>
 struct FieldTraits<Color> {
-  static void read(Color& out, const Json& v, DataContext& ctx);
+  static void read(Color& out, const DataValue& v, DataContext& ctx);
+  static void write(const Color& v, DataWriter& w) { writeFloats(&v.r, 4, w); }
 };
 
 template <class E>
 struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
-  static void read(E& out, const Json& v, DataContext& ctx) {
-    if (v.is_string()) {
+  static void read(E& out, const DataValue& v, DataContext& ctx) {
+    if (v.isString()) {
+      const std::string name = v.asString();
       for (const auto& [n, e] : EnumInfo<E>::Get().names)
-        if (n == v.get<std::string>()) {
+        if (n == name) {
           out = e;
           return;
         }
-      ctx.fail("unknown value \"" + v.get<std::string>() + "\"");
+      ctx.fail("unknown value \"" + name + "\"");
     }
     std::underlying_type_t<E> raw{};
     FieldTraits<std::underlying_type_t<E>>::read(raw, v, ctx);
     out = static_cast<E>(raw);
   }
+  static void write(E v, DataWriter& w) {
+    for (const auto& [n, e] : EnumInfo<E>::Get().names)
+      if (e == v) return w.String(n);
+    FieldTraits<std::underlying_type_t<E>>::write(static_cast<std::underlying_type_t<E>>(v), w);
+  }
 };
 
 template <class T>
 struct FieldTraits<std::vector<T>> {
-  static void read(std::vector<T>& out, const Json& v, DataContext& ctx) {
-    if (!v.is_array()) ctx.fail("expected an array");
+  static void read(std::vector<T>& out, const DataValue& v, DataContext& ctx) {
+    if (!v.isArray()) ctx.fail("expected an array");
     out.clear();
     out.resize(v.size());
     for (size_t i = 0; i < v.size(); ++i) {
       DataContext::At at(ctx, i);
       readValue(out[i], v[i], ctx);
     }
+  }
+  static void write(const std::vector<T>& value, DataWriter& w) {
+    w.BeginArray();
+    for (const auto& e : value) writeValue(e, w);
+    w.EndArray();
   }
   static void remap(std::vector<T>& value, RefRemap& r) {
     for (auto& e : value) remapValue(e, r);
@@ -172,7 +204,7 @@ struct FieldTraits<std::vector<T>> {
 
 template <class T>
 struct FieldTraits<Ref<T>> {
-  static void read(Ref<T>& out, const Json& v, DataContext& ctx) {
+  static void read(Ref<T>& out, const DataValue& v, DataContext& ctx) {
     if constexpr (std::is_same_v<T, SceneObject>) {
       out = Ref<SceneObject>(std::weak_ptr<SceneObject>(ctx.resolveObject(v)));
     } else if constexpr (std::is_same_v<T, Transform>) {
@@ -182,23 +214,37 @@ struct FieldTraits<Ref<T>> {
       out = Ref<T>(std::weak_ptr<T>(ctx.template resolveComponent<T>(v)));
     }
   }
+  static void write(const Ref<T>& value, DataWriter& w) {
+    const T* target = value.get();
+    if constexpr (std::is_same_v<T, SceneObject>) w.Reference(target, nullptr);
+    else if constexpr (std::is_same_v<T, Transform>) w.Reference(target ? &target->object() : nullptr, nullptr);
+    else w.Reference(target ? &target->object() : nullptr, target);
+  }
   static void remap(Ref<T>& value, RefRemap& r) { r.apply(value); }
 };
 
 // Any other class is a record registered with NORVO_RECORD.
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_class_v<T> && !IsRef<T>::value && !IsVector<T>::value>> {
-  static void read(T& out, const Json& v, DataContext& ctx) {
+  static void read(T& out, const DataValue& v, DataContext& ctx) {
     const auto& info = RecordInfo<T>::Get();
-    if (!v.is_object()) ctx.fail("expected an object");
-    for (auto it = v.begin(); it != v.end(); ++it) {
-      DataContext::At at(ctx, it.key());
+    if (!v.isObject()) ctx.fail("expected an object");
+    for (const auto& [key, value] : v.members()) {
+      DataContext::At at(ctx, key);
       const typename RecordInfo<T>::Field* f = nullptr;
       for (const auto& candidate : info.fields)
-        if (candidate.name == it.key()) f = &candidate;
-      if (!f) ctx.fail("unknown field \"" + it.key() + "\"");
-      f->read(out, it.value(), ctx);
+        if (candidate.name == key) f = &candidate;
+      if (!f) ctx.fail("unknown field \"" + key + "\"");
+      f->read(out, value, ctx);
     }
+  }
+  static void write(const T& value, DataWriter& w) {
+    w.BeginObject();
+    for (const auto& f : RecordInfo<T>::Get().fields) {
+      w.Key(f.name);
+      f.write(value, w);
+    }
+    w.EndObject();
   }
   static void remap(T& value, RefRemap& r) {
     for (const auto& f : RecordInfo<T>::Get().fields)
@@ -207,8 +253,13 @@ struct FieldTraits<T, std::enable_if_t<std::is_class_v<T> && !IsRef<T>::value &&
 };
 
 template <class T>
-void readValue(T& out, const Json& v, DataContext& ctx) {
+void readValue(T& out, const DataValue& v, DataContext& ctx) {
   FieldTraits<T>::read(out, v, ctx);
+}
+
+template <class T>
+void writeValue(const T& value, DataWriter& w) {
+  FieldTraits<T>::write(value, w);
 }
 
 template <class T, class = void>
@@ -219,6 +270,29 @@ struct HasRemap<T, std::void_t<decltype(&FieldTraits<T>::remap)>> : std::true_ty
 template <class T>
 void remapValue(T& value, RefRemap& r) {
   if constexpr (HasRemap<T>::value) FieldTraits<T>::remap(value, r);
+}
+
+template <class T>
+constexpr bool HoldsRefs() {
+  if constexpr (IsRef<T>::value) return true;
+  else if constexpr (IsVector<T>::value) return HoldsRefs<typename T::value_type>();
+  else if constexpr (std::is_class_v<T> && !std::is_same_v<T, std::string> && !std::is_same_v<T, Vec2> &&
+                     !std::is_same_v<T, Vec3> && !std::is_same_v<T, Quat> && !std::is_same_v<T, Color>)
+    return true;  // records: decided per field at run time
+  else return false;
+}
+
+// The T of a Ref<T> or std::vector<Ref<T>> field, for tools that follow references.
+template <class T>
+const std::type_info* RefTargetOf() {
+  if constexpr (IsRef<T>::value) {
+    return &typeid(std::remove_reference_t<decltype(*std::declval<T>())>);
+  } else if constexpr (IsVector<T>::value) {
+    if constexpr (IsRef<typename T::value_type>::value) return RefTargetOf<typename T::value_type>();
+    else return nullptr;
+  } else {
+    return nullptr;
+  }
 }
 
 // ---- methods reachable by name --------------------------------------------------------
@@ -244,68 +318,136 @@ bool argAs(const std::any& a, P& out) {
   return false;
 }
 
-template <class C, class R, class... P, size_t... I>
-bool invokeWith(C& self, R (C::*fn)(P...), std::span<const std::any> args, std::index_sequence<I...>) {
+template <auto Method, class C, class... P, size_t... I>
+bool invokeWith(C& self, std::span<const std::any> args, std::index_sequence<I...>) {
   std::tuple<std::decay_t<P>...> values;
   (void)args;
   if (!(argAs(args[I], std::get<I>(values)) && ...)) return false;
-  (self.*fn)(std::get<I>(std::move(values))...);
+  (self.*Method)(std::get<I>(std::move(values))...);
   return true;
+}
+
+template <class... P>
+std::vector<std::any> argsFromData(const DataValue& v, DataContext& ctx) {
+  std::vector<std::any> out;
+  if constexpr (sizeof...(P) > 0) {
+    if (v.isArray() ? v.size() != sizeof...(P) : sizeof...(P) != 1)
+      ctx.fail("expected " + std::to_string(sizeof...(P)) + " argument(s)");
+    [&]<size_t... I>(std::index_sequence<I...>) {
+      (
+          [&] {
+            std::decay_t<std::tuple_element_t<I, std::tuple<P...>>> value{};
+            DataContext::At at(ctx, I);
+            readValue(value, v.isArray() ? v[I] : v, ctx);
+            out.emplace_back(std::move(value));
+          }(),
+          ...);
+    }(std::index_sequence_for<P...>{});
+  }
+  return out;
+}
+
+template <class... P>
+void argsToData(std::span<const std::any> args, DataWriter& w) {
+  w.BeginArray();
+  [&]<size_t... I>(std::index_sequence<I...>) {
+    (
+        [&] {
+          std::decay_t<std::tuple_element_t<I, std::tuple<P...>>> value{};
+          if (I < args.size()) argAs(args[I], value);
+          writeValue(value, w);
+        }(),
+        ...);
+  }(std::index_sequence_for<P...>{});
+  w.EndArray();
+}
+
+// The problem of a use of component type T by code, or "".
+template <class T>
+std::string TypeUseProblem(const char* use) {
+  if (TypeRegistry::Instance().find<T>()) return {};
+  return std::string(use) + " names " + CodeName(typeid(T)) + ", which is not a registered component type";
+}
+
+template <class T>
+std::string SingletonUseProblem() {
+  const TypeInfo* type = TypeRegistry::Instance().find<T>();
+  if (!type) return TypeUseProblem<T>("World::Singleton");
+  if (type->singleton()) return {};
+  return "World::Singleton<" + type->name() + ">: " + type->name() + " is not registered as a singleton";
+}
+
+// A typed message must reach the class that names it: the method is registered there.
+template <auto Method>
+std::string MessageUseProblem() {
+  using C = typename MemberOf<decltype(Method)>::Class;
+  const TypeInfo* type = TypeRegistry::Instance().find<C>();
+  if (!type) return TypeUseProblem<C>("a typed message");
+  if (type->findMethod(MemberName<Method>(), MemberOf<decltype(Method)>::arity)) return {};
+  return "the message " + type->name() + "::" + std::string(MemberName<Method>()) +
+         " is sent by member, but the method is not registered on " + type->name();
 }
 }  // namespace detail
 
-// ---- the builder used inside NORVO_COMPONENT --------------------------------------------
+// ---- the builders used inside NORVO_COMPONENT and NORVO_RECORD ---------------------------
 
-template <class T>
-class TypeBuilder {
+// Shared by the plain and the networked builder; each step returns the builder it was called on.
+template <class T, class Builder>
+class TypeBuilderBase {
  public:
-  explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+  explicit TypeBuilderBase(TypeInfo& info) : info_(info) {}
   TypeInfo& info() { return info_; }
 
-  template <class F>
-  TypeBuilder& field(std::string name, F T::*member) {
-    FieldInfo f;
-    f.name = std::move(name);
-    f.read = [member](Component& c, const Json& v, DataContext& ctx) {
-      readValue(static_cast<T&>(c).*member, v, ctx);
-    };
-    if constexpr (HoldsRefs<F>())
-      f.remap = [member](Component& c, RefRemap& r) { remapValue(static_cast<T&>(c).*member, r); };
-    info_.addField(std::move(f));
-    return *this;
+  // Fields that data may set, in declaration order.
+  template <auto... Members>
+  Builder& fields() {
+    (addField<Members>(), ...);
+    return self();
+  }
+  // Methods reachable by name: messages, timers, events bound in data.
+  template <auto... Methods>
+  Builder& methods() {
+    (addMethod<Methods>(Methods), ...);
+    return self();
+  }
+  Builder& singleton() {
+    info_.setSingleton();
+    return self();
   }
 
-  template <class C, class R, class... P>
-  TypeBuilder& method(std::string name, R (C::*fn)(P...)) {
+ protected:
+  Builder& self() { return static_cast<Builder&>(*this); }
+
+  template <auto Member>
+  void addField() {
+    using F = typename detail::MemberOf<decltype(Member)>::Value;
+    static_assert(std::is_base_of_v<typename detail::MemberOf<decltype(Member)>::Class, T>,
+                  "a field belongs to the registered class or one of its bases");
+    FieldInfo f;
+    f.name = std::string(detail::MemberName<Member>());
+    f.read = [](Component& c, const DataValue& v, DataContext& ctx) { readValue(static_cast<T&>(c).*Member, v, ctx); };
+    f.write = [](const Component& c, DataWriter& w) { writeValue(static_cast<const T&>(c).*Member, w); };
+    if constexpr (HoldsRefs<F>())
+      f.remap = [](Component& c, RefRemap& r) { remapValue(static_cast<T&>(c).*Member, r); };
+    f.refTarget = RefTargetOf<F>();
+    info_.addField(std::move(f));
+  }
+
+  template <auto Method, class C, class R, class... P>
+  void addMethod(R (C::*)(P...)) {
     static_assert(std::is_base_of_v<C, T>);
     MethodInfo m;
-    m.name = std::move(name);
+    m.name = std::string(detail::MemberName<Method>());
     m.arity = sizeof...(P);
-    m.invoke = [fn](Component& c, std::span<const std::any> args) {
+    m.invoke = [](Component& c, std::span<const std::any> args) {
       // A result of a method called by name is dropped.
       if (args.size() != sizeof...(P)) return false;
-      return detail::invokeWith(static_cast<C&>(static_cast<T&>(c)), fn, args, std::index_sequence_for<P...>{});
+      return detail::invokeWith<Method, C, P...>(static_cast<C&>(static_cast<T&>(c)), args,
+                                                 std::index_sequence_for<P...>{});
     };
-    m.argsFromJson = [](const Json& v, DataContext& ctx) {
-      std::vector<std::any> out;
-      if constexpr (sizeof...(P) > 0) {
-        const Json args = v.is_array() ? v : Json::array({v});
-        if (args.size() != sizeof...(P)) ctx.fail("expected " + std::to_string(sizeof...(P)) + " argument(s)");
-        [&]<size_t... I>(std::index_sequence<I...>) {
-          (
-              [&] {
-                std::decay_t<std::tuple_element_t<I, std::tuple<P...>>> value{};
-                DataContext::At at(ctx, I);
-                readValue(value, args[I], ctx);
-                out.emplace_back(std::move(value));
-              }(),
-              ...);
-        }(std::index_sequence_for<P...>{});
-      }
-      return out;
-    };
+    m.argsFromData = &detail::argsFromData<P...>;
+    m.argsToData = &detail::argsToData<P...>;
     info_.addMethod(std::move(m));
-    return *this;
   }
 
  private:
@@ -313,35 +455,40 @@ class TypeBuilder {
 };
 
 template <class T>
-class RecordBuilder {
+class TypeBuilder : public TypeBuilderBase<T, TypeBuilder<T>> {
  public:
-  template <class F>
-  RecordBuilder& field(std::string name, F T::*member) {
-    typename RecordInfo<T>::Field f;
-    f.name = std::move(name);
-    f.read = [member](T& self, const Json& v, DataContext& ctx) { readValue(self.*member, v, ctx); };
-    if constexpr (HoldsRefs<F>()) f.remap = [member](T& self, RefRemap& r) { remapValue(self.*member, r); };
-    RecordInfo<T>::Get().fields.push_back(std::move(f));
-    RecordInfo<T>::Get().registered = true;
-    return *this;
-  }
+  using TypeBuilderBase<T, TypeBuilder<T>>::TypeBuilderBase;
 };
 
 template <class T>
-constexpr bool HoldsRefs() {
-  if constexpr (IsRef<T>::value) return true;
-  else if constexpr (IsVector<T>::value) return HoldsRefs<typename T::value_type>();
-  else if constexpr (std::is_class_v<T> && !std::is_same_v<T, std::string> && !std::is_same_v<T, Vec2> &&
-                     !std::is_same_v<T, Vec3> && !std::is_same_v<T, Quat> && !std::is_same_v<T, Color>)
-    return true;  // records: decided per field at run time
-  else return false;
-}
+class RecordBuilder {
+ public:
+  template <auto... Members>
+  RecordBuilder& fields() {
+    (addField<Members>(), ...);
+    return *this;
+  }
+
+ private:
+  template <auto Member>
+  static void addField() {
+    using F = typename detail::MemberOf<decltype(Member)>::Value;
+    typename RecordInfo<T>::Field f;
+    f.name = std::string(detail::MemberName<Member>());
+    f.read = [](T& self, const DataValue& v, DataContext& ctx) { readValue(self.*Member, v, ctx); };
+    f.write = [](const T& self, DataWriter& w) { writeValue(self.*Member, w); };
+    f.remap = nullptr;
+    if constexpr (HoldsRefs<F>()) f.remap = [](T& self, RefRemap& r) { remapValue(self.*Member, r); };
+    RecordInfo<T>::Get().fields.push_back(std::move(f));
+  }
+};
 
 namespace detail {
 template <class T, class Base>
 TypeInfo& registerType(const char* name) {
   TypeInfo& info = TypeRegistry::Instance().add(name, typeid(T));
   if constexpr (!std::is_same_v<T, Base>) info.setBaseType(typeid(Base));
+  info.setSize(sizeof(T));
   if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
     info.setFactory([] { return std::static_pointer_cast<Component>(std::make_shared<T>()); },
                     [](const Component& c) {
@@ -355,14 +502,14 @@ TypeInfo& registerType(const char* name) {
 // ---- templates declared in data.h ------------------------------------------------------
 
 template <class T>
-std::shared_ptr<T> DataContext::resolveComponent(const Json& value) {
+std::shared_ptr<T> DataContext::resolveComponent(const DataValue& value) {
   auto o = resolveObject(value);
   if (!o) return nullptr;
   // A component id names the component itself.
-  if (value.is_object() && value.contains("ref"))
-    if (auto c = componentById(value["ref"].get<std::string>())) {
+  if (value.contains("ref"))
+    if (auto c = componentById(value["ref"].asString())) {
       if (auto t = std::dynamic_pointer_cast<T>(c)) return t;
-      fail("component \"" + value["ref"].get<std::string>() + "\" is not of the expected type");
+      fail("component \"" + value["ref"].asString() + "\" is not of the expected type");
     }
   auto c = componentOn(
       o, [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }, typeid(T).name());
@@ -390,25 +537,39 @@ void RefRemap::apply(Ref<T>& ref) const {
 #define NORVO_CONCAT_INNER(a, b) a##b
 #define NORVO_CONCAT(a, b) NORVO_CONCAT_INNER(a, b)
 
-// Registers component type T (derived from Base) under its class name; the body fills `type`.
-#define NORVO_COMPONENT(T, Base)                                                            \
-  static void NORVO_CONCAT(norvoDescribe_, T)(::norvo::TypeBuilder<T> & type);              \
-  static const bool NORVO_CONCAT(norvoRegistered_, T) = [] {                                \
-    ::norvo::TypeBuilder<T> builder(::norvo::detail::registerType<T, Base>(#T));            \
-    NORVO_CONCAT(norvoDescribe_, T)(builder);                                               \
+// Registers type T (derived from Base) under its class name with a builder of type Builder;
+// the body that follows fills `type`, and names members as &Self::member.
+#define NORVO_DESCRIBE_TYPE(T, Base, Builder)                                               \
+  namespace {                                                                               \
+  struct NORVO_CONCAT(NorvoDescribe_, T) {                                                  \
+    using Self = T;                                                                         \
+    static void describe(Builder& type);                                                    \
+  };                                                                                        \
+  const bool NORVO_CONCAT(norvoRegistered_, T) = [] {                                       \
+    Builder builder(::norvo::detail::registerType<T, Base>(#T));                            \
+    NORVO_CONCAT(NorvoDescribe_, T)::describe(builder);                                     \
     return true;                                                                            \
   }();                                                                                      \
-  static void NORVO_CONCAT(norvoDescribe_, T)([[maybe_unused]] ::norvo::TypeBuilder<T> & type)
+  }                                                                                         \
+  void NORVO_CONCAT(NorvoDescribe_, T)::describe([[maybe_unused]] Builder& type)
+
+// Registers component type T, derived from Base.
+#define NORVO_COMPONENT(T, Base) NORVO_DESCRIBE_TYPE(T, Base, ::norvo::TypeBuilder<T>)
 
 // Registers a plain record read from data; the body fills `record`.
 #define NORVO_RECORD(T)                                                                     \
-  static void NORVO_CONCAT(norvoDescribeRecord_, T)(::norvo::RecordBuilder<T> & record);    \
-  static const bool NORVO_CONCAT(norvoRecordRegistered_, T) = [] {                          \
+  namespace {                                                                               \
+  struct NORVO_CONCAT(NorvoDescribeRecord_, T) {                                            \
+    using Self = T;                                                                         \
+    static void describe(::norvo::RecordBuilder<T>& record);                                \
+  };                                                                                        \
+  const bool NORVO_CONCAT(norvoRecordRegistered_, T) = [] {                                 \
     ::norvo::RecordBuilder<T> builder;                                                      \
-    NORVO_CONCAT(norvoDescribeRecord_, T)(builder);                                         \
+    NORVO_CONCAT(NorvoDescribeRecord_, T)::describe(builder);                               \
     return true;                                                                            \
   }();                                                                                      \
-  static void NORVO_CONCAT(norvoDescribeRecord_, T)([[maybe_unused]] ::norvo::RecordBuilder<T> & record)
+  }                                                                                         \
+  void NORVO_CONCAT(NorvoDescribeRecord_, T)::describe([[maybe_unused]] ::norvo::RecordBuilder<T>& record)
 
 // Names the values of an enumeration for data: NORVO_ENUM(E, {{"A", E::A}, ...}).
 #define NORVO_ENUM(E, ...)                                                                  \

@@ -1,5 +1,9 @@
 #include "platform/engine/reflection.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+
 #include "platform/engine/component.h"
 #include "platform/engine/reflect.h"
 #include "platform/math/curve.h"
@@ -8,13 +12,8 @@ namespace norvo {
 
 NORVO_COMPONENT(Component, Component) {}
 
-NORVO_RECORD(CurveKey) {
-  record.field("time", &CurveKey::time)
-      .field("value", &CurveKey::value)
-      .field("inTangent", &CurveKey::inTangent)
-      .field("outTangent", &CurveKey::outTangent);
-}
-NORVO_RECORD(Curve) { record.field("keys", &Curve::keys); }
+NORVO_RECORD(CurveKey) { record.fields<&Self::time, &Self::value, &Self::inTangent, &Self::outTangent>(); }
+NORVO_RECORD(Curve) { record.fields<&Self::keys>(); }
 
 bool TypeInfo::isA(const TypeInfo& other) const {
   for (const TypeInfo* t = this; t; t = t->base_)
@@ -73,10 +72,13 @@ void TypeRegistry::link() {
   // Bases are known by type at registration time, which static initialisation may run in any
   // order; they are tied together on first lookup.
   for (auto& [name, info] : byName_) {
+    info->derived_.clear();
     if (!info->baseType_) continue;
     auto it = byType_.find(*info->baseType_);
     info->base_ = it == byType_.end() ? nullptr : it->second;
   }
+  for (auto& [name, info] : byName_)
+    for (TypeInfo* t = info.get(); t; t = const_cast<TypeInfo*>(t->base_)) t->derived_.push_back(info.get());
   linked_ = true;
 }
 
@@ -98,5 +100,43 @@ std::vector<const TypeInfo*> TypeRegistry::all() {
   for (auto& [name, info] : byName_) out.push_back(info.get());
   return out;
 }
+
+bool TypeRegistry::anyMethod(std::string_view name, int arity) {
+  for (const TypeInfo* t : all())
+    for (const auto& m : t->ownMethods())
+      if (m.name == name && m.arity == arity) return true;
+  return false;
+}
+
+namespace {
+std::vector<detail::UseCheck>& recordedUses() {
+  static std::vector<detail::UseCheck> uses;
+  return uses;
+}
+}  // namespace
+
+const std::vector<std::string>& TypeRegistry::useProblems() {
+  if (!problems_) {
+    problems_.emplace();
+    for (detail::UseCheck check : recordedUses())
+      if (std::string problem = check(); !problem.empty()) problems_->push_back(std::move(problem));
+  }
+  return *problems_;
+}
+
+namespace detail {
+bool RecordUse(UseCheck check) {
+  recordedUses().push_back(check);
+  return true;
+}
+
+std::string CodeName(const std::type_info& type) {
+  int status = 0;
+  char* readable = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string out = status == 0 && readable ? readable : type.name();
+  std::free(readable);
+  return out;
+}
+}  // namespace detail
 
 }  // namespace norvo

@@ -3,30 +3,38 @@
 // may set, and the methods that can be reached by name (messages, timers, buttons bound in
 // data). One registry serves data loading, instantiation, messaging and networking, which
 // keeps its own per-type tables as extensions.
+//
+// Code that names a member at compile time (a synchronised setter, a networked call, a typed
+// message, a world singleton) records a check of that use; the first world to start runs them
+// all, so a use the registry does not back stops the program at start-up with the type and the
+// member named, instead of doing nothing at the moment it is reached.
 #include <any>
 #include <functional>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 namespace norvo {
 
 class Component;
 class DataContext;
+class DataValue;
+class DataWriter;
 class RefRemap;
-using Json = nlohmann::json;
 
 struct FieldInfo {
   std::string name;
-  std::function<void(Component&, const Json&, DataContext&)> read;  // throws DataError
-  std::function<void(Component&, RefRemap&)> remap;                // empty if it holds no reference
+  std::function<void(Component&, const DataValue&, DataContext&)> read;  // throws DataError
+  std::function<void(const Component&, DataWriter&)> write;               // the value as data reads it
+  std::function<void(Component&, RefRemap&)> remap;                       // empty if it holds no reference
+  // Ref<T> and [Ref<T>] fields: T (SceneObject, Transform or a component type); else nullptr.
+  const std::type_info* refTarget = nullptr;
 };
 
 struct MethodInfo {
@@ -35,7 +43,9 @@ struct MethodInfo {
   // False when the arguments do not match the parameters.
   std::function<bool(Component&, std::span<const std::any>)> invoke;
   // Converts one data value per parameter (for methods bound in data); throws DataError.
-  std::function<std::vector<std::any>(const Json&, DataContext&)> argsFromJson;
+  std::function<std::vector<std::any>(const DataValue&, DataContext&)> argsFromData;
+  // Writes arguments of the parameters' types as data, the form argsFromData reads.
+  std::function<void(std::span<const std::any>, DataWriter&)> argsToData;
 };
 
 class TypeInfo {
@@ -46,6 +56,10 @@ class TypeInfo {
   std::type_index type() const { return type_; }
   const TypeInfo* base() const { return base_; }
   bool isA(const TypeInfo& other) const;
+  // Bytes of one instance (what a copy of it holds in place).
+  size_t size() const { return size_; }
+  // Registered as the one of its kind in a world (World::Singleton).
+  bool singleton() const { return singleton_; }
 
   // Own fields/methods only; the find functions also search the base chain.
   const std::vector<FieldInfo>& ownFields() const { return fields_; }
@@ -55,6 +69,8 @@ class TypeInfo {
   const MethodInfo* findMethod(std::string_view name, int arity) const;
   // Every field in declaration order, base class fields first.
   std::vector<const FieldInfo*> allFields() const;
+  // This type and every registered type derived from it.
+  const std::vector<const TypeInfo*>& selfAndDerived() const { return derived_; }
 
   std::shared_ptr<Component> create() const { return create_(); }
   std::shared_ptr<Component> clone(const Component& c) const { return clone_(c); }
@@ -82,6 +98,8 @@ class TypeInfo {
     clone_ = std::move(clone);
   }
   void setBaseType(std::type_index base) { baseType_ = base; }
+  void setSize(size_t size) { size_ = size; }
+  void setSingleton() { singleton_ = true; }
 
  private:
   friend class TypeRegistry;
@@ -89,6 +107,9 @@ class TypeInfo {
   std::type_index type_;
   std::optional<std::type_index> baseType_;
   const TypeInfo* base_ = nullptr;
+  std::vector<const TypeInfo*> derived_;
+  size_t size_ = 0;
+  bool singleton_ = false;
   std::vector<FieldInfo> fields_;
   std::vector<MethodInfo> methods_;
   std::function<std::shared_ptr<Component>()> create_;
@@ -108,12 +129,33 @@ class TypeRegistry {
     return find(std::type_index(typeid(T)));
   }
   std::vector<const TypeInfo*> all();
+  // True when some registered type answers a method of that name and arity by name.
+  bool anyMethod(std::string_view name, int arity);
+
+  // What the recorded uses of the code find wrong with the registry; empty when it backs them
+  // all. Run once; every later call returns the same list.
+  const std::vector<std::string>& useProblems();
 
  private:
   void link();
   std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName_;
   std::map<std::type_index, TypeInfo*> byType_;
   bool linked_ = false;
+  std::optional<std::vector<std::string>> problems_;
 };
+
+namespace detail {
+// A check of one use: "" when the registry backs it, else what is wrong.
+using UseCheck = std::string (*)();
+bool RecordUse(UseCheck check);
+// Odr-using `recorded` from a template function records its check once, at static
+// initialisation, for every instantiation the program contains.
+template <UseCheck Check>
+struct UseRecord {
+  static inline const bool recorded = RecordUse(Check);
+};
+// The C++ name of a type, as written in code ("norvo::DamageManager").
+std::string CodeName(const std::type_info& type);
+}  // namespace detail
 
 }  // namespace norvo

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <future>
 
+#include "platform/engine/data_file.h"
 #include "platform/engine/object_builder.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
@@ -35,6 +37,13 @@ struct SceneManager::Staged {
   std::vector<std::shared_ptr<SceneObject>> objects;
 };
 
+struct SceneManager::Async {
+  std::shared_ptr<SceneLoadHandle> handle;
+  std::future<Json> file;
+  LoadSceneMode mode;
+  std::string path;
+};
+
 SceneManager::SceneManager(World& world) : world_(world) {
   // A world always has an active scene; objects made by code before any load go there.
   scenes_.push_back(std::make_unique<Scene>("Untitled", -1));
@@ -58,7 +67,7 @@ int SceneManager::buildIndexOf(const std::string& name) {
         DataContext ctx(world_, path);
         DataContext::At at(ctx, "scenes");
         if (!doc.is_object() || !doc.contains("scenes")) ctx.fail("expected {\"scenes\": [names...]}");
-        readValue(buildList_, doc["scenes"], ctx);
+        readValue(buildList_, ValueOf(doc["scenes"]), ctx);
       } catch (const DataError& e) {
         world_.log().Error(e.what());
       }
@@ -70,7 +79,8 @@ int SceneManager::buildIndexOf(const std::string& name) {
 
 void SceneManager::reportFailure(const std::string& what) { world_.log().Error("Scene load failed: " + what); }
 
-std::unique_ptr<SceneManager::Staged> SceneManager::stage(const std::string& name, const Json& doc) {
+std::unique_ptr<SceneManager::Staged> SceneManager::stage(const std::string& name, const DataValue& value) {
+  const Json& doc = JsonOf(value);
   auto s = std::make_unique<Staged>();
   s->name = name;
   s->file = fileOf(name);
@@ -114,7 +124,8 @@ bool SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
   }
   std::unique_ptr<Staged> staged;
   try {
-    staged = stage(name, ReadDataFile(fileOf(name)));
+    const Json doc = ReadDataFile(fileOf(name));
+    staged = stage(name, ValueOf(doc));
   } catch (const DataError& e) {
     reportFailure(e.what());
     return false;
@@ -146,7 +157,7 @@ bool SceneManager::activate(Staged& staged, LoadSceneMode mode) {
     DataContext::At at(ctx, "settings");
     for (auto it = staged.settings.begin(); it != staged.settings.end(); ++it) {
       DataContext::At atKey(ctx, it.key());
-      settingsHandlers()[it.key()](world_, it.value(), ctx);
+      settingsHandlers()[it.key()](world_, ValueOf(it.value()), ctx);
     }
   } catch (const DataError& e) {
     reportFailure(e.what());
@@ -215,7 +226,8 @@ void SceneManager::endFrame() {
     Async done = std::move(a);
     async_.erase(async_.begin() + static_cast<long>(i));
     try {
-      auto staged = stage(done.handle->sceneName_, done.file.get());
+      const Json doc = done.file.get();
+      auto staged = stage(done.handle->sceneName_, ValueOf(doc));
       if (activate(*staged, done.mode)) done.handle->progress_ = 1.0f;
       else done.handle->failed_ = true;
     } catch (const DataError& e) {

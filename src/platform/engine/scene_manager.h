@@ -3,7 +3,6 @@
 // scenes except the objects kept across loads) or additively, with a scene-loaded event.
 // A load asked for during a frame takes effect at the end of that frame.
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,7 +16,7 @@ namespace norvo {
 class World;
 
 // Engine services read their part of a scene file's "settings" block (e.g. "physics").
-using SceneSettingsHandler = std::function<void(World&, const Json&, DataContext&)>;
+using SceneSettingsHandler = std::function<void(World&, const DataValue&, DataContext&)>;
 void RegisterSceneSettings(const std::string& key, SceneSettingsHandler handler);
 
 class SceneManager {
@@ -49,7 +48,7 @@ class SceneManager {
 
  private:
   struct Staged;
-  std::unique_ptr<Staged> stage(const std::string& name, const Json& doc);
+  std::unique_ptr<Staged> stage(const std::string& name, const DataValue& doc);
   bool activate(Staged& staged, LoadSceneMode mode);
   void reportFailure(const std::string& what);
 
@@ -66,12 +65,7 @@ class SceneManager {
     LoadSceneMode mode;
   };
   std::vector<Queued> queued_;
-  struct Async {
-    std::shared_ptr<SceneLoadHandle> handle;
-    std::future<Json> file;
-    LoadSceneMode mode;
-    std::string path;
-  };
+  struct Async;  // a file being read beside the frame
   std::vector<Async> async_;
 };
 

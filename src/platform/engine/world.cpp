@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "platform/engine/data.h"
 #include "platform/engine/scene_manager.h"
@@ -21,6 +22,17 @@ std::string defaultDataDir() {
 
 World* World::Current() { return g_current; }
 
+void RequireRegistryBacksCode() {
+  const std::vector<std::string>& problems = TypeRegistry::Instance().useProblems();
+  if (problems.empty()) return;
+  std::string all;
+  for (const std::string& p : problems) {
+    Logger::Process().Error(p);
+    all += "\n  " + p;
+  }
+  throw std::logic_error("The code uses members that the type registry does not know:" + all);
+}
+
 World::Scope::Scope(World& w) : previous_(g_current), previousLog_(&Logger::Current()) {
   g_current = &w;
   Logger::SetCurrent(&w.log());
@@ -36,6 +48,7 @@ World::World(WorldOptions options)
       options_(std::move(options)),
       dataDir_(options_.dataDir.empty() ? defaultDataDir() : options_.dataDir),
       log_(std::make_unique<Logger>(options_.name)) {
+  RequireRegistryBacksCode();
   Scope scope(*this);
   application.version = options_.version;
   prefs_ = std::make_unique<Preferences>(options_.prefsPath, *log_);

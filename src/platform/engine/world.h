@@ -217,6 +217,11 @@ class World {
   std::vector<PendingDestroy> pendingDestroys_;
 };
 
+// Throws std::logic_error (and logs each problem) when code names a member that the type
+// registry does not back: a synchronised setter, networked call, typed message or singleton of
+// a member or type that is not registered. Every world checks it as it starts.
+void RequireRegistryBacksCode();
+
 // Destroys through the object's own world.
 inline void Destroy(SceneObject* object, float delay = 0) {
   if (object) object->world().Destroy(object, delay);

@@ -9,18 +9,9 @@ NORVO_ENUM(InputAxisType, {{"KeyOrMouseButton", InputAxisType::KeyOrMouseButton}
 NORVO_ENUM(MouseAxis, {{"X", MouseAxis::X}, {"Y", MouseAxis::Y}, {"ScrollWheel", MouseAxis::ScrollWheel}});
 
 NORVO_RECORD(InputAxis) {
-  record.field("name", &InputAxis::name)
-      .field("negativeButton", &InputAxis::negativeButton)
-      .field("positiveButton", &InputAxis::positiveButton)
-      .field("altNegativeButton", &InputAxis::altNegativeButton)
-      .field("altPositiveButton", &InputAxis::altPositiveButton)
-      .field("gravity", &InputAxis::gravity)
-      .field("dead", &InputAxis::dead)
-      .field("sensitivity", &InputAxis::sensitivity)
-      .field("snap", &InputAxis::snap)
-      .field("invert", &InputAxis::invert)
-      .field("type", &InputAxis::type)
-      .field("axis", &InputAxis::axis);
+  record.fields<&Self::name, &Self::negativeButton, &Self::positiveButton, &Self::altNegativeButton,
+                &Self::altPositiveButton, &Self::gravity, &Self::dead, &Self::sensitivity, &Self::snap, &Self::invert,
+                &Self::type, &Self::axis>();
 }
 
 namespace {

@@ -34,15 +34,15 @@ bool isKeyAxis(const InputAxis& a) { return a.type == InputAxisType::KeyOrMouseB
 
 // The scene's "input" settings block: changes to the axis table.
 const bool kInputSettingsRegistered = [] {
-  RegisterSceneSettings("input", [](World& world, const Json& v, DataContext& ctx) {
-    if (!v.is_object()) ctx.fail("expected an object with \"axes\" (and optional \"replace\")");
+  RegisterSceneSettings("input", [](World& world, const DataValue& v, DataContext& ctx) {
+    if (!v.isObject()) ctx.fail("expected an object with \"axes\" (and optional \"replace\")");
     bool replace = false;
     std::vector<InputAxis> axes;
-    for (auto it = v.begin(); it != v.end(); ++it) {
-      DataContext::At at(ctx, it.key());
-      if (it.key() == "axes") readValue(axes, it.value(), ctx);
-      else if (it.key() == "replace") readValue(replace, it.value(), ctx);
-      else ctx.fail("unknown key \"" + it.key() + "\" of the input settings");
+    for (const auto& [key, value] : v.members()) {
+      DataContext::At at(ctx, key);
+      if (key == "axes") readValue(axes, value, ctx);
+      else if (key == "replace") readValue(replace, value, ctx);
+      else ctx.fail("unknown key \"" + key + "\" of the input settings");
     }
     for (size_t i = 0; i < axes.size(); ++i)
       if (axes[i].name.empty()) {

@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <mutex>
 
 namespace norvo {
 
@@ -70,7 +71,12 @@ Logger& Logger::Current() { return g_current ? *g_current : Process(); }
 
 void Logger::SetCurrent(Logger* logger) { g_current = logger; }
 
-LogCapture::LogCapture(Logger& logger) : logger_(logger) {
+struct LogCapture::Lines {
+  std::mutex mutex;
+  std::vector<LogLine> list;
+};
+
+LogCapture::LogCapture(Logger& logger) : logger_(logger), lines_(std::make_unique<Lines>()) {
   std::lock_guard lock(logger_.impl_->mutex);
   logger_.impl_->captures.push_back(this);
 }
@@ -82,36 +88,37 @@ LogCapture::~LogCapture() {
 }
 
 void LogCapture::add(LogLevel level, std::string_view text) {
-  std::lock_guard lock(mutex_);
-  lines_.push_back({level, std::string(text)});
+  std::lock_guard lock(lines_->mutex);
+  lines_->list.push_back({level, std::string(text)});
 }
 
 std::vector<LogLine> LogCapture::lines() const {
-  std::lock_guard lock(mutex_);
-  return lines_;
+  std::lock_guard lock(lines_->mutex);
+  return lines_->list;
 }
 
 std::vector<std::string> LogCapture::texts() const {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(lines_->mutex);
   std::vector<std::string> out;
-  for (const auto& l : lines_) out.push_back(l.text);
+  for (const auto& l : lines_->list) out.push_back(l.text);
   return out;
 }
 
 int LogCapture::count(std::string_view text) const {
-  std::lock_guard lock(mutex_);
-  return static_cast<int>(std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& l) { return l.text == text; }));
+  std::lock_guard lock(lines_->mutex);
+  return static_cast<int>(
+      std::count_if(lines_->list.begin(), lines_->list.end(), [&](const LogLine& l) { return l.text == text; }));
 }
 
 int LogCapture::count(LogLevel level, std::string_view text) const {
-  std::lock_guard lock(mutex_);
-  return static_cast<int>(std::count_if(lines_.begin(), lines_.end(),
+  std::lock_guard lock(lines_->mutex);
+  return static_cast<int>(std::count_if(lines_->list.begin(), lines_->list.end(),
                                         [&](const LogLine& l) { return l.level == level && l.text == text; }));
 }
 
 void LogCapture::clear() {
-  std::lock_guard lock(mutex_);
-  lines_.clear();
+  std::lock_guard lock(lines_->mutex);
+  lines_->list.clear();
 }
 
 }  // namespace norvo

@@ -2,7 +2,6 @@
 // The engine log: info, warning and error lines, one logger per world. The game's diagnostic
 // texts are exact, so tests read them back through a LogCapture.
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,8 +69,8 @@ class LogCapture {
   friend class Logger;
   void add(LogLevel level, std::string_view text);
   Logger& logger_;
-  mutable std::mutex mutex_;
-  std::vector<LogLine> lines_;
+  struct Lines;  // guarded: spdlog may write from more than one thread
+  std::unique_ptr<Lines> lines_;
 };
 
 // The current world's log, for code that has no world at hand.

@@ -7,18 +7,10 @@
 namespace norvo {
 
 NORVO_COMPONENT(NavMeshAgent, Component) {
-  type.field("speed", &NavMeshAgent::speed)
-      .field("angularSpeed", &NavMeshAgent::angularSpeed)
-      .field("acceleration", &NavMeshAgent::acceleration)
-      .field("stoppingDistance", &NavMeshAgent::stoppingDistance)
-      .field("radius", &NavMeshAgent::radius)
-      .field("height", &NavMeshAgent::height)
-      .field("baseOffset", &NavMeshAgent::baseOffset)
-      .field("avoidancePriority", &NavMeshAgent::avoidancePriority)
-      .field("updatePosition", &NavMeshAgent::updatePosition)
-      .field("updateRotation", &NavMeshAgent::updateRotation)
-      .field("isStopped", &NavMeshAgent::isStopped);
-  type.method("SetDestination", &NavMeshAgent::SetDestination).method("ResetPath", &NavMeshAgent::ResetPath);
+  type.fields<&Self::speed, &Self::angularSpeed, &Self::acceleration, &Self::stoppingDistance, &Self::radius,
+              &Self::height, &Self::baseOffset, &Self::avoidancePriority, &Self::updatePosition, &Self::updateRotation,
+              &Self::isStopped>();
+  type.methods<&Self::SetDestination, &Self::ResetPath>();
 }
 
 namespace {

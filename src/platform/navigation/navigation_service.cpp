@@ -15,21 +15,21 @@ namespace {
 
 // A scene's "settings": {"navigation": {"agentRadius": 0.5, "agentHeight": 2, ...}}.
 const bool kSettingsRegistered = [] {
-  RegisterSceneSettings("navigation", [](World& world, const Json& v, DataContext& ctx) {
-    if (!v.is_object()) ctx.fail("expected an object");
+  RegisterSceneSettings("navigation", [](World& world, const DataValue& v, DataContext& ctx) {
+    if (!v.isObject()) ctx.fail("expected an object");
     nav::NavBuildSettings& s = world.service<NavigationService>().settings;
     const std::pair<const char*, float*> floats[] = {
         {"agentRadius", &s.agentRadius}, {"agentHeight", &s.agentHeight}, {"agentMaxClimb", &s.agentMaxClimb},
         {"agentMaxSlope", &s.agentMaxSlope}, {"cellSize", &s.cellSize}, {"cellHeight", &s.cellHeight}};
-    for (auto it = v.begin(); it != v.end(); ++it) {
-      DataContext::At at(ctx, it.key());
-      if (it.key() == "tileSize") {
-        readValue(s.tileSize, it.value(), ctx);
+    for (const auto& [key, value] : v.members()) {
+      DataContext::At at(ctx, key);
+      if (key == "tileSize") {
+        readValue(s.tileSize, value, ctx);
         continue;
       }
-      auto f = std::find_if(std::begin(floats), std::end(floats), [&](auto& p) { return it.key() == p.first; });
+      auto f = std::find_if(std::begin(floats), std::end(floats), [&](auto& p) { return key == p.first; });
       if (f == std::end(floats)) ctx.fail("unknown navigation setting");
-      readValue(*f->second, it.value(), ctx);
+      readValue(*f->second, value, ctx);
     }
   });
   return true;

@@ -6,12 +6,8 @@
 namespace norvo {
 
 NORVO_COMPONENT(CharacterController, Collider) {
-  type.field("height", &CharacterController::height)
-      .field("radius", &CharacterController::radius)
-      .field("slopeLimit", &CharacterController::slopeLimit)
-      .field("stepOffset", &CharacterController::stepOffset)
-      .field("skinWidth", &CharacterController::skinWidth)
-      .field("minMoveDistance", &CharacterController::minMoveDistance);
+  type.fields<&Self::height, &Self::radius, &Self::slopeLimit, &Self::stepOffset, &Self::skinWidth,
+              &Self::minMoveDistance>();
 }
 
 physics::CharacterSettings CharacterController::Settings() const {

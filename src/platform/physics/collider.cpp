@@ -10,24 +10,18 @@
 namespace norvo {
 
 NORVO_COMPONENT(Collider, Component) {
-  type.field("isTrigger", &Collider::isTrigger).field("center", &Collider::center);
+  type.fields<&Self::isTrigger, &Self::center>();
 }
-NORVO_COMPONENT(BoxCollider, Collider) { type.field("size", &BoxCollider::size); }
-NORVO_COMPONENT(SphereCollider, Collider) { type.field("radius", &SphereCollider::radius); }
+NORVO_COMPONENT(BoxCollider, Collider) { type.fields<&Self::size>(); }
+NORVO_COMPONENT(SphereCollider, Collider) { type.fields<&Self::radius>(); }
 NORVO_COMPONENT(CapsuleCollider, Collider) {
-  type.field("radius", &CapsuleCollider::radius)
-      .field("height", &CapsuleCollider::height)
-      .field("direction", &CapsuleCollider::direction);
+  type.fields<&Self::radius, &Self::height, &Self::direction>();
 }
 NORVO_COMPONENT(MeshCollider, Collider) {
-  type.field("vertices", &MeshCollider::vertices).field("triangles", &MeshCollider::triangles);
+  type.fields<&Self::vertices, &Self::triangles>();
 }
 NORVO_COMPONENT(TerrainCollider, Collider) {
-  type.field("samplesX", &TerrainCollider::samplesX)
-      .field("samplesZ", &TerrainCollider::samplesZ)
-      .field("spacingX", &TerrainCollider::spacingX)
-      .field("spacingZ", &TerrainCollider::spacingZ)
-      .field("heights", &TerrainCollider::heights);
+  type.fields<&Self::samplesX, &Self::samplesZ, &Self::spacingX, &Self::spacingZ, &Self::heights>();
 }
 
 namespace {

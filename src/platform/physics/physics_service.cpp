@@ -14,12 +14,12 @@ namespace {
 
 // A scene's "settings": {"physics": {"gravity": [x, y, z], "ignoreLayerCollisions": [[a, b], ...]}}.
 const bool kSettingsRegistered = [] {
-  RegisterSceneSettings("physics", [](World& world, const Json& v, DataContext& ctx) {
+  RegisterSceneSettings("physics", [](World& world, const DataValue& v, DataContext& ctx) {
     auto& scene = world.service<PhysicsService>().scene();
-    if (!v.is_object()) ctx.fail("expected an object");
-    for (auto it = v.begin(); it != v.end(); ++it)
-      if (it.key() != "gravity" && it.key() != "ignoreLayerCollisions") {
-        DataContext::At at(ctx, it.key());
+    if (!v.isObject()) ctx.fail("expected an object");
+    for (const auto& [key, value] : v.members())
+      if (key != "gravity" && key != "ignoreLayerCollisions") {
+        DataContext::At at(ctx, key);
         ctx.fail("unknown physics setting");
       }
     if (v.contains("gravity")) {

@@ -7,12 +7,8 @@
 namespace norvo {
 
 NORVO_COMPONENT(Rigidbody, Component) {
-  type.field("mass", &Rigidbody::mass)
-      .field("drag", &Rigidbody::drag)
-      .field("angularDrag", &Rigidbody::angularDrag)
-      .field("useGravity", &Rigidbody::useGravity)
-      .field("isKinematic", &Rigidbody::isKinematic);
-  type.method("WakeUp", &Rigidbody::WakeUp);
+  type.fields<&Self::mass, &Self::drag, &Self::angularDrag, &Self::useGravity, &Self::isKinematic>();
+  type.methods<&Self::WakeUp>();
 }
 
 namespace {

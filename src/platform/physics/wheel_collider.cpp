@@ -7,18 +7,9 @@
 namespace norvo {
 
 NORVO_COMPONENT(WheelCollider, Component) {
-  type.field("center", &WheelCollider::center)
-      .field("radius", &WheelCollider::radius)
-      .field("mass", &WheelCollider::mass)
-      .field("suspensionDistance", &WheelCollider::suspensionDistance)
-      .field("spring", &WheelCollider::spring)
-      .field("damper", &WheelCollider::damper)
-      .field("targetPosition", &WheelCollider::targetPosition)
-      .field("forwardFriction", &WheelCollider::forwardFriction)
-      .field("sidewaysFriction", &WheelCollider::sidewaysFriction)
-      .field("motorTorque", &WheelCollider::motorTorque)
-      .field("brakeTorque", &WheelCollider::brakeTorque)
-      .field("steerAngle", &WheelCollider::steerAngle);
+  type.fields<&Self::center, &Self::radius, &Self::mass, &Self::suspensionDistance, &Self::spring, &Self::damper,
+              &Self::targetPosition, &Self::forwardFriction, &Self::sidewaysFriction, &Self::motorTorque,
+              &Self::brakeTorque, &Self::steerAngle>();
 }
 
 Rigidbody* WheelCollider::attachedRigidbody() const {

@@ -14,12 +14,8 @@ NORVO_ENUM(CameraClearFlags, {{"Skybox", CameraClearFlags::Skybox},
                               {"Depth", CameraClearFlags::Depth}});
 
 NORVO_COMPONENT(Camera, Component) {
-  type.field("fieldOfView", &Camera::fieldOfView)
-      .field("nearClipPlane", &Camera::nearClipPlane)
-      .field("farClipPlane", &Camera::farClipPlane)
-      .field("depth", &Camera::depth)
-      .field("clearFlags", &Camera::clearFlags)
-      .field("backgroundColor", &Camera::backgroundColor);
+  type.fields<&Self::fieldOfView, &Self::nearClipPlane, &Self::farClipPlane, &Self::depth, &Self::clearFlags,
+              &Self::backgroundColor>();
 }
 
 namespace {

@@ -7,12 +7,8 @@
 namespace norvo {
 
 NORVO_RECORD(RenderSettings) {
-  record.field("ambientLight", &RenderSettings::ambientLight)
-      .field("fog", &RenderSettings::fog)
-      .field("fogColor", &RenderSettings::fogColor)
-      .field("fogStartDistance", &RenderSettings::fogStartDistance)
-      .field("fogEndDistance", &RenderSettings::fogEndDistance)
-      .field("skyTint", &RenderSettings::skyTint);
+  record.fields<&Self::ambientLight, &Self::fog, &Self::fogColor, &Self::fogStartDistance, &Self::fogEndDistance,
+                &Self::skyTint>();
 }
 
 RenderSettings& RenderSettings::Of(World& world) { return world.local<RenderSettings>(); }
@@ -25,7 +21,7 @@ RenderSettings& RenderSettings::Current() {
 
 namespace {
 const bool kRegistered = [] {
-  RegisterSceneSettings("render", [](World& world, const Json& block, DataContext& ctx) {
+  RegisterSceneSettings("render", [](World& world, const DataValue& block, DataContext& ctx) {
     RenderSettings settings;
     readValue(settings, block, ctx);
     RenderSettings::Of(world) = settings;

@@ -11,10 +11,7 @@
 namespace norvo {
 
 NORVO_RECORD(Material) {
-  record.field("color", &Material::color)
-      .field("texture", &Material::texture)
-      .field("tiling", &Material::tiling)
-      .field("unlit", &Material::unlit);
+  record.fields<&Self::color, &Self::texture, &Self::tiling, &Self::unlit>();
 }
 
 NORVO_ENUM(PrimitiveMesh, {{"Box", PrimitiveMesh::Box},
@@ -23,18 +20,15 @@ NORVO_ENUM(PrimitiveMesh, {{"Box", PrimitiveMesh::Box},
                            {"Cylinder", PrimitiveMesh::Cylinder},
                            {"Plane", PrimitiveMesh::Plane}});
 
-NORVO_COMPONENT(Renderer, Component) { type.field("material", &Renderer::material); }
-NORVO_COMPONENT(MeshRenderer, Renderer) { type.field("mesh", &MeshRenderer::mesh); }
+NORVO_COMPONENT(Renderer, Component) { type.fields<&Self::material>(); }
+NORVO_COMPONENT(MeshRenderer, Renderer) { type.fields<&Self::mesh>(); }
 NORVO_COMPONENT(TerrainRenderer, Renderer) {
-  type.field("heightmap", &TerrainRenderer::heightmap).field("size", &TerrainRenderer::size);
+  type.fields<&Self::heightmap, &Self::size>();
 }
 NORVO_COMPONENT(LineRenderer, Renderer) {
-  type.field("positions", &LineRenderer::positions)
-      .field("useWorldSpace", &LineRenderer::useWorldSpace)
-      .field("loop", &LineRenderer::loop)
-      .field("width", &LineRenderer::width);
+  type.fields<&Self::positions, &Self::useWorldSpace, &Self::loop, &Self::width>();
 }
-NORVO_COMPONENT(Light, Component) { type.field("color", &Light::color).field("intensity", &Light::intensity); }
+NORVO_COMPONENT(Light, Component) { type.fields<&Self::color, &Self::intensity>(); }
 
 // ---- terrain -------------------------------------------------------------------------------
 

@@ -10,19 +10,9 @@
 namespace norvo {
 
 NORVO_COMPONENT(LobbyManager, Component) {
-  type.field("networkAddress", &LobbyManager::networkAddress)
-      .field("networkPort", &LobbyManager::networkPort)
-      .field("maxConnections", &LobbyManager::maxConnections)
-      .field("matchName", &LobbyManager::matchName)
-      .field("matchSize", &LobbyManager::matchSize)
-      .field("maxPlayersPerConnection", &LobbyManager::maxPlayersPerConnection)
-      .field("minPlayers", &LobbyManager::minPlayers)
-      .field("lobbyScene", &LobbyManager::lobbyScene)
-      .field("playScene", &LobbyManager::playScene)
-      .field("lobbyPlayerPrefab", &LobbyManager::lobbyPlayerPrefab)
-      .field("gamePlayerPrefab", &LobbyManager::gamePlayerPrefab)
-      .field("playerPrefab", &LobbyManager::playerPrefab)
-      .field("spawnPrefabs", &LobbyManager::spawnPrefabs);
+  type.fields<&Self::networkAddress, &Self::networkPort, &Self::maxConnections, &Self::matchName, &Self::matchSize,
+              &Self::maxPlayersPerConnection, &Self::minPlayers, &Self::lobbyScene, &Self::playScene,
+              &Self::lobbyPlayerPrefab, &Self::gamePlayerPrefab, &Self::playerPrefab, &Self::spawnPrefabs>();
 }
 
 NetworkPeer& LobbyManager::peer() const { return world().service<NetworkPeer>(); }

@@ -6,10 +6,10 @@
 namespace norvo {
 
 NORVO_NETWORK_COMPONENT(LobbyPlayer, NetworkBehaviour) {
-  type.field("showLobbyGUI", &LobbyPlayer::showLobbyGUI);
-  type.command("CmdReadyToBegin", &LobbyPlayer::CmdReadyToBegin)
-      .rpc("RpcLobbyState", &LobbyPlayer::RpcLobbyState)
-      .targetRpc("TargetLobbyState", &LobbyPlayer::TargetLobbyState);
+  type.fields<&Self::showLobbyGUI>();
+  type.commands<&Self::CmdReadyToBegin>()
+      .rpcs<&Self::RpcLobbyState>()
+      .targetRpcs<&Self::TargetLobbyState>();
 }
 
 void LobbyPlayer::SendReadyToBeginMessage() { Command<&LobbyPlayer::CmdReadyToBegin>(true); }

@@ -6,10 +6,10 @@
 // registration and cannot drift apart.
 //
 //   NORVO_NETWORK_COMPONENT(DamageManager, NetworkBehaviour) {
-//     type.syncVar("HP", &DamageManager::HP, &DamageManager::OnHPChanged);   // bit 1
-//     type.syncVar("Team", &DamageManager::Team);                             // bit 2
-//     type.command("CmdRespawn", &DamageManager::CmdRespawn);
-//     type.rpc("RpcODead", &DamageManager::RpcODead);
+//     type.syncVar<&Self::HP, &Self::OnHPChanged>()
+//         .syncVars<&Self::Team, &Self::NetID>()
+//         .commands<&Self::CmdRespawn>()
+//         .rpcs<&Self::RpcODead>();
 //   }
 //
 // Bits are 1, 2, 4, ... in declaration order; a derived class continues after the highest bit of
@@ -97,114 +97,129 @@ bool ReadArgs(NetReader& r, std::tuple<Arg<P>...>& values) {
 }
 }  // namespace detail
 
+namespace detail {
+template <class F>
+struct HookOf;
+template <class C, class H>
+struct HookOf<void (C::*)(H)> {
+  using Class = C;
+  using Value = std::decay_t<H>;
+};
+}  // namespace detail
+
+// The builder of NORVO_NETWORK_COMPONENT: fields and methods as for any component, and the
+// synchronised variables and networked calls.
 template <class T>
-class NetTypeBuilder : public TypeBuilder<T> {
+class NetTypeBuilder : public TypeBuilderBase<T, NetTypeBuilder<T>> {
  public:
-  explicit NetTypeBuilder(TypeInfo& info) : TypeBuilder<T>(info) {}
+  using TypeBuilderBase<T, NetTypeBuilder<T>>::TypeBuilderBase;
 
-  template <class F>
-  NetTypeBuilder& field(std::string name, F T::*member) {
-    TypeBuilder<T>::field(std::move(name), member);
+  // Synchronised variables that data may also set, numbered after the previous one.
+  template <auto... Members>
+  NetTypeBuilder& syncVars() {
+    (addVar<Members, nullptr>(0), ...);
     return *this;
   }
-  template <class C, class R, class... P>
-  NetTypeBuilder& method(std::string name, R (C::*fn)(P...)) {
-    TypeBuilder<T>::method(std::move(name), fn);
+  // One with a change hook: `syncVar<&Self::HP, &Self::OnHPChanged>()`.
+  template <auto Member, auto Hook>
+  NetTypeBuilder& syncVar() {
+    addVar<Member, Hook>(0);
+    return *this;
+  }
+  // One with an explicit dirty bit: a value shared with another variable travels with it.
+  template <auto Member, auto Hook = nullptr>
+  NetTypeBuilder& syncVarBit(uint64_t bit) {
+    addVar<Member, Hook>(bit);
     return *this;
   }
 
-  // A synchronised variable that data may also set, numbered after the previous one.
-  template <class V>
-  NetTypeBuilder& syncVar(std::string name, V T::*member) {
-    return addVar<V, V>(std::move(name), member, 0, nullptr);
+  template <auto... Methods>
+  NetTypeBuilder& commands(uint8_t channel = kReliableChannel) {
+    (addCall<Methods, false>(NetCallKind::Cmd, channel, Methods), ...);
+    return *this;
   }
-  template <class V, class H>
-  NetTypeBuilder& syncVar(std::string name, V T::*member, void (T::*hook)(H)) {
-    return addVar<V, H>(std::move(name), member, 0, hook);
-  }
-  template <class V>
-  NetTypeBuilder& syncVarBit(std::string name, V T::*member, uint64_t bit) {
-    return addVar<V, V>(std::move(name), member, bit, nullptr);
-  }
-  template <class V, class H>
-  NetTypeBuilder& syncVarBit(std::string name, V T::*member, uint64_t bit, void (T::*hook)(H)) {
-    return addVar<V, H>(std::move(name), member, bit, hook);
-  }
-
-  template <class... P>
-  NetTypeBuilder& command(std::string name, void (T::*fn)(P...), uint8_t channel = kReliableChannel) {
-    return addCall<false, P...>(std::move(name), NetCallKind::Cmd, fn, channel);
-  }
-  template <class... P>
-  NetTypeBuilder& rpc(std::string name, void (T::*fn)(P...), uint8_t channel = kReliableChannel) {
-    return addCall<false, P...>(std::move(name), NetCallKind::Rpc, fn, channel);
+  template <auto... Methods>
+  NetTypeBuilder& rpcs(uint8_t channel = kReliableChannel) {
+    (addCall<Methods, false>(NetCallKind::Rpc, channel, Methods), ...);
+    return *this;
   }
   // A target RPC's first parameter is the connection it arrived on (the client's own).
-  template <class... P>
-  NetTypeBuilder& targetRpc(std::string name, void (T::*fn)(NetworkConnection*, P...),
-                            uint8_t channel = kReliableChannel) {
-    return addCall<true, P...>(std::move(name), NetCallKind::TargetRpc, fn, channel);
+  template <auto... Methods>
+  NetTypeBuilder& targetRpcs(uint8_t channel = kReliableChannel) {
+    (addCall<Methods, true>(NetCallKind::TargetRpc, channel, Methods), ...);
+    return *this;
   }
 
  private:
   NetTypeInfo& table() { return this->info().template extension<NetTypeInfo>(); }
 
-  template <class V, class H>
-  NetTypeBuilder& addVar(std::string name, V T::*member, uint64_t bit, void (T::*hook)(H)) {
+  template <auto Member, auto Hook>
+  void addVar(uint64_t bit) {
     static_assert(std::is_base_of_v<NetworkBehaviour, T>, "synchronised variables belong to networked components");
-    TypeBuilder<T>::field(name, member);
+    using V = typename detail::MemberOf<decltype(Member)>::Value;
+    constexpr bool hooked = !std::is_same_v<decltype(Hook), std::nullptr_t>;
+    this->template addField<Member>();
     SyncVarInfo v;
-    v.name = std::move(name);
-    v.member = member;
+    v.name = std::string(detail::MemberName<Member>());
+    v.member = Member;
     v.explicitBit = bit;
-    v.write = [member](const NetworkBehaviour& b, NetWriter& w) {
-      NetValue<V>::Write(w, static_cast<const T&>(b).*member);
-    };
-    v.read = [member, hook](NetworkBehaviour& b, NetReader& r, bool initialState, bool apply) {
+    v.write = [](const NetworkBehaviour& b, NetWriter& w) { NetValue<V>::Write(w, static_cast<const T&>(b).*Member); };
+    v.read = [](NetworkBehaviour& b, NetReader& r, bool initialState, bool apply) {
       V value{};
       if (!NetValue<V>::Read(r, value)) return false;
       if (!apply) return true;
       T& self = static_cast<T&>(b);
       // The whole state of a new copy is stored as it is; an update goes through the hook,
       // which stores it through the setter.
-      if (hook && !initialState) (self.*hook)(static_cast<std::decay_t<H>>(value));
-      else self.*member = std::move(value);
+      if constexpr (hooked) {
+        if (!initialState) {
+          (self.*Hook)(static_cast<typename detail::HookOf<decltype(Hook)>::Value>(value));
+          return true;
+        }
+      }
+      self.*Member = std::move(value);
       return true;
     };
-    if (hook)
-      v.hook = [hook](NetworkBehaviour& b, const void* value) {
-        (static_cast<T&>(b).*hook)(static_cast<std::decay_t<H>>(*static_cast<const V*>(value)));
+    if constexpr (hooked)
+      v.hook = [](NetworkBehaviour& b, const void* value) {
+        (static_cast<T&>(b).*Hook)(
+            static_cast<typename detail::HookOf<decltype(Hook)>::Value>(*static_cast<const V*>(value)));
       };
     table().vars.push_back(std::move(v));
-    return *this;
   }
 
-  template <bool Targeted, class... P, class F>
-  NetTypeBuilder& addCall(std::string name, NetCallKind kind, F fn, uint8_t channel) {
+  template <auto Method, bool Targeted, class C, class... P>
+  void addCall(NetCallKind kind, uint8_t channel, void (C::*)(P...)) {
     static_assert(std::is_base_of_v<NetworkBehaviour, T>, "networked calls belong to networked components");
+    const std::string name(detail::MemberName<Method>());
     NetCallInfo c;
     c.id = NetCallId(this->info().name(), kind, name);
-    c.name = std::move(name);
+    c.name = name;
     c.kind = kind;
     c.channel = channel < kChannelCount ? channel : kReliableChannel;
-    c.method = fn;
-    c.invoke = [fn](NetworkBehaviour& b, NetReader& r, NetworkConnection* connection) {
-      std::tuple<detail::Arg<P>...> values;
-      if (!detail::ReadArgs<P...>(r, values) || !r.Finished()) return false;
-      T& self = static_cast<T&>(b);
-      std::apply(
-          [&](auto&&... a) {
-            if constexpr (Targeted) (self.*fn)(connection, std::move(a)...);
-            else {
-              (void)connection;
-              (self.*fn)(std::move(a)...);
-            }
-          },
-          std::move(values));
-      return true;
+    c.method = Method;
+    c.invoke = [](NetworkBehaviour& b, NetReader& r, NetworkConnection* connection) {
+      if constexpr (Targeted) return invokeTargeted<Method, C>(b, r, connection, static_cast<void (C::*)(P...)>(Method));
+      else {
+        std::tuple<detail::Arg<P>...> values;
+        if (!detail::ReadArgs<P...>(r, values) || !r.Finished()) return false;
+        T& self = static_cast<T&>(b);
+        std::apply([&](auto&&... a) { (self.*Method)(std::move(a)...); }, std::move(values));
+        return true;
+      }
     };
     table().calls.push_back(std::move(c));
-    return *this;
+  }
+
+  // A target RPC's arguments after the connection it arrived on.
+  template <auto Method, class C, class... P>
+  static bool invokeTargeted(NetworkBehaviour& b, NetReader& r, NetworkConnection* connection,
+                             void (C::*)(NetworkConnection*, P...)) {
+    std::tuple<detail::Arg<P>...> values;
+    if (!detail::ReadArgs<P...>(r, values) || !r.Finished()) return false;
+    T& self = static_cast<T&>(b);
+    std::apply([&](auto&&... a) { (self.*Method)(connection, std::move(a)...); }, std::move(values));
+    return true;
   }
 };
 
@@ -212,11 +227,4 @@ class NetTypeBuilder : public TypeBuilder<T> {
 
 // Registers a networked component type T (derived from Base); the body fills `type`, a
 // NetTypeBuilder that adds synchronised variables and networked calls to the usual fields.
-#define NORVO_NETWORK_COMPONENT(T, Base)                                                    \
-  static void NORVO_CONCAT(norvoDescribe_, T)(::norvo::NetTypeBuilder<T> & type);           \
-  static const bool NORVO_CONCAT(norvoRegistered_, T) = [] {                                \
-    ::norvo::NetTypeBuilder<T> builder(::norvo::detail::registerType<T, Base>(#T));         \
-    NORVO_CONCAT(norvoDescribe_, T)(builder);                                               \
-    return true;                                                                            \
-  }();                                                                                      \
-  static void NORVO_CONCAT(norvoDescribe_, T)([[maybe_unused]] ::norvo::NetTypeBuilder<T> & type)
+#define NORVO_NETWORK_COMPONENT(T, Base) NORVO_DESCRIBE_TYPE(T, Base, ::norvo::NetTypeBuilder<T>)

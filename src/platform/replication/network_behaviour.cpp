@@ -102,14 +102,10 @@ bool NetworkBehaviour::hooksRunInSetter() const {
   return peer && peer->isHost();
 }
 
-NetWriter* NetworkBehaviour::beginCall(const NetCallInfo* info, NetCallKind kind) {
+NetWriter* NetworkBehaviour::beginCall(const NetCallInfo* info) {
   Logger& log = world().log();
-  if (!info || info->kind != kind) {
-    log.Error("A networked call of " + type().name() + " is not registered as " + std::string(NetCallKindWord(kind)));
-    return nullptr;
-  }
   NetworkPeer* peer = world().findService<NetworkPeer>();
-  if (kind == NetCallKind::Cmd) {
+  if (info->kind == NetCallKind::Cmd) {
     if (!hasAuthority()) {
       log.Warning("Trying to send command for object without authority.");
       return nullptr;

@@ -4,7 +4,7 @@
 // are registered with NORVO_NETWORK_COMPONENT (net_types.h); this class provides what the game's
 // code calls:
 //
-//   void NetworkHP(uint8_t v) { SetSyncVar<&DamageManager::HP>(v); }   // setter: hook on the host, dirty bit
+//   void SetSyncVar<&DamageManager::HP>(uint8_t v) { SetSyncVar<&DamageManager::HP>(v); }   // setter: hook on the host, dirty bit
 //   Command<&DamageManager::CmdRespawn>(team, spawner);                // owner -> server (at once on the server)
 //   Rpc<&DamageManager::RpcODead>(killer, me, "Kill");                 // server -> every ready client
 //   TargetRpc<&PlayerConnector::TargetSpawned>(connection);            // server -> one client
@@ -25,24 +25,42 @@ class NetworkConnection;
 class NetworkPeer;
 
 namespace detail {
-template <class M>
-struct MemberOf;
-template <class C, class V>
-struct MemberOf<V C::*> {
-  using Class = C;
-  using Value = V;
-};
-template <class F>
-struct MethodOf;
-template <class C, class... P>
-struct MethodOf<void (C::*)(P...)> {
-  using Class = C;
-};
-
 const SyncVarInfo* FindVarOf(std::type_index declaring, const std::any& member,
                              bool (*same)(const std::any&, const std::any&));
 const NetCallInfo* FindCallOf(std::type_index declaring, const std::any& method,
                               bool (*same)(const std::any&, const std::any&));
+
+template <auto Member>
+const SyncVarInfo* SyncVarOf() {
+  using C = typename MemberOf<decltype(Member)>::Class;
+  return FindVarOf(typeid(C), std::any(Member), &SameMember<decltype(Member)>);
+}
+template <auto Method>
+const NetCallInfo* NetCallOf() {
+  using C = typename MemberOf<decltype(Method)>::Class;
+  return FindCallOf(typeid(C), std::any(Method), &SameMember<decltype(Method)>);
+}
+
+template <auto Member>
+std::string SyncVarUseProblem() {
+  using C = typename MemberOf<decltype(Member)>::Class;
+  if (SyncVarOf<Member>()) return {};
+  const TypeInfo* type = TypeRegistry::Instance().find<C>();
+  const std::string name = type ? type->name() : CodeName(typeid(C));
+  return "SetSyncVar on " + name + "::" + std::string(MemberName<Member>()) +
+         ", which is not registered as a synchronised variable of " + name;
+}
+
+template <auto Method, NetCallKind Kind>
+std::string NetCallUseProblem() {
+  using C = typename MemberOf<decltype(Method)>::Class;
+  const NetCallInfo* call = NetCallOf<Method>();
+  if (call && call->kind == Kind) return {};
+  const TypeInfo* type = TypeRegistry::Instance().find<C>();
+  const std::string name = type ? type->name() : CodeName(typeid(C));
+  return std::string(NetCallKindWord(Kind)) + " " + name + "::" + std::string(MemberName<Method>()) +
+         " is called, but it is not registered as one";
+}
 
 template <class C, class... P, class... A>
 void WriteArgs(NetWriter& w, void (C::*)(P...), A&&... args) {
@@ -90,17 +108,17 @@ class NetworkBehaviour : public Component {
   void SetDirtyBit(uint64_t bits) { *dirtyBits_ |= bits; }
   void ClearAllDirtyBits() { *dirtyBits_ = 0; }
 
-  // The setter behind the game's NetworkX setters: on the host the change hook runs first
-  // (guarded against re-entry, so a hook may call the setter), then the value is stored and
-  // its dirty bit marked if it changed.
+  // The synchronised setter: on the host the change hook runs first (guarded against
+  // re-entry, so a hook may call the setter), then the value is stored and its dirty bit marked
+  // if it changed. The member must be registered as a synchronised variable (checked at start).
   template <auto Member, class V>
   void SetSyncVar(V&& value) {
     using C = typename detail::MemberOf<decltype(Member)>::Class;
     using T = typename detail::MemberOf<decltype(Member)>::Value;
-    static const SyncVarInfo* info =
-        detail::FindVarOf(typeid(C), std::any(Member), &detail::SameMember<decltype(Member)>);
+    (void)detail::UseRecord<&detail::SyncVarUseProblem<Member>>::recorded;
+    static const SyncVarInfo* info = detail::SyncVarOf<Member>();
     T v = static_cast<T>(std::forward<V>(value));
-    if (info && info->hook && !*hookGuard_ && hooksRunInSetter()) {
+    if (info->hook && !*hookGuard_ && hooksRunInSetter()) {
       *hookGuard_ = true;
       info->hook(*this, &v);
       *hookGuard_ = false;
@@ -108,51 +126,51 @@ class NetworkBehaviour : public Component {
     C& self = static_cast<C&>(*this);
     if (self.*Member == v) return;
     self.*Member = std::move(v);
-    if (info) SetDirtyBit(info->bit);
+    SetDirtyBit(info->bit);
   }
 
   template <auto Method, class... A>
   void Command(A&&... args) {
-    using C = typename detail::MethodOf<decltype(Method)>::Class;
+    using C = typename detail::MemberOf<decltype(Method)>::Class;
     C& self = static_cast<C&>(*this);
     if (isServer()) {
       (self.*Method)(std::forward<A>(args)...);
       return;
     }
-    NetWriter* w = beginCall(callInfo<Method>(), NetCallKind::Cmd);
+    NetWriter* w = beginCall(callInfo<Method, NetCallKind::Cmd>());
     if (!w) return;
     detail::WriteArgs(*w, Method, std::forward<A>(args)...);
-    endCall(*callInfo<Method>(), nullptr);
+    endCall(*callInfo<Method, NetCallKind::Cmd>(), nullptr);
   }
 
   template <auto Method, class... A>
   void Rpc(A&&... args) {
-    NetWriter* w = beginCall(callInfo<Method>(), NetCallKind::Rpc);
+    NetWriter* w = beginCall(callInfo<Method, NetCallKind::Rpc>());
     if (!w) return;
     detail::WriteArgs(*w, Method, std::forward<A>(args)...);
-    endCall(*callInfo<Method>(), nullptr);
+    endCall(*callInfo<Method, NetCallKind::Rpc>(), nullptr);
   }
 
   template <auto Method, class... A>
   void TargetRpc(NetworkConnection* target, A&&... args) {
-    NetWriter* w = beginCall(callInfo<Method>(), NetCallKind::TargetRpc);
+    NetWriter* w = beginCall(callInfo<Method, NetCallKind::TargetRpc>());
     if (!w) return;
     detail::WriteTargetArgs(*w, Method, std::forward<A>(args)...);
-    endCall(*callInfo<Method>(), target);
+    endCall(*callInfo<Method, NetCallKind::TargetRpc>(), target);
   }
 
  private:
-  template <auto Method>
+  // The registered call of Method; its registration as a call of Kind is checked at start.
+  template <auto Method, NetCallKind Kind>
   static const NetCallInfo* callInfo() {
-    using C = typename detail::MethodOf<decltype(Method)>::Class;
-    static const NetCallInfo* info =
-        detail::FindCallOf(typeid(C), std::any(Method), &detail::SameMember<decltype(Method)>);
+    (void)detail::UseRecord<&detail::NetCallUseProblem<Method, Kind>>::recorded;
+    static const NetCallInfo* info = detail::NetCallOf<Method>();
     return info;
   }
   bool hooksRunInSetter() const;
   // The argument writer of a call that may be sent, or nullptr (with the log line) when it may
-  // not: an unregistered call, a command without authority, an RPC off the server.
-  NetWriter* beginCall(const NetCallInfo* info, NetCallKind kind);
+  // not: a command without authority, an RPC off the server.
+  NetWriter* beginCall(const NetCallInfo* info);
   void endCall(const NetCallInfo& info, NetworkConnection* target);
 
   PerInstance<uint64_t> dirtyBits_;

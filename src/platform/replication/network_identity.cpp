@@ -6,7 +6,7 @@
 
 namespace norvo {
 
-NORVO_COMPONENT(NetworkIdentity, Component) { type.field("serverOnly", &NetworkIdentity::serverOnly); }
+NORVO_COMPONENT(NetworkIdentity, Component) { type.fields<&Self::serverOnly>(); }
 
 uint32_t TemplateIdOf(std::string_view path) {
   uint32_t h = 2166136261u;

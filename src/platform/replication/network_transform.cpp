@@ -11,11 +11,9 @@ constexpr double kRefreshSeconds = 1.0;
 }  // namespace
 
 NORVO_NETWORK_COMPONENT(NetworkTransform, NetworkBehaviour) {
-  type.field("sendInterval", &NetworkTransform::sendInterval)
-      .field("movementThreshold", &NetworkTransform::movementThreshold)
-      .field("snapThreshold", &NetworkTransform::snapThreshold);
-  type.command("CmdSyncTransform", &NetworkTransform::CmdSyncTransform, kUnreliableChannel)
-      .rpc("RpcSyncTransform", &NetworkTransform::RpcSyncTransform, kUnreliableChannel);
+  type.fields<&Self::sendInterval, &Self::movementThreshold, &Self::snapThreshold>();
+  type.commands<&Self::CmdSyncTransform>(kUnreliableChannel)
+      .rpcs<&Self::RpcSyncTransform>(kUnreliableChannel);
 }
 
 void NetworkTransform::OnStartClient() {

@@ -6,14 +6,9 @@
 namespace norvo {
 
 NORVO_COMPONENT(UIButton, Component) {
-  type.field("interactable", &UIButton::interactable)
-      .field("targetGraphic", &UIButton::targetGraphic)
-      .field("normalColor", &UIButton::normalColor)
-      .field("highlightedColor", &UIButton::highlightedColor)
-      .field("pressedColor", &UIButton::pressedColor)
-      .field("disabledColor", &UIButton::disabledColor)
-      .field("onClick", &UIButton::onClick)
-      .method("Press", &UIButton::Press);
+  type.fields<&Self::interactable, &Self::targetGraphic, &Self::normalColor, &Self::highlightedColor,
+              &Self::pressedColor, &Self::disabledColor, &Self::onClick>()
+      .methods<&Self::Press>();
 }
 
 bool UIButton::IsInteractable() const { return interactable && IsInteractableInGroups(object()); }

@@ -6,15 +6,15 @@
 namespace norvo {
 
 NORVO_RECORD(Rect) {
-  record.field("x", &Rect::x).field("y", &Rect::y).field("width", &Rect::width).field("height", &Rect::height);
+  record.fields<&Self::x, &Self::y, &Self::width, &Self::height>();
 }
 
 NORVO_COMPONENT(UIGraphic, Component) {
-  type.field("color", &UIGraphic::color).field("raycastTarget", &UIGraphic::raycastTarget);
+  type.fields<&Self::color, &Self::raycastTarget>();
 }
-NORVO_COMPONENT(UIImage, UIGraphic) { type.field("sprite", &UIImage::sprite); }
+NORVO_COMPONENT(UIImage, UIGraphic) { type.fields<&Self::sprite>(); }
 NORVO_COMPONENT(UIRawImage, UIGraphic) {
-  type.field("texture", &UIRawImage::texture).field("uvRect", &UIRawImage::uvRect);
+  type.fields<&Self::texture, &Self::uvRect>();
 }
 
 Color UIGraphic::drawnColor(const UINode& node) const {

@@ -10,21 +10,11 @@
 namespace norvo {
 
 NORVO_RECORD(GUIStyle) {
-  record.field("fontSize", &GUIStyle::fontSize)
-      .field("alignment", &GUIStyle::alignment)
-      .field("textColor", &GUIStyle::textColor)
-      .field("background", &GUIStyle::background)
-      .field("hoverBackground", &GUIStyle::hoverBackground)
-      .field("activeBackground", &GUIStyle::activeBackground)
-      .field("wordWrap", &GUIStyle::wordWrap)
-      .field("richText", &GUIStyle::richText)
-      .field("padding", &GUIStyle::padding);
+  record.fields<&Self::fontSize, &Self::alignment, &Self::textColor, &Self::background, &Self::hoverBackground,
+                &Self::activeBackground, &Self::wordWrap, &Self::richText, &Self::padding>();
 }
 NORVO_RECORD(GUISkin) {
-  record.field("label", &GUISkin::label)
-      .field("button", &GUISkin::button)
-      .field("box", &GUISkin::box)
-      .field("textField", &GUISkin::textField);
+  record.fields<&Self::label, &Self::button, &Self::box, &Self::textField>();
 }
 
 GUIStyle GUISkin::DefaultLabel() {

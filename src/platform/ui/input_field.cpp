@@ -14,17 +14,9 @@ NORVO_ENUM(InputContentType, {{"Standard", InputContentType::Standard},
                               {"Password", InputContentType::Password}});
 
 NORVO_COMPONENT(UIInputField, Component) {
-  type.field("text", &UIInputField::text)
-      .field("textComponent", &UIInputField::textComponent)
-      .field("placeholder", &UIInputField::placeholder)
-      .field("characterLimit", &UIInputField::characterLimit)
-      .field("contentType", &UIInputField::contentType)
-      .field("interactable", &UIInputField::interactable)
-      .field("onValueChanged", &UIInputField::onValueChanged)
-      .field("onEndEdit", &UIInputField::onEndEdit)
-      .method("SetText", &UIInputField::SetText)
-      .method("ActivateInputField", &UIInputField::ActivateInputField)
-      .method("DeactivateInputField", &UIInputField::DeactivateInputField);
+  type.fields<&Self::text, &Self::textComponent, &Self::placeholder, &Self::characterLimit, &Self::contentType,
+              &Self::interactable, &Self::onValueChanged, &Self::onEndEdit>()
+      .methods<&Self::SetText, &Self::ActivateInputField, &Self::DeactivateInputField>();
 }
 
 void UIInputField::SetText(std::string value) {

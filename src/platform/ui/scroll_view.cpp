@@ -8,11 +8,7 @@
 namespace norvo {
 
 NORVO_COMPONENT(UIScrollView, Component) {
-  type.field("content", &UIScrollView::content)
-      .field("viewport", &UIScrollView::viewport)
-      .field("horizontal", &UIScrollView::horizontal)
-      .field("vertical", &UIScrollView::vertical)
-      .field("scrollSensitivity", &UIScrollView::scrollSensitivity);
+  type.fields<&Self::content, &Self::viewport, &Self::horizontal, &Self::vertical, &Self::scrollSensitivity>();
 }
 
 namespace {

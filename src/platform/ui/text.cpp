@@ -16,12 +16,7 @@ NORVO_ENUM(TextAlignment, {{"UpperLeft", TextAlignment::UpperLeft},
                            {"LowerRight", TextAlignment::LowerRight}});
 
 NORVO_COMPONENT(UIText, UIGraphic) {
-  type.field("text", &UIText::text)
-      .field("fontSize", &UIText::fontSize)
-      .field("alignment", &UIText::alignment)
-      .field("richText", &UIText::richText)
-      .field("wordWrap", &UIText::wordWrap)
-      .field("lineSpacing", &UIText::lineSpacing);
+  type.fields<&Self::text, &Self::fontSize, &Self::alignment, &Self::richText, &Self::wordWrap, &Self::lineSpacing>();
 }
 
 void UIText::Paint(UIPainter& painter, const UINode& node) const {

@@ -7,16 +7,11 @@
 namespace norvo {
 
 NORVO_COMPONENT(TouchStick, Component) {
-  type.field("horizontalAxis", &TouchStick::horizontalAxis)
-      .field("verticalAxis", &TouchStick::verticalAxis)
-      .field("range", &TouchStick::range)
-      .field("knob", &TouchStick::knob);
+  type.fields<&Self::horizontalAxis, &Self::verticalAxis, &Self::range, &Self::knob>();
 }
-NORVO_COMPONENT(TouchButton, Component) { type.field("buttonName", &TouchButton::buttonName); }
+NORVO_COMPONENT(TouchButton, Component) { type.fields<&Self::buttonName>(); }
 NORVO_COMPONENT(TouchPad, Component) {
-  type.field("horizontalAxis", &TouchPad::horizontalAxis)
-      .field("verticalAxis", &TouchPad::verticalAxis)
-      .field("sensitivity", &TouchPad::sensitivity);
+  type.fields<&Self::horizontalAxis, &Self::verticalAxis, &Self::sensitivity>();
 }
 
 // ---- stick ------------------------------------------------------------------------------

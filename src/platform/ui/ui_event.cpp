@@ -14,13 +14,13 @@ void InvokePersistentCall(const PersistentCall& call, std::span<const std::any> 
                                 " did not take the arguments it was given");
 }
 
-void ReadPersistentCall(PersistentCall& out, const Json& v, DataContext& ctx, int eventArity) {
-  if (!v.is_object() || !v.contains("target") || !v.contains("method"))
+void ReadPersistentCall(PersistentCall& out, const DataValue& v, DataContext& ctx, int eventArity) {
+  if (!v.isObject() || !v.contains("target") || !v.contains("method"))
     ctx.fail("a call is {\"target\": <reference>, \"method\": \"<name>\", \"args\": [...]}");
-  for (auto it = v.begin(); it != v.end(); ++it)
-    if (it.key() != "target" && it.key() != "method" && it.key() != "args") {
-      DataContext::At at(ctx, it.key());
-      ctx.fail("unknown key \"" + it.key() + "\" of a call");
+  for (const auto& [key, value] : v.members())
+    if (key != "target" && key != "method" && key != "args") {
+      DataContext::At at(ctx, key);
+      ctx.fail("unknown key \"" + key + "\" of a call");
     }
   std::string method;
   {
@@ -31,13 +31,13 @@ void ReadPersistentCall(PersistentCall& out, const Json& v, DataContext& ctx, in
   std::shared_ptr<SceneObject> object;
   {
     DataContext::At at(ctx, "target");
-    const Json& t = v["target"];
-    if (t.is_object() && t.contains("ref") && t["ref"].is_string()) component = ctx.componentById(t["ref"]);
+    const DataValue t = v["target"];
+    if (t.contains("ref") && t["ref"].isString()) component = ctx.componentById(t["ref"].asString());
     if (!component) object = ctx.resolveObject(t);
     if (!component && !object) ctx.fail("a call needs a target");
   }
   const bool hasArgs = v.contains("args");
-  const int arity = hasArgs ? (v["args"].is_array() ? static_cast<int>(v["args"].size()) : 1) : -1;
+  const int arity = hasArgs ? (v["args"].isArray() ? static_cast<int>(v["args"].size()) : 1) : -1;
   auto pick = [&](const Component& c) -> const MethodInfo* {
     if (arity >= 0) return c.type().findMethod(method, arity);
     if (eventArity > 0)
@@ -65,9 +65,23 @@ void ReadPersistentCall(PersistentCall& out, const Json& v, DataContext& ctx, in
   out.method = m;
   if (hasArgs) {
     DataContext::At at(ctx, "args");
-    out.args = m->argsFromJson(v["args"], ctx);
+    out.args = m->argsFromData(v["args"], ctx);
     out.staticArgs = true;
   }
+}
+
+void WritePersistentCall(const PersistentCall& call, DataWriter& w) {
+  const Component* target = call.target.get();
+  w.BeginObject();
+  w.Key("target");
+  w.Reference(target ? &target->object() : nullptr, target);
+  w.Key("method");
+  w.String(call.method ? call.method->name : std::string());
+  if (call.staticArgs && call.method) {
+    w.Key("args");
+    call.method->argsToData(call.args, w);
+  }
+  w.EndObject();
 }
 
 }  // namespace norvo

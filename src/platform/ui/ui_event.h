@@ -28,7 +28,8 @@ struct PersistentCall {
 // A destroyed target is skipped; a method that refuses the arguments logs an error.
 void InvokePersistentCall(const PersistentCall& call, std::span<const std::any> eventArgs);
 // One call from data, for an event that passes `eventArity` arguments.
-void ReadPersistentCall(PersistentCall& out, const Json& v, DataContext& ctx, int eventArity);
+void ReadPersistentCall(PersistentCall& out, const DataValue& v, DataContext& ctx, int eventArity);
+void WritePersistentCall(const PersistentCall& call, DataWriter& w);
 
 template <class... Args>
 class UIEvent {
@@ -59,13 +60,18 @@ using UITextEvent = UIEvent<std::string>;
 namespace detail {
 template <class... Args>
 struct UIEventTraits {
-  static void read(UIEvent<Args...>& out, const Json& v, DataContext& ctx) {
-    if (!v.is_array()) ctx.fail("expected an array of calls");
+  static void read(UIEvent<Args...>& out, const DataValue& v, DataContext& ctx) {
+    if (!v.isArray()) ctx.fail("expected an array of calls");
     out.calls.assign(v.size(), {});
     for (size_t i = 0; i < v.size(); ++i) {
       DataContext::At at(ctx, i);
       ReadPersistentCall(out.calls[i], v[i], ctx, static_cast<int>(sizeof...(Args)));
     }
+  }
+  static void write(const UIEvent<Args...>& value, DataWriter& w) {
+    w.BeginArray();
+    for (const auto& c : value.calls) WritePersistentCall(c, w);
+    w.EndArray();
   }
   static void remap(UIEvent<Args...>& value, RefRemap& r) {
     for (auto& c : value.calls) r.apply(c.target);

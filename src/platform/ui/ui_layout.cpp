@@ -11,22 +11,13 @@
 namespace norvo {
 
 NORVO_COMPONENT(UIRect, Component) {
-  type.field("anchorMin", &UIRect::anchorMin)
-      .field("anchorMax", &UIRect::anchorMax)
-      .field("pivot", &UIRect::pivot)
-      .field("anchoredPosition", &UIRect::anchoredPosition)
-      .field("sizeDelta", &UIRect::sizeDelta);
+  type.fields<&Self::anchorMin, &Self::anchorMax, &Self::pivot, &Self::anchoredPosition, &Self::sizeDelta>();
 }
 NORVO_COMPONENT(UICanvas, UIRect) {
-  type.field("sortOrder", &UICanvas::sortOrder)
-      .field("referenceResolution", &UICanvas::referenceResolution)
-      .field("matchWidthOrHeight", &UICanvas::matchWidthOrHeight)
-      .field("scaleFactor", &UICanvas::scaleFactor);
+  type.fields<&Self::sortOrder, &Self::referenceResolution, &Self::matchWidthOrHeight, &Self::scaleFactor>();
 }
 NORVO_COMPONENT(UICanvasGroup, Component) {
-  type.field("alpha", &UICanvasGroup::alpha)
-      .field("interactable", &UICanvasGroup::interactable)
-      .field("blocksRaycasts", &UICanvasGroup::blocksRaycasts);
+  type.fields<&Self::alpha, &Self::interactable, &Self::blocksRaycasts>();
 }
 NORVO_COMPONENT(UIMask, Component) {}
 

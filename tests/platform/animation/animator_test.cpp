@@ -6,6 +6,7 @@
 
 #include "platform/animation/animation_service.h"
 #include "platform/animation/animator.h"
+#include "platform/engine/data_file.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
 
@@ -39,7 +40,7 @@ class AnimProbe : public Component {
 };
 
 NORVO_COMPONENT(AnimProbe, Component) {
-  type.method("OnAction", &AnimProbe::OnAction).method("Hit", &AnimProbe::Hit).method("Say", &AnimProbe::Say);
+  type.methods<&Self::OnAction, &Self::Hit, &Self::Say>();
 }
 
 namespace {
@@ -51,7 +52,7 @@ class AnimatorTest : public ::testing::Test {
   // Registers `json` as controller `name` and puts an animator with it (and a probe) on a new object.
   Animator* make(const std::string& json, const std::string& name = "test") {
     DataContext ctx(world, name);
-    world.service<AnimationService>().registerController(name, ParseAnimatorController(name, Json::parse(json), ctx));
+    world.service<AnimationService>().registerController(name, ParseAnimatorController(name, ValueOf(Json::parse(json)), ctx));
     SceneObject* o = world.CreateObject("Body");
     probe = o->AddComponent<AnimProbe>();
     auto* a = o->AddComponent<Animator>();

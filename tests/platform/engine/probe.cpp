@@ -5,15 +5,9 @@
 namespace norvo::testing {
 
 NORVO_COMPONENT(Probe, Component) {
-  type.field("label", &Probe::label)
-      .field("other", &Probe::other)
-      .field("otherProbe", &Probe::otherProbe)
-      .field("list", &Probe::list)
-      .field("hits", &Probe::hits)
-      .method("Hit", &Probe::Hit)
-      .method("HitBy", &Probe::HitBy)
-      .method("Named", &Probe::Named);
+  type.fields<&Self::label, &Self::other, &Self::otherProbe, &Self::list, &Self::hits>()
+      .methods<&Self::Hit, &Self::HitBy, &Self::Named>();
 }
-NORVO_COMPONENT(Listener, Component) { type.method("Hit", &Listener::Hit); }
+NORVO_COMPONENT(Listener, Component) { type.methods<&Self::Hit>(); }
 
 }  // namespace norvo::testing

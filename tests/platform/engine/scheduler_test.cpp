@@ -52,7 +52,7 @@ class Sequencer : public Component {
   }
 };
 
-NORVO_COMPONENT(Sequencer, Component) { type.method("Ping", &Sequencer::Ping); }
+NORVO_COMPONENT(Sequencer, Component) { type.methods<&Self::Ping>(); }
 
 namespace {
 

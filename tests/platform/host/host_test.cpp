@@ -18,9 +18,7 @@ class RewardProbe : public Component {
 };
 
 NORVO_COMPONENT(RewardProbe, Component) {
-  type.method("ReceiveRewardFromAndroid", &RewardProbe::ReceiveRewardFromAndroid)
-      .method("Ping", &RewardProbe::Ping)
-      .method("Twice", &RewardProbe::Twice);
+  type.methods<&Self::ReceiveRewardFromAndroid, &Self::Ping, &Self::Twice>();
 }
 
 namespace {

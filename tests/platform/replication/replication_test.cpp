@@ -22,18 +22,14 @@ class Tally : public NetworkBehaviour {
   Ref<SceneObject> Buddy;
   std::vector<std::string> seen;  // what happened to this copy, in order
 
-  void NetworkScore(int v) { SetSyncVar<&Tally::Score>(v); }
-  void NetworkLabel(std::string v) { SetSyncVar<&Tally::Label>(std::move(v)); }
-  void NetworkLevel(uint8_t v) { SetSyncVar<&Tally::Level>(v); }
-  void NetworkBuddy(Ref<SceneObject> v) { SetSyncVar<&Tally::Buddy>(std::move(v)); }
   void OnScoreChanged(int v) {
     seen.push_back("hook " + std::to_string(v));
-    NetworkScore(v);  // the setter again, as the game's hooks do: the guard keeps this from looping
+    SetSyncVar<&Tally::Score>(v);  // the setter again, as the game's hooks do: the guard keeps this from looping
   }
 
   void CmdAdd(int n, std::string who) {
     seen.push_back("CmdAdd " + std::to_string(n) + " " + who);
-    NetworkScore(Score + n);
+    SetSyncVar<&Tally::Score>(Score + n);
   }
   void RpcShout(std::string text, Vec3 where) {
     seen.push_back("RpcShout " + text + " " + std::to_string(where.y));
@@ -49,11 +45,11 @@ class Tally : public NetworkBehaviour {
   void OnNetworkDestroy() override { seen.push_back("NetworkDestroy"); }
 };
 NORVO_NETWORK_COMPONENT(Tally, NetworkBehaviour) {
-  type.syncVar("Score", &Tally::Score, &Tally::OnScoreChanged)
-      .syncVar("Label", &Tally::Label)
-      .syncVar("Level", &Tally::Level)
-      .syncVar("Buddy", &Tally::Buddy);
-  type.command("CmdAdd", &Tally::CmdAdd).rpc("RpcShout", &Tally::RpcShout).targetRpc("TargetWhisper", &Tally::TargetWhisper);
+  type.syncVar<&Self::Score, &Self::OnScoreChanged>()
+      .syncVars<&Self::Label, &Self::Level, &Self::Buddy>();
+  type.commands<&Self::CmdAdd>()
+      .rpcs<&Self::RpcShout>()
+      .targetRpcs<&Self::TargetWhisper>();
 }
 
 // A derived class numbers after its base; an explicit bit travels with the base's variable.
@@ -61,11 +57,10 @@ class BigTally : public Tally {
  public:
   float Extra = 0;
   Quat Turn;
-  void NetworkExtra(float v) { SetSyncVar<&BigTally::Extra>(v); }
-  void NetworkTurn(Quat v) { SetSyncVar<&BigTally::Turn>(v); }
 };
 NORVO_NETWORK_COMPONENT(BigTally, Tally) {
-  type.syncVar("Extra", &BigTally::Extra).syncVarBit("Turn", &BigTally::Turn, 2);
+  type.syncVars<&Self::Extra>()
+      .syncVarBit<&Self::Turn>(2);
 }
 
 namespace {
@@ -175,26 +170,26 @@ TEST(ReplicationRegistry, WholeStateHasNoMaskAndUpdatesCarryTheDirtyValuesInOrde
   SceneObject* o = w.CreateObject("o");
   o->AddComponent<NetworkIdentity>();
   auto* b = o->AddComponent<BigTally>();
-  b->NetworkScore(-1);
-  b->NetworkLabel("ab");
-  b->NetworkLevel(200);
-  b->NetworkExtra(1.0f);
+  b->SetSyncVar<&Tally::Score>(-1);
+  b->SetSyncVar<&Tally::Label>("ab");
+  b->SetSyncVar<&Tally::Level>(200);
+  b->SetSyncVar<&BigTally::Extra>(1.0f);
   // Score as the 32-bit two's complement, Label, Level packed, Buddy none, Extra, Turn identity.
   EXPECT_EQ(Serialise(*b, true), (Bytes{0xff, 0xff, 0xff, 0xff, 0x0f, 0x02, 'a', 'b', 0xc8, 0x01, 0x00, 0x00, 0x00,
                                         0x80, 0x3f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3f}));
   b->ClearAllDirtyBits();
-  b->NetworkLevel(5);
-  b->NetworkScore(3);
+  b->SetSyncVar<&Tally::Level>(5);
+  b->SetSyncVar<&Tally::Score>(3);
   EXPECT_EQ(Serialise(*b, false), (Bytes{0x05, 0x03, 0x05}));  // mask 1|4, then Score, then Level
   b->ClearAllDirtyBits();
-  b->NetworkTurn(Quat::Euler({0, 90, 0}));
+  b->SetSyncVar<&BigTally::Turn>(Quat::Euler({0, 90, 0}));
   Bytes update = Serialise(*b, false);  // bit 2: Label and Turn together
   ASSERT_EQ(update.size(), 1u + 3u + 16u);
   EXPECT_EQ(update[0], 0x02);
   EXPECT_EQ(update[1], 0x02);
   // Setting a value to what it already is marks nothing.
   b->ClearAllDirtyBits();
-  b->NetworkScore(3);
+  b->SetSyncVar<&Tally::Score>(3);
   EXPECT_EQ(b->syncVarDirtyBits(), 0u);
 }
 
@@ -202,8 +197,8 @@ TEST_F(Replication, SpawnReachesReadyClientsAndLateJoinersWithTheWholeState) {
   startHost();
   join(c1);
   Tally* t = spawnTally("templates/big");
-  t->NetworkScore(42);
-  t->NetworkLabel("gold");
+  t->SetSyncVar<&Tally::Score>(42);
+  t->SetSyncVar<&Tally::Label>("gold");
   const NetId id = t->netId();
   peers.tick(10);
   Tally* early = CopyOn<Tally>(*c1, id);
@@ -247,10 +242,10 @@ TEST_F(Replication, HooksRunInTheSetterOnTheHostAndOnArrivalOnClients) {
   Tally* t = spawnTally();
   peers.tick(10);
   t->seen.clear();
-  t->NetworkScore(5);
+  t->SetSyncVar<&Tally::Score>(5);
   EXPECT_EQ(t->seen, (std::vector<std::string>{"hook 5"}));  // once: the hook's own setter call is guarded
   EXPECT_EQ(t->Score, 5);
-  t->NetworkLabel("x");  // no hook: stored directly everywhere
+  t->SetSyncVar<&Tally::Label>("x");  // no hook: stored directly everywhere
   peers.tick(10);
   Tally* copy = CopyOn<Tally>(*c1, t->netId());
   ASSERT_TRUE(copy);
@@ -264,7 +259,7 @@ TEST_F(Replication, ObjectReferencesTravelAsNetworkIds) {
   join(c1);
   Tally* a = spawnTally();
   Tally* b = spawnTally();
-  a->NetworkBuddy(Ref<SceneObject>(&b->object()));
+  a->SetSyncVar<&Tally::Buddy>(Ref<SceneObject>(&b->object()));
   peers.tick(10);
   Tally* copyA = CopyOn<Tally>(*c1, a->netId());
   Tally* copyB = CopyOn<Tally>(*c1, b->netId());
@@ -370,7 +365,7 @@ TEST_F(Replication, ASceneChangeKeepsObjectsMarkedToSurviveAndSpawnsTheNewScenes
   Tally* kept = spawnTally();
   Tally* dropped = spawnTally();
   host->DontDestroyOnLoad(&kept->object());
-  kept->NetworkLabel("kept");
+  kept->SetSyncVar<&Tally::Label>("kept");
   peers.tick(10);
   Tally* keptCopy = CopyOn<Tally>(*c1, kept->netId());
   c1->DontDestroyOnLoad(&keptCopy->object());
@@ -586,7 +581,7 @@ TEST_F(Replication, ByteCountersComeFromTheTransport) {
   join(c1);
   const TransportCounters before = peer(c1).counters();
   Tally* t = spawnTally();
-  t->NetworkLabel(std::string(100, 'x'));
+  t->SetSyncVar<&Tally::Label>(std::string(100, 'x'));
   peers.tick(10);
   const TransportCounters after = peer(c1).counters();
   EXPECT_GT(after.userBytesIn - before.userBytesIn, 100u);

@@ -26,7 +26,7 @@ class GuiProbe : public Component {
     if (draw) draw();
   }
 };
-NORVO_COMPONENT(GuiProbe, Component) { type.field("skins", &GuiProbe::skins); }
+NORVO_COMPONENT(GuiProbe, Component) { type.fields<&Self::skins>(); }
 
 class GuiTest : public UIFixture {
  protected:

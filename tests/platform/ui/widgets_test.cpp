@@ -25,7 +25,7 @@ class Counter : public Component {
   void Named(std::string text) { texts.push_back(std::move(text)); }
 };
 NORVO_COMPONENT(Counter, Component) {
-  type.method("Hit", &Counter::Hit).method("Add", &Counter::Add).method("Named", &Counter::Named);
+  type.methods<&Self::Hit, &Self::Add, &Self::Named>();
 }
 
 class WidgetsTest : public UIFixture {
