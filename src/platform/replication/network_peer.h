@@ -152,49 +152,55 @@ class NetworkPeer : public WorldService {
   void sceneLoaded(const Scene& scene) override;
 
  private:
+  enum class Role { Server, Host, Client };
   NetworkEvents& events() { return listener_ ? *listener_ : defaultEvents_; }
   std::unique_ptr<Transport> makeTransport();
-
-  void pollServer();
-  void pollClient();
+  bool start(Role role, const TransportSettings& settings);
+  void resetIdentity(NetworkIdentity& identity);
   void deliverLocal();
-  void onServerData(NetworkConnection& conn, std::span<const uint8_t> bytes, uint8_t channel);
-  void onClientData(NetworkConnection& conn, std::span<const uint8_t> bytes, uint8_t channel);
-  bool dispatchCustom(NetworkConnection& conn, MsgType type, NetReader& r, uint8_t channel);
+  friend class NetworkConnection;
+  void sendEnvelope(NetworkConnection& conn, std::span<const uint8_t> bytes, uint8_t channel);
+  void receive(NetworkConnection& conn, std::span<const uint8_t> bytes, uint8_t channel);
   void refuse(NetworkConnection& conn, const std::string& why, bool disconnect);
+  bool dispatchCustom(NetworkConnection& conn, MsgType type, NetReader& r, uint8_t channel);
 
-  // Server side.
+  // Server side (peer_server.cpp).
+  void pollServer();
   NetworkConnection& addServerConnection(ConnectionId transportId, bool local);
   void removeServerConnection(NetworkConnection& conn);
-  void spawnSceneObjects();
-  void sendSpawn(NetworkIdentity& identity, NetworkConnection& conn);
+  void onServerData(NetworkConnection& conn, MsgType type, NetReader& r);
+  void onCommand(NetworkConnection& conn, NetReader& r);
+  void sendObjectState(NetworkIdentity& identity);
+  void sendDirtyState();
+
+  // Objects on the network (peer_spawning.cpp).
   void writeState(NetworkIdentity& identity, bool initialState, NetWriter& out);
+  void sendSpawn(NetworkIdentity& identity, NetworkConnection& conn);
   void startOnServer(NetworkIdentity& identity);
   void startOnHostClient(NetworkIdentity& identity);
   void setOwner(NetworkIdentity& identity, NetworkConnection* owner);
   void sendLocalPlayer(NetworkConnection& conn, NetworkIdentity& identity, int controllerId);
-  void onCommand(NetworkConnection& conn, NetReader& r);
-  void sendDirtyState();
+  void finishPlayer(NetworkConnection& conn, NetworkIdentity& identity, int controllerId);
   void networkDestroy(NetworkIdentity& identity, bool destroyObject);
 
-  // Client side.
+  // Client side (peer_client.cpp).
+  void pollClient();
+  void onClientData(NetworkConnection& conn, MsgType type, NetReader& r);
+  bool applyState(NetworkIdentity& identity, std::span<const uint8_t> state, bool initialState);
   void onSpawn(NetworkConnection& conn, NetReader& r);
   void onDestroyMsg(NetReader& r);
   void onSyncVars(NetReader& r);
-  void onClientCall(NetworkConnection& conn, MsgType type, NetReader& r);
-  void onSceneChange(NetworkConnection& conn, NetReader& r);
-  bool applyState(NetworkIdentity& identity, std::span<const uint8_t> state, bool initialState);
-  void clientSceneReady();
-  void prepareSceneObjects();
   void onAuthority(NetReader& r);
   void onLocalPlayer(NetworkConnection& conn, NetReader& r);
+  void onClientCall(NetworkConnection& conn, MsgType type, NetReader& r);
 
-  friend class NetworkConnection;
-  void sendEnvelope(NetworkConnection& conn, std::span<const uint8_t> bytes, uint8_t channel);
+  // Scenes (peer_scenes.cpp).
+  void sendNetworkScene(NetworkConnection& conn);
+  void onSceneChange(NetworkConnection& conn, NetReader& r);
+  void prepareSceneObjects();
+  void clientSceneReady();
   void assignSceneIds(const Scene& scene);
-  void sendObjectState(NetworkIdentity& identity);
-  void finishPlayer(NetworkConnection& conn, NetworkIdentity& identity, int controllerId);
-  void resetIdentity(NetworkIdentity& identity);
+  void spawnSceneObjects();
 
   std::function<std::unique_ptr<Transport>()> factory_;
   NetworkEvents* listener_ = nullptr;
