@@ -57,7 +57,7 @@ void DamageManager::ApplyDamage(uint8_t damage, Vec3 direction, int attackerID, 
 }
 
 void DamageManager::DoApplyDamage(uint8_t damage, Vec3 direction, int attackerID, uint8_t team) {
-  if (GameManager* game = world().local<Norvo>().gameManager.get(); game && !game->IsBattleStart) return;
+  if (GameManager* game = Norvo::Of(world()).gameManager.get(); game && !game->IsBattleStart) return;
   directionHit = direction;
   lastHP = HP;
   SetSyncVar<&DamageManager::LastHitByID>(attackerID);

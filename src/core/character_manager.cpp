@@ -28,7 +28,7 @@ SceneObject* rootOf(const Ref<SceneObject>& prefab) {
 
 void CharacterManager::Start() {
   // Characters must be spawnable on every machine.
-  auto* network = Norvo::Get().gameNetwork.get();
+  auto* network = Norvo::Of(world()).gameNetwork.get();
   if (!network) return;
   for (const auto& preset : CharacterPresets)
     if (SceneObject* root = rootOf(preset.CharacterPrefab)) network->RegisterSpawnable(*root);
@@ -46,7 +46,7 @@ void CharacterManager::SetCharacter() {
   const int count = static_cast<int>(CharacterPresets.size());
   if (CharacterIndex >= count) CharacterIndex = count - 1;
   if (CharacterIndex < 0) CharacterIndex = 0;
-  auto* gm = Norvo::Get().gameManager.get();
+  auto* gm = Norvo::Of(world()).gameManager.get();
   if (!gm) return;
   gm->UserName = SelectedCharacter.PlayerName;
   gm->CharacterKey = SelectedCharacter.CharacterKey;
@@ -56,15 +56,15 @@ void CharacterManager::SetCharacter() {
 void CharacterManager::SelectCreateCharacter(int index) { characterCreate = {"", "", index}; }
 
 CreateResult CharacterManager::SaveNewCharacter(std::string characterName) {
-  auto* gm = Norvo::Get().gameManager.get();
-  auto* save = Norvo::Get().playerSave.get();
+  auto* gm = Norvo::Of(world()).gameManager.get();
+  auto* save = Norvo::Of(world()).playerSave.get();
   if (characterName.empty() || !gm || !save) return {false, ""};
   characterCreate.PlayerName = characterName;
   return save->CreateCharacter(characterCreate);
 }
 
 bool CharacterManager::CreateCharacter(std::string characterName) {
-  auto* gm = Norvo::Get().gameManager.get();
+  auto* gm = Norvo::Of(world()).gameManager.get();
   if (!gm || characterName.empty()) return false;
   CreateResult result = SaveNewCharacter(characterName);
   if (!result.IsSuccess) return false;
@@ -74,7 +74,7 @@ bool CharacterManager::CreateCharacter(std::string characterName) {
 }
 
 void CharacterManager::RemoveCharacter(CharacterSaveData character) {
-  if (auto* save = Norvo::Get().playerSave.get()) save->RemoveCharacter(std::move(character));
+  if (auto* save = Norvo::Of(world()).playerSave.get()) save->RemoveCharacter(std::move(character));
 }
 
 }  // namespace norvo

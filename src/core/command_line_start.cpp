@@ -84,10 +84,10 @@ bool ParseGameFlags(const std::vector<std::string>& args, GameFlags& flags, std:
 void CommandLineStart::afterFrame(World& world) {
   if (pressed_ || !request_.type) return;
   World::Scope scope(world);
-  MainMenuManager* menu = MainMenuManager::menu().get();
+  MainMenuManager* menu = MainMenuManager::menu(world);
   if (!menu || !menu->started()) return;
   pressed_ = true;
-  Norvo& registry = Norvo::Get();
+  Norvo& registry = Norvo::Of(world);
   if (auto* network = registry.gameNetwork.get()) {
     if (!request_.address.empty()) network->networkAddress = request_.address;
     if (request_.port > 0) network->networkPort = request_.port;

@@ -30,7 +30,7 @@ void GameManager::RestartGame() {
 void GameManager::QuitGame() {
   // The match manager's chat log, the player manager and the AI manager are cleared here as
   // they join the game; leaving the network game returns to the menu.
-  if (auto* network = Norvo::Get().gameNetwork.get()) network->Disconnect();
+  if (auto* network = Norvo::Of(world()).gameNetwork.get()) network->Disconnect();
 }
 
 void GameManager::StartLoadLevel(std::string level) { loadingScene = world().scenes().LoadSceneAsync(level); }

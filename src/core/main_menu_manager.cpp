@@ -14,30 +14,15 @@ NORVO_ENUM(NorvoGameType, {{"Connect", NorvoGameType::Connect},
                            {"Single", NorvoGameType::Single}});
 
 NORVO_COMPONENT(MainMenuManager, Component) {
+  type.singleton();
   type.fields<&Self::SceneStart, &Self::StartType>()
       .methods<&Self::EnterGame>();
 }
 
-namespace {
-struct MenuSlot {
-  Ref<MainMenuManager> menu;
-};
-}  // namespace
-
-Ref<MainMenuManager>& MainMenuManager::menu() {
-  static MenuSlot none;  // outside any world there is no menu
-  World* w = World::Current();
-  if (!w) {
-    none.menu.reset();
-    return none.menu;
-  }
-  return w->local<MenuSlot>().menu;
-}
-
-void MainMenuManager::Awake() { world().local<MenuSlot>().menu = Ref<MainMenuManager>(this); }
+MainMenuManager* MainMenuManager::menu(World& world) { return world.Singleton<MainMenuManager>(); }
 
 void MainMenuManager::Start() {
-  if (auto* gm = Norvo::Get().gameManager.get()) gm->IsPlaying = false;
+  if (auto* gm = Norvo::Of(world()).gameManager.get()) gm->IsPlaying = false;
   std::string start = world().prefs().GetString("StartScene");
   if (!start.empty()) SceneStart = start;
 }
@@ -46,7 +31,7 @@ void MainMenuManager::EnterGame(NorvoGameType type) {
   StartType = type;
   // The character creator hands the chosen saved character to the character manager; it
   // joins the menu with its screens.
-  auto* network = Norvo::Get().gameNetwork.get();
+  auto* network = Norvo::Of(world()).gameNetwork.get();
   if (!network) return;
   Logger& log = world().log();
   switch (StartType) {

@@ -15,10 +15,9 @@ class MainMenuManager : public Component {
   NorvoGameType StartType = NorvoGameType::Single;
   Ref<CharacterCreatorCanvas> characterCreator;
 
-  // The live main menu of the current world.
-  static Ref<MainMenuManager>& menu();
+  // The live main menu of a world.
+  static MainMenuManager* menu(World& world);
 
-  void Awake() override;
   void Start() override;
   void EnterGame(NorvoGameType type);
 };

@@ -20,19 +20,10 @@ void RegisterRegistryFill(int order, std::function<void(World&, Norvo&)> fill) {
   fills().emplace(order, std::move(fill));
 }
 
-Norvo& Norvo::Get() {
-  // Outside any world nothing is registered: an empty registry whose fields all read absent.
-  static Norvo none;
-  World* w = World::Current();
-  if (!w) {
-    none = Norvo{};
-    return none;
-  }
-  return w->local<Norvo>();
-}
+Norvo& Norvo::Of(World& world) { return world.local<Norvo>(); }
 
 void NorvoManager::Awake() {
-  Norvo& registry = world().local<Norvo>();
+  Norvo& registry = Norvo::Of(world());
   for (auto& [order, fill] : fills()) fill(world(), registry);
   registry.GameKeyVersion = world().application.version;
 }

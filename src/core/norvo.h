@@ -1,6 +1,7 @@
 #pragma once
-// The registry through which every component reaches the single manager of each kind. It
-// belongs to the current world (one device); read a field at the moment of use and test it.
+// The registry through which every component reaches the single manager of each kind. Each
+// world (one device) has its own; a component reads its own world's, a field at the moment of
+// use, and tests it.
 #include <functional>
 #include <string>
 
@@ -36,8 +37,7 @@ struct Norvo {
   bool IsOnline = false;  // nothing in the game sets or reads it
   Ref<NetworkGameplayManager> NetworkGameplay;
 
-  // The registry of the current world (an empty one outside any world).
-  static Norvo& Get();
+  static Norvo& Of(World& world);
 };
 
 // Each manager type's file adds the step that fills its registry field; the registry filler

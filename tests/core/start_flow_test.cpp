@@ -164,7 +164,7 @@ class EnterGame : public StartFlow, public ::testing::WithParamInterface<Entry> 
 
 TEST_P(EnterGame, LogsAndCallsTheLobbyManager) {
   LogCapture capture(world.log());
-  MainMenuManager* menu = MainMenuManager::menu().get();
+  MainMenuManager* menu = MainMenuManager::menu(world);
   ASSERT_NE(menu, nullptr);
   menu->SceneStart = "arena";
   menu->EnterGame(GetParam().type);
@@ -183,9 +183,9 @@ TEST_F(StartFlow, WithoutALobbyManagerEnterGameDoesNothing) {
   world.Destroy(&registry().gameNetwork->object());
   world.Tick(0.02f);
   LogCapture capture(world.log());
-  MainMenuManager::menu()->EnterGame(NorvoGameType::Single);
+  MainMenuManager::menu(world)->EnterGame(NorvoGameType::Single);
   EXPECT_TRUE(capture.lines().empty());
-  MainMenuManager::menu()->EnterGame(static_cast<NorvoGameType>(9));
+  MainMenuManager::menu(world)->EnterGame(static_cast<NorvoGameType>(9));
   EXPECT_TRUE(capture.lines().empty());
 }
 
@@ -197,7 +197,7 @@ TEST_F(StartFlow, ProfileAndPreferences) {
   world.prefs().SetString("StartScene", "level");
   ASSERT_TRUE(world.scenes().LoadScene("menu"));
   world.Tick(0.02f);
-  EXPECT_EQ(MainMenuManager::menu()->SceneStart, "level");
+  EXPECT_EQ(MainMenuManager::menu(world)->SceneStart, "level");
   EXPECT_FALSE(registry().gameManager->IsPlaying);
 }
 
@@ -215,12 +215,6 @@ TEST_F(StartFlow, TheLoadingOverlayFollowsTheGameFlow) {
   EXPECT_FALSE(registry().levelManager->isSceneCurrentlyLoaded("menu"));
 }
 
-TEST(Registry, OutsideAnyWorldEveryFieldReadsAbsent) {
-  ASSERT_EQ(World::Current(), nullptr);
-  EXPECT_FALSE(Norvo::Get().gameManager);
-  EXPECT_FALSE(MainMenuManager::menu());
-}
-
 // The shipped scenes: boot moves on to the menu, a single game reaches the level.
 TEST(ShippedFlow, SingleGameFromBootToTheLevel) {
   World world;
@@ -229,8 +223,8 @@ TEST(ShippedFlow, SingleGameFromBootToTheLevel) {
   for (int i = 0; i < 3; ++i) world.Tick(0.02f);
   ASSERT_EQ(world.scenes().activeSceneName(), "mainmenu");
   World::Scope scope(world);
-  ASSERT_TRUE(Norvo::Get().gameManager);
-  MainMenuManager::menu()->EnterGame(NorvoGameType::Single);
+  ASSERT_TRUE(Norvo::Of(world).gameManager);
+  MainMenuManager::menu(world)->EnterGame(NorvoGameType::Single);
   EXPECT_EQ(capture.count("Single Game"), 1);
   int frames = 0;
   while (world.scenes().activeSceneName() != "wastefield" && frames < 200) {
@@ -239,7 +233,7 @@ TEST(ShippedFlow, SingleGameFromBootToTheLevel) {
   }
   EXPECT_EQ(world.scenes().activeSceneName(), "wastefield");
   EXPECT_NEAR(frames, 50, 2) << "after the one-second countdown";
-  EXPECT_TRUE(Norvo::Get().gameManager) << "the game manager lives on";
+  EXPECT_TRUE(Norvo::Of(world).gameManager) << "the game manager lives on";
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/member.h"
 #include "platform/engine/ref.h"
+#include "platform/engine/reflection.h"
 #include "platform/engine/routine.h"
 
 namespace norvo {
@@ -24,6 +26,18 @@ struct Collision;
 struct ControllerHit;
 
 enum class SendMessageOptions { DontRequireReceiver, RequireReceiver };
+
+namespace detail {
+// The arguments of a message, converted here to the parameters of the method that names it.
+template <auto Method, class... A>
+std::vector<std::any> MessageArgs(A&&... args) {
+  using Params = typename MemberOf<decltype(Method)>::Params;
+  static_assert(sizeof...(A) == std::tuple_size_v<Params>, "a message takes every argument of its method");
+  return [&]<size_t... I>(std::index_sequence<I...>) {
+    return std::vector<std::any>{std::any(static_cast<std::decay_t<std::tuple_element_t<I, Params>>>(args))...};
+  }(std::index_sequence_for<A...>{});
+}
+}  // namespace detail
 
 class Component : public std::enable_shared_from_this<Component> {
  public:
@@ -52,16 +66,46 @@ class Component : public std::enable_shared_from_this<Component> {
   template <class T>
   T* GetComponentInParent() const;
 
-  // Messages by name to the components of this object (see SceneObject::SendMessage).
+  // Messages by name to the components of this object (see SceneObject::SendMessage). Code
+  // names the method instead: `SendMessage<&DamageManager::DirectDamage>(pack)` reaches the same
+  // receivers (every component answering "DirectDamage"), with the arguments converted to the
+  // method's parameters here; the method is registered on its class (checked at start-up).
   void SendMessage(std::string_view method, std::vector<std::any> args = {},
                    SendMessageOptions options = SendMessageOptions::DontRequireReceiver) const;
+  template <auto Method, class... A>
+  void SendMessage(A&&... args) const {
+    SendMessage<Method>(SendMessageOptions::DontRequireReceiver, std::forward<A>(args)...);
+  }
+  template <auto Method, class... A>
+  void SendMessage(SendMessageOptions options, A&&... args) const {
+    (void)detail::UseRecord<&detail::MessageUseProblem<Method>>::recorded;
+    SendMessage(detail::MemberName<Method>(), detail::MessageArgs<Method>(std::forward<A>(args)...), options);
+  }
 
-  // Timers by method name, in seconds of scaled game time. They stop with the object.
+  // Timers by method name, in seconds of scaled game time. They stop with the object. Data
+  // names a registered method; code names the member, `Invoke<&Grenade::Explode>(FuseTime)`,
+  // which is called directly and answers to its name like any other timer.
   void Invoke(std::string_view method, float delay);
   void InvokeRepeating(std::string_view method, float delay, float period);
   void CancelInvoke();
   void CancelInvoke(std::string_view method);
   bool IsInvoking(std::string_view method) const;
+  template <auto Method>
+  void Invoke(float delay) {
+    if (isA<Method>()) startTimer(detail::MemberName<Method>(), delay, -1, &callMember<Method>);
+  }
+  template <auto Method>
+  void InvokeRepeating(float delay, float period) {
+    if (isA<Method>()) startTimer(detail::MemberName<Method>(), delay, period < 0 ? 0 : period, &callMember<Method>);
+  }
+  template <auto Method>
+  void CancelInvoke() {
+    CancelInvoke(detail::MemberName<Method>());
+  }
+  template <auto Method>
+  bool IsInvoking() const {
+    return IsInvoking(detail::MemberName<Method>());
+  }
 
   // Runs the routine at once up to its first wait; it stops when this object is deactivated
   // or destroyed.
@@ -92,6 +136,23 @@ class Component : public std::enable_shared_from_this<Component> {
   virtual void OnAnimatorIK(int /*layer*/) {}
 
  private:
+  template <auto Method>
+  static void callMember(Component& c) {
+    using C = typename detail::MemberOf<decltype(Method)>::Class;
+    static_assert(detail::MemberOf<decltype(Method)>::arity == 0, "a timer calls a method without arguments");
+    (static_cast<C&>(c).*Method)();
+  }
+  // Whether this component has the member's class; logs the mistake when not.
+  template <auto Method>
+  bool isA() const {
+    using C = typename detail::MemberOf<decltype(Method)>::Class;
+    if (dynamic_cast<const C*>(this)) return true;
+    timerOfOtherClass(detail::MemberName<Method>());
+    return false;
+  }
+  void timerOfOtherClass(std::string_view method) const;
+  void startTimer(std::string_view method, float delay, float period, void (*call)(Component&));
+
   friend class SceneObject;
   friend class World;
   friend const bool* detail::destroyedFlag(const Component*);
@@ -106,7 +167,8 @@ class Component : public std::enable_shared_from_this<Component> {
   bool started_ = false;
   bool destroyed_ = false;
   bool destroyPending_ = false;
-  size_t order_ = 0;  // index in the world's creation-order list
+  size_t order_ = 0;     // index in the world's creation-order list
+  size_t typeSlot_ = 0;  // index in the world's list of live components of its type
 };
 
 }  // namespace norvo

@@ -3,6 +3,7 @@
 // type, and its name as written in the class. Registrations and typed calls take the name from
 // here, so a registered name cannot disagree with the member it stands for.
 #include <string_view>
+#include <tuple>
 
 namespace norvo::detail {
 
@@ -16,11 +17,13 @@ struct MemberOf<V C::*> {
 template <class C, class R, class... P>
 struct MemberOf<R (C::*)(P...)> {
   using Class = C;
+  using Params = std::tuple<P...>;
   static constexpr int arity = sizeof...(P);
 };
 template <class C, class R, class... P>
 struct MemberOf<R (C::*)(P...) const> {
   using Class = C;
+  using Params = std::tuple<P...>;
   static constexpr int arity = sizeof...(P);
 };
 

@@ -265,10 +265,17 @@ void Component::SendMessage(std::string_view method, std::vector<std::any> args,
 }
 
 void Component::Invoke(std::string_view method, float delay) {
-  world().scheduler().invoke(*this, std::string(method), delay, -1);
+  world().scheduler().invoke(*this, std::string(method), delay, -1, nullptr);
 }
 void Component::InvokeRepeating(std::string_view method, float delay, float period) {
-  world().scheduler().invoke(*this, std::string(method), delay, std::max(0.0f, period));
+  world().scheduler().invoke(*this, std::string(method), delay, std::max(0.0f, period), nullptr);
+}
+void Component::timerOfOtherClass(std::string_view method) const {
+  world().log().Error("Trying to Invoke method: " + type().name() + "." + std::string(method) +
+                      " couldn't be called: it is a method of another class.");
+}
+void Component::startTimer(std::string_view method, float delay, float period, void (*call)(Component&)) {
+  world().scheduler().invoke(*this, std::string(method), delay, period, call);
 }
 void Component::CancelInvoke() { world().scheduler().cancelInvoke(*this, ""); }
 void Component::CancelInvoke(std::string_view method) { world().scheduler().cancelInvoke(*this, method); }

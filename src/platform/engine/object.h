@@ -135,7 +135,8 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   Component* AddComponent(const TypeInfo& type);
 
   // Calls the named method on every component of this object that has it (enabled or not).
-  // With RequireReceiver, nobody answering logs an error.
+  // With RequireReceiver, nobody answering logs an error. The forms that take a member name
+  // the message by it (see Component::SendMessage).
   void SendMessage(std::string_view method, std::vector<std::any> args = {},
                    SendMessageOptions options = SendMessageOptions::DontRequireReceiver);
   // This object and then its descendants (active ones only).
@@ -144,6 +145,18 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   // This object and then its ancestors.
   void SendMessageUpwards(std::string_view method, std::vector<std::any> args = {},
                           SendMessageOptions options = SendMessageOptions::DontRequireReceiver);
+  template <auto Method, class... A>
+  void SendMessage(A&&... args) {
+    SendMessage(messageName<Method>(), detail::MessageArgs<Method>(std::forward<A>(args)...));
+  }
+  template <auto Method, class... A>
+  void BroadcastMessage(A&&... args) {
+    BroadcastMessage(messageName<Method>(), detail::MessageArgs<Method>(std::forward<A>(args)...));
+  }
+  template <auto Method, class... A>
+  void SendMessageUpwards(A&&... args) {
+    SendMessageUpwards(messageName<Method>(), detail::MessageArgs<Method>(std::forward<A>(args)...));
+  }
 
   Ref<SceneObject> ref() { return Ref<SceneObject>(weak_from_this()); }
 
@@ -157,6 +170,11 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   friend class TemplateLibrary;
   friend std::vector<std::shared_ptr<SceneObject>> CloneTree(World&, SceneObject&);
   int deliverMessage(std::string_view method, const std::vector<std::any>& args);
+  template <auto Method>
+  static std::string_view messageName() {
+    (void)detail::UseRecord<&detail::MessageUseProblem<Method>>::recorded;
+    return detail::MemberName<Method>();
+  }
   void visit(bool includeInactive, const std::function<void(const SceneObject&)>& fn) const;
 
   World* world_;

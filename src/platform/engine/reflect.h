@@ -362,31 +362,6 @@ void argsToData(std::span<const std::any> args, DataWriter& w) {
   w.EndArray();
 }
 
-// The problem of a use of component type T by code, or "".
-template <class T>
-std::string TypeUseProblem(const char* use) {
-  if (TypeRegistry::Instance().find<T>()) return {};
-  return std::string(use) + " names " + CodeName(typeid(T)) + ", which is not a registered component type";
-}
-
-template <class T>
-std::string SingletonUseProblem() {
-  const TypeInfo* type = TypeRegistry::Instance().find<T>();
-  if (!type) return TypeUseProblem<T>("World::Singleton");
-  if (type->singleton()) return {};
-  return "World::Singleton<" + type->name() + ">: " + type->name() + " is not registered as a singleton";
-}
-
-// A typed message must reach the class that names it: the method is registered there.
-template <auto Method>
-std::string MessageUseProblem() {
-  using C = typename MemberOf<decltype(Method)>::Class;
-  const TypeInfo* type = TypeRegistry::Instance().find<C>();
-  if (!type) return TypeUseProblem<C>("a typed message");
-  if (type->findMethod(MemberName<Method>(), MemberOf<decltype(Method)>::arity)) return {};
-  return "the message " + type->name() + "::" + std::string(MemberName<Method>()) +
-         " is sent by member, but the method is not registered on " + type->name();
-}
 }  // namespace detail
 
 // ---- the builders used inside NORVO_COMPONENT and NORVO_RECORD ---------------------------

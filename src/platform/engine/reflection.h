@@ -20,6 +20,8 @@
 #include <typeinfo>
 #include <vector>
 
+#include "platform/engine/member.h"
+
 namespace norvo {
 
 class Component;
@@ -156,6 +158,33 @@ struct UseRecord {
 };
 // The C++ name of a type, as written in code ("norvo::DamageManager").
 std::string CodeName(const std::type_info& type);
+
+// The problem of a use of component type T by code, or "".
+template <class T>
+std::string TypeUseProblem() {
+  if (TypeRegistry::Instance().find<T>()) return {};
+  return "the code looks up " + CodeName(typeid(T)) + ", which is not a registered component type";
+}
+
+template <class T>
+std::string SingletonUseProblem() {
+  const TypeInfo* type = TypeRegistry::Instance().find<T>();
+  if (!type) return TypeUseProblem<T>();
+  if (type->singleton()) return {};
+  return "World::Singleton<" + type->name() + ">: " + type->name() + " is not registered as a singleton";
+}
+
+// A typed message must reach the class that names it: the method is registered there.
+template <auto Method>
+std::string MessageUseProblem() {
+  using C = typename MemberOf<decltype(Method)>::Class;
+  const TypeInfo* type = TypeRegistry::Instance().find<C>();
+  if (!type) return TypeUseProblem<C>();
+  if (type->findMethod(MemberName<Method>(), MemberOf<decltype(Method)>::arity)) return {};
+  return "the message " + type->name() + "::" + std::string(MemberName<Method>()) +
+         " is sent by member, but the method is not registered on " + type->name();
+}
+
 }  // namespace detail
 
 }  // namespace norvo

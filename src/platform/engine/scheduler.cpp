@@ -145,8 +145,13 @@ void Scheduler::afterUpdate() {
       continue;
     }
     std::string method = timers_[i].method;
+    void (*call)(Component&) = timers_[i].call;
     if (timers_[i].period < 0) timers_[i].dead = true;
     else timers_[i].due = timers_[i].period > 0 ? std::max(timers_[i].due + timers_[i].period, now) : now;
+    if (call) {
+      call(*owner);
+      continue;
+    }
     const MethodInfo* m = owner->type().findMethod(method, 0);
     if (!m) {
       world_.log().Error("Trying to Invoke method: " + owner->type().name() + "." + method + " couldn't be called.");
@@ -177,11 +182,12 @@ void Scheduler::endOfFrame() {
   resumeWhere([](const Entry& e) { return e.kind == detail::WaitKind::EndOfFrame; });
 }
 
-void Scheduler::invoke(Component& owner, std::string method, float delay, float period) {
+void Scheduler::invoke(Component& owner, std::string method, float delay, float period, void (*call)(Component&)) {
   Timer t;
   t.owner = owner.weak_from_this();
   t.ownerRaw = &owner;
   t.method = std::move(method);
+  t.call = call;
   t.due = world_.time.time + std::max(0.0f, delay);
   t.period = period;
   timers_.push_back(std::move(t));

@@ -29,7 +29,8 @@ class Scheduler {
   // Ends every routine and timer (the world is going away).
   void clear();
 
-  void invoke(Component& owner, std::string method, float delay, float period);
+  // `call` runs the timer directly (a timer set by member); without it the method is found by name.
+  void invoke(Component& owner, std::string method, float delay, float period, void (*call)(Component&));
   void cancelInvoke(const Component& owner, std::string_view method);  // "" cancels all
   bool isInvoking(const Component& owner, std::string_view method) const;
   void forgetTimers(const Component& owner);
@@ -61,6 +62,7 @@ class Scheduler {
     std::string method;
     double due = 0;
     float period = -1;  // < 0: once
+    void (*call)(Component&) = nullptr;
     bool dead = false;
   };
   void resume(Entry& e);

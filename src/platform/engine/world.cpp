@@ -70,6 +70,8 @@ World::~World() {
   for (auto& r : roots) destroyNow(*r);
   objects_.clear();
   order_.clear();
+  byType_.clear();
+  singletons_.clear();
   templates_.reset();
   services_.clear();
   scenes_.reset();
@@ -203,10 +205,7 @@ void World::adopt(const std::vector<std::shared_ptr<SceneObject>>& tree, Scene* 
     o->isTemplate_ = false;
     objects_.push_back(o);
     if (!o->transform().parent()) setRootScene(*o, scene);
-    for (const auto& c : o->components_) {
-      c->order_ = order_.size();
-      order_.push_back(c.get());
-    }
+    for (const auto& c : o->components_) indexComponent(*c);
   }
   // Every object of the batch exists before any of them is created; creation order within.
   for (const auto& o : tree) {
@@ -222,6 +221,13 @@ void World::createComponent(Component& c) {
   if (c.destroyed_) return;
   if (!c.awoken_) {
     c.awoken_ = true;
+    for (const TypeInfo* t = &c.type(); t; t = t->base())
+      if (t->singleton()) {
+        auto& list = singletons_[t];
+        if (!list.empty())
+          log_->Warning("A second " + t->name() + " woke in world \"" + name() + "\"; the newest is the one from now on");
+        list.push_back(&c);
+      }
     guarded(c, &Component::Awake);
   }
   if (c.enabled_ && !c.enableDelivered_ && !c.destroyed_ && c.object().activeInHierarchy()) {
@@ -231,9 +237,45 @@ void World::createComponent(Component& c) {
 }
 
 void World::addComponentLive(SceneObject& o, const std::shared_ptr<Component>& c) {
-  c->order_ = order_.size();
-  order_.push_back(c.get());
+  indexComponent(*c);
   if (o.activeInHierarchy()) createComponent(*c);
+}
+
+void World::indexComponent(Component& c) {
+  c.order_ = order_.size();
+  order_.push_back(&c);
+  auto& list = byType_[&c.type()];
+  c.typeSlot_ = list.size();
+  list.push_back(&c);
+}
+
+void World::forgetComponent(Component& c) {
+  c.destroyed_ = true;
+  if (c.order_ < order_.size() && order_[c.order_] == &c) order_[c.order_] = nullptr;
+  if (auto it = byType_.find(&c.type()); it != byType_.end() && c.typeSlot_ < it->second.size() &&
+                                         it->second[c.typeSlot_] == &c)
+    it->second[c.typeSlot_] = nullptr;
+  if (c.awoken_)
+    for (const TypeInfo* t = &c.type(); t; t = t->base())
+      if (t->singleton()) std::erase(singletons_[t], &c);
+  orderDirty_ = true;
+}
+
+std::vector<Component*> World::ofType(const TypeInfo* type, bool includeInactive, bool firstOnly) const {
+  std::vector<Component*> out;
+  if (!type) return out;
+  for (const TypeInfo* t : type->selfAndDerived()) {
+    auto it = byType_.find(t);
+    if (it == byType_.end()) continue;
+    for (Component* c : it->second) {
+      if (!c || c->destroyed_ || !(includeInactive || c->object().activeInHierarchy())) continue;
+      out.push_back(c);
+      if (firstOnly) break;  // the earliest of this type; the earliest of all is picked below
+    }
+  }
+  std::sort(out.begin(), out.end(), [](const Component* a, const Component* b) { return a->order_ < b->order_; });
+  if (firstOnly && out.size() > 1) out.resize(1);
+  return out;
 }
 
 void World::enableComponent(Component& c) {
@@ -358,8 +400,7 @@ void World::destroyNow(SceneObject& object) {
     for (const auto& c : o->components_) {
       scheduler_->stopAll(*c);
       scheduler_->forgetTimers(*c);
-      c->destroyed_ = true;
-      if (c->order_ < order_.size() && order_[c->order_] == c.get()) order_[c->order_] = nullptr;
+      forgetComponent(*c);
     }
     o->destroyed_ = true;
   }
@@ -380,11 +421,9 @@ void World::destroyComponentNow(Component& c) {
   if (c.awoken_) c.OnDestroy();
   scheduler_->stopAll(c);
   scheduler_->forgetTimers(c);
-  c.destroyed_ = true;
-  if (c.order_ < order_.size() && order_[c.order_] == &c) order_[c.order_] = nullptr;
+  forgetComponent(c);
   auto& list = c.object_->components_;
   list.erase(std::remove(list.begin(), list.end(), keep), list.end());
-  orderDirty_ = true;
 }
 
 void World::compactOrder() {
@@ -392,6 +431,10 @@ void World::compactOrder() {
   orderDirty_ = false;
   order_.erase(std::remove(order_.begin(), order_.end(), nullptr), order_.end());
   for (size_t i = 0; i < order_.size(); ++i) order_[i]->order_ = i;
+  for (auto& [type, list] : byType_) {
+    std::erase(list, nullptr);
+    for (size_t i = 0; i < list.size(); ++i) list[i]->typeSlot_ = i;
+  }
   objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](const auto& o) { return o->destroyed_; }),
                  objects_.end());
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/object.h"
@@ -140,23 +141,32 @@ class World {
   void DontDestroyOnLoad(SceneObject* object);
 
   // Active objects by name ("a/b" walks children), by tag, by component type (loaded scenes).
+  // By type, the first in creation order; found through an index of live components by type.
   SceneObject* Find(std::string_view nameOrPath) const;
   SceneObject* FindWithTag(std::string_view tag) const;
   std::vector<SceneObject*> FindObjectsWithTag(std::string_view tag) const;
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
-    for (Component* c : order_)
-      if (c && !c->destroyed_ && (includeInactive || c->object().activeInHierarchy()))
-        if (auto* t = dynamic_cast<T*>(c)) return t;
-    return nullptr;
+    std::vector<Component*> found = ofType(registeredType<T>(), includeInactive, true);
+    return found.empty() ? nullptr : static_cast<T*>(found.front());
   }
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
-    for (Component* c : order_)
-      if (c && !c->destroyed_ && (includeInactive || c->object().activeInHierarchy()))
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    for (Component* c : ofType(registeredType<T>(), includeInactive, false))
+      out.push_back(static_cast<T*>(c));
     return out;
+  }
+
+  // The one T of this world: the last T to wake that is not destroyed, active or not; nullptr
+  // when there is none. T is registered with singleton().
+  template <class T>
+  T* Singleton() const {
+    static_assert(std::is_base_of_v<Component, T>);
+    (void)detail::UseRecord<&detail::SingletonUseProblem<T>>::recorded;
+    static const TypeInfo* type = TypeRegistry::Instance().find<T>();
+    auto it = singletons_.find(type);
+    return it == singletons_.end() || it->second.empty() ? nullptr : static_cast<T*>(it->second.back());
   }
   // Live objects in creation order.
   std::vector<SceneObject*> objects() const;
@@ -189,6 +199,16 @@ class World {
   void destroyComponentNow(Component& c);
   void createComponent(Component& c);  // Awake, then OnEnable when enabled
   void compactOrder();
+  void indexComponent(Component& c);
+  void forgetComponent(Component& c);
+  std::vector<Component*> ofType(const TypeInfo* type, bool includeInactive, bool firstOnly) const;
+  template <class T>
+  static const TypeInfo* registeredType() {
+    static_assert(std::is_base_of_v<Component, T>);
+    (void)detail::UseRecord<&detail::TypeUseProblem<T>>::recorded;
+    static const TypeInfo* type = TypeRegistry::Instance().find<T>();
+    return type;
+  }
 
   WorldOptions options_;
   std::string dataDir_;
@@ -204,6 +224,10 @@ class World {
 
   std::vector<std::shared_ptr<SceneObject>> objects_;  // live objects, creation order
   std::vector<Component*> order_;                      // live components, creation order
+  // Live components by their exact type, creation order; holes until the next compaction.
+  std::unordered_map<const TypeInfo*, std::vector<Component*>> byType_;
+  // Woken components of singleton types, by each singleton type they are, in waking order.
+  std::unordered_map<const TypeInfo*, std::vector<Component*>> singletons_;
   bool orderDirty_ = false;
   uint64_t nextId_ = 1;
   bool inFrame_ = false;

@@ -22,7 +22,13 @@ const NetCallInfo* FindCallOf(std::type_index declaring, const std::any& method,
 }
 }  // namespace detail
 
-NetworkIdentity* NetworkBehaviour::identity() const { return GetComponent<NetworkIdentity>(); }
+NetworkIdentity* NetworkBehaviour::identity() const {
+  if (!*identityKnown_) {
+    *identity_ = Ref<NetworkIdentity>(GetComponent<NetworkIdentity>());
+    *identityKnown_ = true;
+  }
+  return identity_->get();
+}
 
 bool NetworkBehaviour::isServer() const {
   auto* id = identity();

@@ -76,6 +76,7 @@ void WriteTargetArgs(NetWriter& w, void (C::*)(NetworkConnection*, P...), A&&...
 
 class NetworkBehaviour : public Component {
  public:
+  // These read the object's identity, found once and kept.
   bool isServer() const;       // this machine is the server and the object is spawned
   bool isClient() const;       // the object exists on this machine's client (host included)
   bool isLocalPlayer() const;  // the local client's player object
@@ -173,8 +174,12 @@ class NetworkBehaviour : public Component {
   NetWriter* beginCall(const NetCallInfo* info);
   void endCall(const NetCallInfo& info, NetworkConnection* target);
 
+  friend class NetworkIdentity;
   PerInstance<uint64_t> dirtyBits_;
   PerInstance<bool> hookGuard_;
+  // The identity on this object once looked up; an identity that wakes makes it look again.
+  mutable PerInstance<Ref<NetworkIdentity>> identity_;
+  mutable PerInstance<bool> identityKnown_;
 };
 
 }  // namespace norvo

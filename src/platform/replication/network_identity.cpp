@@ -33,10 +33,15 @@ NetworkBehaviour* NetworkIdentity::behaviour(uint32_t index) const {
 void NetworkIdentity::Awake() {
   // Made here so that the scene's load reaches the network layer with this object in it.
   world().service<NetworkPeer>();
+  forgetInBehaviours();
 }
 
 void NetworkIdentity::OnDestroy() {
   if (NetworkPeer* peer = world().findService<NetworkPeer>()) peer->identityDestroyed(*this);
+}
+
+void NetworkIdentity::forgetInBehaviours() {
+  for (NetworkBehaviour* b : object().GetComponents<NetworkBehaviour>()) *b->identityKnown_ = false;
 }
 
 }  // namespace norvo

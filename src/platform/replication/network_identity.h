@@ -45,6 +45,10 @@ class NetworkIdentity : public Component {
   void OnDestroy() override;
 
  private:
+  // The networked components of the object keep the identity they found; a new one makes them
+  // look again.
+  void forgetInBehaviours();
+
   friend class NetworkPeer;
   struct State {
     NetId netId = 0;
