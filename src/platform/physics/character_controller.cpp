@@ -11,16 +11,7 @@ NORVO_COMPONENT(CharacterController, Collider) {
 }
 
 physics::CharacterSettings CharacterController::Settings() const {
-  physics::CharacterSettings s;
-  s.position = transform().position();
-  s.center = center;
-  s.height = height;
-  s.radius = radius;
-  s.stepOffset = stepOffset;
-  s.slopeLimit = slopeLimit;
-  s.skinWidth = skinWidth;
-  s.layer = object().layer();
-  return s;
+  return {{*this}, transform().position(), center, object().layer()};
 }
 
 physics::Shape CharacterController::shape() const { return physics::Shape::Capsule(radius, height); }

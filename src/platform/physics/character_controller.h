@@ -23,13 +23,9 @@ struct ControllerHit {
 
 using physics::CollisionFlags;
 
-class CharacterController : public Collider {
+// Its data fields height, radius, stepOffset, slopeLimit and skinWidth are physics::CharacterShape's.
+class CharacterController : public Collider, public physics::CharacterShape {
  public:
-  float height = 2;
-  float radius = 0.5f;
-  float slopeLimit = 45;
-  float stepOffset = 0.3f;
-  float skinWidth = 0.08f;
   float minMoveDistance = 0;  // shorter moves are not made (but still report contact)
 
   CollisionFlags Move(Vec3 motion);

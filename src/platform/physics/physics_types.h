@@ -74,15 +74,21 @@ struct ColliderDesc {
 // Force modes, numbered as scene data numbers them.
 enum class ForceMode { Force = 0, Impulse = 1, VelocityChange = 2, Acceleration = 5 };
 
-struct BodySettings {
+// What data sets on a body: the Rigidbody component is these fields, and hands them on whole.
+struct BodyTuning {
   float mass = 1;
   float drag = 0;              // fraction of the linear velocity lost per second
   float angularDrag = 0.05f;
   bool useGravity = true;
   bool isKinematic = false;    // moved only by SetBodyPose; pushes dynamic bodies
+  bool operator==(const BodyTuning&) const = default;
+};
+
+struct BodySettings : BodyTuning {
   bool automaticCenterOfMass = true;  // volume-weighted centre of the solid parts
   Vec3 centerOfMass;           // in the body's object frame; used when not automatic
   int layer = 0;               // layer used by the collision matrix for the solid parts
+  bool operator==(const BodySettings&) const = default;
 };
 
 struct BodyDesc {
@@ -123,14 +129,18 @@ enum CollisionFlags : uint32_t {
 // The capsule stands upright at `position` + `center` (the object's rotation does not tilt it).
 // It hovers `skinWidth` above what it touches: sweeps use the capsule grown by the skin, so a
 // move never starts inside a surface.
-struct CharacterSettings {
-  Vec3 position;              // the owning object's position
-  Vec3 center;                // capsule centre relative to `position`
+// What data sets on a character capsule (the CharacterController component is these fields).
+struct CharacterShape {
   float height = 2;
   float radius = 0.5f;
   float stepOffset = 0.3f;    // highest step climbed while grounded
   float slopeLimit = 45;      // steepest walkable ground, degrees
   float skinWidth = 0.08f;
+};
+
+struct CharacterSettings : CharacterShape {
+  Vec3 position;              // the owning object's position
+  Vec3 center;                // capsule centre relative to `position`
   int layer = 0;
   bool enabled = true;
 };
@@ -146,10 +156,8 @@ struct ControllerHit {
 
 // A wheel hangs from its body's object at `center`, its suspension along the wheel's local -Y.
 // Torques are in newton-metres, forces in newtons, slips in units per second.
-struct WheelSettings {
-  BodyId body = BodyId::None;
-  Vec3 center;                 // in the body's object frame
-  Quat rotation;               // wheel frame in the body's object frame: +Z rolls forward
+// What data sets on a wheel (the WheelCollider component is these fields and a few more).
+struct WheelTuning {
   float radius = 0.5f;
   float mass = 20;
   float suspensionDistance = 0.3f;
@@ -158,6 +166,12 @@ struct WheelSettings {
   float targetPosition = 0.5f; // rest point along the travel: 0 compressed, 1 extended
   float forwardFriction = 1;   // friction coefficients against the ground
   float sidewaysFriction = 1;
+};
+
+struct WheelSettings : WheelTuning {
+  BodyId body = BodyId::None;
+  Vec3 center;                 // in the body's object frame
+  Quat rotation;               // wheel frame in the body's object frame: +Z rolls forward
 };
 
 struct WheelHit {

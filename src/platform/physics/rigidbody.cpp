@@ -13,12 +13,6 @@ NORVO_COMPONENT(Rigidbody, Component) {
 
 namespace {
 
-bool Same(const physics::BodySettings& a, const physics::BodySettings& b) {
-  return a.mass == b.mass && a.drag == b.drag && a.angularDrag == b.angularDrag && a.useGravity == b.useGravity &&
-         a.isKinematic == b.isKinematic && a.automaticCenterOfMass == b.automaticCenterOfMass &&
-         a.centerOfMass == b.centerOfMass && a.layer == b.layer;
-}
-
 physics::PhysicsScene* SceneOf(const Rigidbody& b) {
   auto* s = b.world().findService<PhysicsService>();
   return s && b.id() != physics::BodyId::None ? &s->scene() : nullptr;
@@ -27,16 +21,7 @@ physics::PhysicsScene* SceneOf(const Rigidbody& b) {
 }  // namespace
 
 physics::BodySettings Rigidbody::Settings() const {
-  physics::BodySettings s;
-  s.mass = mass;
-  s.drag = drag;
-  s.angularDrag = angularDrag;
-  s.useGravity = useGravity;
-  s.isKinematic = isKinematic;
-  s.automaticCenterOfMass = autoCenterOfMass_;
-  s.centerOfMass = centerOfMass_;
-  s.layer = object().layer();
-  return s;
+  return {{*this}, autoCenterOfMass_, centerOfMass_, object().layer()};
 }
 
 void Rigidbody::OnEnable() {
@@ -67,7 +52,7 @@ void Rigidbody::Refresh() {
   physics::PhysicsScene* scene = SceneOf(*this);
   if (!scene) return;
   physics::BodySettings s = Settings();
-  if (Same(s, *applied_)) return;
+  if (s == *applied_) return;
   *applied_ = s;
   scene->SetBodySettings(*id_, s);
 }

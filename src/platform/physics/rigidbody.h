@@ -10,13 +10,9 @@ namespace norvo {
 
 using physics::ForceMode;
 
-class Rigidbody : public Component {
+// Its data fields (mass, drag, angularDrag, useGravity, isKinematic) are physics::BodyTuning's.
+class Rigidbody : public Component, public physics::BodyTuning {
  public:
-  float mass = 1;
-  float drag = 0;
-  float angularDrag = 0.05f;
-  bool useGravity = true;
-  bool isKinematic = false;
 
   physics::BodyId id() const { return *id_; }
 

@@ -40,18 +40,8 @@ void WheelCollider::Sync() {
   if (bodyId == physics::BodyId::None) return;
   const Transform& bt = body->transform();
   Quat inverse = bt.rotation().inverse();
-  physics::WheelSettings s;
-  s.body = bodyId;
-  s.center = inverse * (transform().TransformPoint(center) - bt.position());
-  s.rotation = inverse * transform().rotation();
-  s.radius = radius;
-  s.mass = mass;
-  s.suspensionDistance = suspensionDistance;
-  s.spring = spring;
-  s.damper = damper;
-  s.targetPosition = targetPosition;
-  s.forwardFriction = forwardFriction;
-  s.sidewaysFriction = sidewaysFriction;
+  const physics::WheelSettings s{
+      {*this}, bodyId, inverse * (transform().TransformPoint(center) - bt.position()), inverse * transform().rotation()};
   if (*id_ == physics::WheelId::None)
     *id_ = scene.CreateWheel(s);
   else

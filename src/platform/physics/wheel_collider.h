@@ -23,17 +23,11 @@ struct WheelHit {
   float sidewaysSlip = 0;  // sideways ground speed, units per second
 };
 
-class WheelCollider : public Component {
+// Its suspension and tyre fields (radius, mass, suspensionDistance, spring, damper,
+// targetPosition, forwardFriction, sidewaysFriction) are physics::WheelTuning's.
+class WheelCollider : public Component, public physics::WheelTuning {
  public:
   Vec3 center;                  // in the object's local space
-  float radius = 0.5f;
-  float mass = 20;
-  float suspensionDistance = 0.3f;
-  float spring = 35000;
-  float damper = 4500;
-  float targetPosition = 0.5f;
-  float forwardFriction = 1;
-  float sidewaysFriction = 1;
   float motorTorque = 0;
   float brakeTorque = 0;
   float steerAngle = 0;
