@@ -30,33 +30,24 @@ NetworkIdentity* NetworkBehaviour::identity() const {
   return identity_->get();
 }
 
-bool NetworkBehaviour::isServer() const {
-  auto* id = identity();
-  return id && id->isServer();
+namespace {
+// What the object's identity says, or `none` on an object without one.
+template <class R>
+R ask(const NetworkIdentity* id, R (NetworkIdentity::*what)() const, R none) {
+  return id ? (id->*what)() : none;
 }
-bool NetworkBehaviour::isClient() const {
-  auto* id = identity();
-  return id && id->isClient();
-}
-bool NetworkBehaviour::isLocalPlayer() const {
-  auto* id = identity();
-  return id && id->isLocalPlayer();
-}
-bool NetworkBehaviour::hasAuthority() const {
-  auto* id = identity();
-  return id && id->hasAuthority();
-}
-NetId NetworkBehaviour::netId() const {
-  auto* id = identity();
-  return id ? id->netId() : 0;
-}
+}  // namespace
+
+bool NetworkBehaviour::isServer() const { return ask(identity(), &NetworkIdentity::isServer, false); }
+bool NetworkBehaviour::isClient() const { return ask(identity(), &NetworkIdentity::isClient, false); }
+bool NetworkBehaviour::isLocalPlayer() const { return ask(identity(), &NetworkIdentity::isLocalPlayer, false); }
+bool NetworkBehaviour::hasAuthority() const { return ask(identity(), &NetworkIdentity::hasAuthority, false); }
+NetId NetworkBehaviour::netId() const { return ask<NetId>(identity(), &NetworkIdentity::netId, 0); }
 NetworkConnection* NetworkBehaviour::connectionToClient() const {
-  auto* id = identity();
-  return id ? id->connectionToClient() : nullptr;
+  return ask<NetworkConnection*>(identity(), &NetworkIdentity::connectionToClient, nullptr);
 }
 NetworkConnection* NetworkBehaviour::connectionToServer() const {
-  auto* id = identity();
-  return id ? id->connectionToServer() : nullptr;
+  return ask<NetworkConnection*>(identity(), &NetworkIdentity::connectionToServer, nullptr);
 }
 
 uint32_t NetworkBehaviour::componentIndex() const {
