@@ -115,13 +115,11 @@ std::vector<detail::UseCheck>& recordedUses() {
 }
 }  // namespace
 
-const std::vector<std::string>& TypeRegistry::useProblems() {
-  if (!problems_) {
-    problems_.emplace();
-    for (detail::UseCheck check : recordedUses())
-      if (std::string problem = check(); !problem.empty()) problems_->push_back(std::move(problem));
-  }
-  return *problems_;
+std::vector<std::string> TypeRegistry::useProblems() {
+  std::vector<std::string> problems;
+  for (detail::UseCheck check : recordedUses())
+    if (std::string problem = check(); !problem.empty()) problems.push_back(std::move(problem));
+  return problems;
 }
 
 namespace detail {

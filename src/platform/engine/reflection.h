@@ -60,8 +60,9 @@ class TypeInfo {
   bool isA(const TypeInfo& other) const;
   // Bytes of one instance (what a copy of it holds in place).
   size_t size() const { return size_; }
-  // Registered as the one of its kind in a world (World::Singleton).
-  bool singleton() const { return singleton_; }
+  // Registered, or derived from a type registered, as the one of its kind in a world
+  // (World::Singleton).
+  bool singleton() const { return singleton_ || (base_ && base_->singleton()); }
 
   // Own fields/methods only; the find functions also search the base chain.
   const std::vector<FieldInfo>& ownFields() const { return fields_; }
@@ -134,16 +135,14 @@ class TypeRegistry {
   // True when some registered type answers a method of that name and arity by name.
   bool anyMethod(std::string_view name, int arity);
 
-  // What the recorded uses of the code find wrong with the registry; empty when it backs them
-  // all. Run once; every later call returns the same list.
-  const std::vector<std::string>& useProblems();
+  // What the recorded uses of the code find wrong with the registry; empty when it backs them all.
+  std::vector<std::string> useProblems();
 
  private:
   void link();
   std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName_;
   std::map<std::type_index, TypeInfo*> byType_;
   bool linked_ = false;
-  std::optional<std::vector<std::string>> problems_;
 };
 
 namespace detail {

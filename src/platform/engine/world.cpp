@@ -23,7 +23,7 @@ std::string defaultDataDir() {
 World* World::Current() { return g_current; }
 
 void RequireRegistryBacksCode() {
-  const std::vector<std::string>& problems = TypeRegistry::Instance().useProblems();
+  const std::vector<std::string> problems = TypeRegistry::Instance().useProblems();
   if (problems.empty()) return;
   std::string all;
   for (const std::string& p : problems) {

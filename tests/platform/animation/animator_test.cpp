@@ -291,6 +291,8 @@ TEST_F(AnimatorTest, ControllerFilesAndTheirErrors) {
   std::ofstream(dir / "animation" / "badmode.json")
       << R"({"parameters": [{"name": "f", "type": "float"}],
              "states": [{"name": "A", "transitions": [{"to": "A", "conditions": [{"parameter": "f", "mode": "if"}]}]}]})";
+  std::ofstream(dir / "animation" / "typo.json")
+      << R"({"states": [{"name": "A", "events": [{"time": 0.5, "function": "OnActoin"}]}]})";
   {
     WorldOptions options;
     options.name = "files";
@@ -306,6 +308,8 @@ TEST_F(AnimatorTest, ControllerFilesAndTheirErrors) {
 
     struct Bad { const char* name; const char* expect; };
     for (const Bad& b : {Bad{"broken", "/states/0/transitions/0/to"}, Bad{"badmode", "needs a bool parameter"},
+                         Bad{"typo", "typo.json: /states/0/events/0/function: no component has a method \"OnActoin\" "
+                                     "taking 0 argument(s)"},
                          Bad{"missing", "cannot be read"}, Bad{"../door", "not a controller name"}}) {
       auto* a = w.CreateObject(b.name)->AddComponent<Animator>();
       a->controller = b.name;

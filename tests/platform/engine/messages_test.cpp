@@ -54,6 +54,20 @@ TEST_F(Messages, ArgumentsConvertBetweenNumbersAndStrings) {
   EXPECT_EQ(capture->count(LogLevel::Error, "SendMessage Named on Probe: the arguments do not match"), 1);
 }
 
+TEST_F(Messages, ByMemberTheyReachEveryComponentAnsweringTheName) {
+  mid->AddComponent<Listener>();
+  mid->SendMessage<&Probe::Hit>();
+  EXPECT_EQ(hits(mid), 1);
+  EXPECT_EQ(mid->GetComponent<Listener>()->hits, 1) << "another class answering the name hears it too";
+  leaf->SendMessageUpwards<&Probe::HitBy>(2.9f);  // converted to the int parameter here
+  EXPECT_EQ(hits(root), 2);
+  root->BroadcastMessage<&Probe::HitBy>(1);
+  EXPECT_EQ(hits(leaf), 3);
+  root->GetComponent<Probe>()->SendMessage<&Probe::Named>(SendMessageOptions::RequireReceiver, "three");
+  EXPECT_EQ(Journal().back(), "Root.Named(three)");
+  EXPECT_TRUE(capture->lines().empty());
+}
+
 TEST_F(Messages, MissingReceiverIsAnErrorOnlyWhenRequired) {
   root->SendMessage("Nobody");
   EXPECT_TRUE(capture->lines().empty());

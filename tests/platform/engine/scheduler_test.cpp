@@ -50,6 +50,7 @@ class Sequencer : public Component {
     mark("ping");
     Journal().push_back("ping");
   }
+  void Pong() { mark("pong"); }  // not registered: code reaches it by member only
 };
 
 NORVO_COMPONENT(Sequencer, Component) { type.methods<&Self::Ping>(); }
@@ -144,6 +145,27 @@ TEST_F(Scheduling, TimersByMethodName) {
   seq->Invoke("Missing", 0);
   frames(1);
   EXPECT_EQ(capture.count(LogLevel::Error, "Trying to Invoke method: Sequencer.Missing couldn't be called."), 1);
+}
+
+TEST_F(Scheduling, TimersByMemberCallItDirectlyAndAnswerToItsName) {
+  seq->Invoke<&Sequencer::Pong>(0.25f);
+  seq->InvokeRepeating<&Sequencer::Ping>(0.1f, 0.2f);
+  EXPECT_TRUE(seq->IsInvoking<&Sequencer::Pong>());
+  EXPECT_TRUE(seq->IsInvoking("Ping")) << "one timer by either name";
+  frames(3);  // t = 0.3
+  EXPECT_EQ(seq->steps, (std::vector<std::string>{"ping@2", "pong@4", "ping@4"}));
+  EXPECT_FALSE(seq->IsInvoking<&Sequencer::Pong>());
+  seq->CancelInvoke("Ping");
+  frames(3);
+  EXPECT_EQ(seq->steps.size(), 3u);
+
+  LogCapture capture(world.log());
+  Probe* probe = seq->object().AddComponent<Probe>();
+  probe->Invoke<&Sequencer::Pong>(0);
+  EXPECT_EQ(capture.count(LogLevel::Error, "Trying to Invoke method: Probe.Pong couldn't be called: it is a method of "
+                                           "another class."),
+            1);
+  EXPECT_FALSE(probe->IsInvoking("Pong"));
 }
 
 TEST_F(Scheduling, TimersStopWhenTheirComponentIsDestroyed) {

@@ -164,6 +164,39 @@ TEST(ReplicationRegistry, BitsFollowDeclarationOrderAndDerivedClassesContinue) {
   EXPECT_EQ(table.calls.at(NetCallId("Tally", NetCallKind::TargetRpc, "TargetWhisper"))->name, "TargetWhisper");
 }
 
+// What the start-up check says of a setter or call that the registration does not back.
+class Unsynced : public NetworkBehaviour {
+ public:
+  int Plain = 0;
+  void CmdLoose() {}
+};
+NORVO_NETWORK_COMPONENT(Unsynced, NetworkBehaviour) { type.fields<&Self::Plain>(); }
+
+TEST(ReplicationRegistry, SettersAndCallsOfUnregisteredMembersAreNamed) {
+  EXPECT_EQ(detail::SyncVarUseProblem<&Tally::Score>(), "");
+  EXPECT_EQ(detail::SyncVarUseProblem<&Unsynced::Plain>(),
+            "SetSyncVar on Unsynced::Plain, which is not registered as a synchronised variable of Unsynced");
+  EXPECT_EQ((detail::NetCallUseProblem<&Tally::CmdAdd, NetCallKind::Cmd>()), "");
+  EXPECT_EQ((detail::NetCallUseProblem<&Tally::CmdAdd, NetCallKind::Rpc>()),
+            "Rpc Tally::CmdAdd is called, but it is not registered as one");
+  EXPECT_EQ((detail::NetCallUseProblem<&Unsynced::CmdLoose, NetCallKind::Cmd>()),
+            "Cmd Unsynced::CmdLoose is called, but it is not registered as one");
+}
+
+TEST(ReplicationRegistry, AComponentFindsAnIdentityThatCameAfterItLooked) {
+  World w;
+  World::Scope scope(w);
+  SceneObject* o = w.CreateObject("o");
+  auto* b = o->AddComponent<Tally>();
+  EXPECT_EQ(b->identity(), nullptr);
+  auto* id = o->AddComponent<NetworkIdentity>();
+  EXPECT_EQ(b->identity(), id);
+  w.Destroy(id);
+  w.Tick(0.02f);
+  EXPECT_EQ(b->identity(), nullptr) << "a destroyed identity is not kept";
+  EXPECT_FALSE(b->isServer());
+}
+
 TEST(ReplicationRegistry, WholeStateHasNoMaskAndUpdatesCarryTheDirtyValuesInOrder) {
   World w;
   World::Scope scope(w);
