@@ -1,23 +1,43 @@
 # norvo_link_whole(target lib...): component types and engine services register themselves from
 # static initialisers, so their libraries are linked whole or the linker would drop the
-# registrations. Linking the game whole also links every engine service whole. Each archive is
-# named once inside one --whole-archive group (naming one twice would define its symbols twice);
-# the ordinary links that follow only bring the usage requirements.
-function(norvo_link_whole target)
-  set(libs ${ARGN})
-  if("norvo_game" IN_LIST libs)
-    get_target_property(services norvo_platform INTERFACE_LINK_LIBRARIES)
-    list(APPEND libs ${services})
+# registrations. Every engine library the named ones depend on is linked whole as well: code of
+# one library may look up a type of another (the audio service finds the listeners), and the
+# game depends on every engine service. Each archive is named once inside one --whole-archive
+# group (naming one twice would define its symbols twice); the ordinary links that follow only
+# bring the usage requirements.
+
+# Appends `lib` and the project's libraries it depends on, through interface libraries too, to
+# the list variable `out`.
+function(norvo_library_closure lib out)
+  set(seen ${${out}})
+  if(lib IN_LIST seen OR NOT TARGET ${lib})
+    return()
   endif()
-  list(REMOVE_DUPLICATES libs)
+  list(APPEND seen ${lib})
+  get_target_property(deps ${lib} INTERFACE_LINK_LIBRARIES)
+  if(deps)
+    foreach(dep ${deps})
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" dep "${dep}")
+      if(dep MATCHES "^norvo_")
+        norvo_library_closure(${dep} seen)
+      endif()
+    endforeach()
+  endif()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+function(norvo_link_whole target)
+  set(libs "")
+  foreach(lib ${ARGN})
+    norvo_library_closure(${lib} libs)
+  endforeach()
   set(files "")
   foreach(lib ${libs})
-    # The interface list also holds CMake's directory markers ("::@..."); only targets count.
-    if(lib MATCHES "^::@" OR NOT TARGET ${lib})
-      continue()
+    get_target_property(kind ${lib} TYPE)
+    if(kind STREQUAL "STATIC_LIBRARY")
+      target_link_libraries(${target} PRIVATE ${lib})
+      string(APPEND files " $<TARGET_FILE:${lib}>")
     endif()
-    target_link_libraries(${target} PRIVATE ${lib})
-    string(APPEND files " $<TARGET_FILE:${lib}>")
   endforeach()
   target_link_options(${target} PRIVATE "SHELL:-Wl,--whole-archive${files} -Wl,--no-whole-archive")
 endfunction()

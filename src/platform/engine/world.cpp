@@ -273,8 +273,9 @@ std::vector<Component*> World::ofType(const TypeInfo* type, bool includeInactive
       if (firstOnly) break;  // the earliest of this type; the earliest of all is picked below
     }
   }
-  std::sort(out.begin(), out.end(), [](const Component* a, const Component* b) { return a->order_ < b->order_; });
-  if (firstOnly && out.size() > 1) out.resize(1);
+  auto earlier = [](const Component* a, const Component* b) { return a->order_ < b->order_; };
+  if (firstOnly && out.size() > 1) return {*std::min_element(out.begin(), out.end(), earlier)};
+  std::sort(out.begin(), out.end(), earlier);
   return out;
 }
 
