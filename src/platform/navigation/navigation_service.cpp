@@ -21,15 +21,16 @@ const bool kSettingsRegistered = [] {
     const std::pair<const char*, float*> floats[] = {
         {"agentRadius", &s.agentRadius}, {"agentHeight", &s.agentHeight}, {"agentMaxClimb", &s.agentMaxClimb},
         {"agentMaxSlope", &s.agentMaxSlope}, {"cellSize", &s.cellSize}, {"cellHeight", &s.cellHeight}};
-    for (const auto& [key, value] : v.members()) {
+    for (const auto& member : v.members()) {
+      const std::string& key = member.first;
       DataContext::At at(ctx, key);
       if (key == "tileSize") {
-        readValue(s.tileSize, value, ctx);
+        readValue(s.tileSize, member.second, ctx);
         continue;
       }
       auto f = std::find_if(std::begin(floats), std::end(floats), [&](auto& p) { return key == p.first; });
       if (f == std::end(floats)) ctx.fail("unknown navigation setting");
-      readValue(*f->second, value, ctx);
+      readValue(*f->second, member.second, ctx);
     }
   });
   return true;
