@@ -261,21 +261,39 @@ void World::forgetComponent(Component& c) {
   orderDirty_ = true;
 }
 
-std::vector<Component*> World::ofType(const TypeInfo* type, bool includeInactive, bool firstOnly) const {
+template <class F>
+void World::eachListOfType(const TypeInfo* type, F&& each) const {
+  if (!type) return;
+  for (const TypeInfo* t : type->selfAndDerived())
+    if (auto it = byType_.find(t); it != byType_.end()) each(it->second);
+}
+
+namespace {
+bool findable(const Component* c, bool includeInactive) {
+  return c && !c->destroyed() && (includeInactive || c->object().activeInHierarchy());
+}
+}  // namespace
+
+Component* World::firstOfType(const TypeInfo* type, bool includeInactive) const {
+  Component* first = nullptr;
+  // Each list is in creation order: its first findable one competes with the other types' firsts.
+  eachListOfType(type, [&](const std::vector<Component*>& list) {
+    for (Component* c : list)
+      if (findable(c, includeInactive)) {
+        if (!first || c->order_ < first->order_) first = c;
+        break;
+      }
+  });
+  return first;
+}
+
+std::vector<Component*> World::allOfType(const TypeInfo* type, bool includeInactive) const {
   std::vector<Component*> out;
-  if (!type) return out;
-  for (const TypeInfo* t : type->selfAndDerived()) {
-    auto it = byType_.find(t);
-    if (it == byType_.end()) continue;
-    for (Component* c : it->second) {
-      if (!c || c->destroyed_ || !(includeInactive || c->object().activeInHierarchy())) continue;
-      out.push_back(c);
-      if (firstOnly) break;  // the earliest of this type; the earliest of all is picked below
-    }
-  }
-  auto earlier = [](const Component* a, const Component* b) { return a->order_ < b->order_; };
-  if (firstOnly && out.size() > 1) return {*std::min_element(out.begin(), out.end(), earlier)};
-  std::sort(out.begin(), out.end(), earlier);
+  eachListOfType(type, [&](const std::vector<Component*>& list) {
+    for (Component* c : list)
+      if (findable(c, includeInactive)) out.push_back(c);
+  });
+  std::sort(out.begin(), out.end(), [](const Component* a, const Component* b) { return a->order_ < b->order_; });
   return out;
 }
 

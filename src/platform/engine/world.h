@@ -147,13 +147,12 @@ class World {
   std::vector<SceneObject*> FindObjectsWithTag(std::string_view tag) const;
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
-    std::vector<Component*> found = ofType(registeredType<T>(), includeInactive, true);
-    return found.empty() ? nullptr : static_cast<T*>(found.front());
+    return static_cast<T*>(firstOfType(registeredType<T>(), includeInactive));
   }
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
-    for (Component* c : ofType(registeredType<T>(), includeInactive, false))
+    for (Component* c : allOfType(registeredType<T>(), includeInactive))
       out.push_back(static_cast<T*>(c));
     return out;
   }
@@ -201,7 +200,11 @@ class World {
   void compactOrder();
   void indexComponent(Component& c);
   void forgetComponent(Component& c);
-  std::vector<Component*> ofType(const TypeInfo* type, bool includeInactive, bool firstOnly) const;
+  // Live components that are `type` or derive from it, in creation order.
+  Component* firstOfType(const TypeInfo* type, bool includeInactive) const;
+  std::vector<Component*> allOfType(const TypeInfo* type, bool includeInactive) const;
+  template <class F>
+  void eachListOfType(const TypeInfo* type, F&& each) const;
   template <class T>
   static const TypeInfo* registeredType() {
     static_assert(std::is_base_of_v<Component, T>);
