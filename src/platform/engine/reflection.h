@@ -158,6 +158,13 @@ struct UseRecord {
 // The C++ name of a type, as written in code ("norvo::DamageManager").
 std::string CodeName(const std::type_info& type);
 
+// The name T is registered under, or its name in code when it is not registered.
+template <class T>
+std::string RegisteredName() {
+  const TypeInfo* type = TypeRegistry::Instance().find<T>();
+  return type ? type->name() : CodeName(typeid(T));
+}
+
 // The problem of a use of component type T by code, or "".
 template <class T>
 std::string TypeUseProblem() {

@@ -261,14 +261,16 @@ void World::forgetComponent(Component& c) {
   orderDirty_ = true;
 }
 
+namespace {
+// Calls `each` with the list of live components of `type` and of each type derived from it.
 template <class F>
-void World::eachListOfType(const TypeInfo* type, F&& each) const {
+void eachListOfType(const std::unordered_map<const TypeInfo*, std::vector<Component*>>& byType, const TypeInfo* type,
+                    F&& each) {
   if (!type) return;
   for (const TypeInfo* t : type->selfAndDerived())
-    if (auto it = byType_.find(t); it != byType_.end()) each(it->second);
+    if (auto it = byType.find(t); it != byType.end()) each(it->second);
 }
 
-namespace {
 bool findable(const Component* c, bool includeInactive) {
   return c && !c->destroyed() && (includeInactive || c->object().activeInHierarchy());
 }
@@ -277,7 +279,7 @@ bool findable(const Component* c, bool includeInactive) {
 Component* World::firstOfType(const TypeInfo* type, bool includeInactive) const {
   Component* first = nullptr;
   // Each list is in creation order: its first findable one competes with the other types' firsts.
-  eachListOfType(type, [&](const std::vector<Component*>& list) {
+  eachListOfType(byType_, type, [&](const std::vector<Component*>& list) {
     for (Component* c : list)
       if (findable(c, includeInactive)) {
         if (!first || c->order_ < first->order_) first = c;
@@ -289,7 +291,7 @@ Component* World::firstOfType(const TypeInfo* type, bool includeInactive) const 
 
 std::vector<Component*> World::allOfType(const TypeInfo* type, bool includeInactive) const {
   std::vector<Component*> out;
-  eachListOfType(type, [&](const std::vector<Component*>& list) {
+  eachListOfType(byType_, type, [&](const std::vector<Component*>& list) {
     for (Component* c : list)
       if (findable(c, includeInactive)) out.push_back(c);
   });

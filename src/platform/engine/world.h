@@ -203,8 +203,6 @@ class World {
   // Live components that are `type` or derive from it, in creation order.
   Component* firstOfType(const TypeInfo* type, bool includeInactive) const;
   std::vector<Component*> allOfType(const TypeInfo* type, bool includeInactive) const;
-  template <class F>
-  void eachListOfType(const TypeInfo* type, F&& each) const;
   template <class T>
   static const TypeInfo* registeredType() {
     static_assert(std::is_base_of_v<Component, T>);

@@ -4,10 +4,12 @@
 // are registered with NORVO_NETWORK_COMPONENT (net_types.h); this class provides what the game's
 // code calls:
 //
-//   void SetSyncVar<&DamageManager::HP>(uint8_t v) { SetSyncVar<&DamageManager::HP>(v); }   // setter: hook on the host, dirty bit
-//   Command<&DamageManager::CmdRespawn>(team, spawner);                // owner -> server (at once on the server)
-//   Rpc<&DamageManager::RpcODead>(killer, me, "Kill");                 // server -> every ready client
-//   TargetRpc<&PlayerConnector::TargetSpawned>(connection);            // server -> one client
+//   SetSyncVar<&DamageManager::HP>(hp);                  // the setter: hook on the host, dirty bit
+//   Command<&DamageManager::CmdRespawn>(team, spawner);  // owner -> server (at once on the server)
+//   Rpc<&DamageManager::RpcODead>(killer, me, "Kill");   // server -> every ready client
+//   TargetRpc<&PlayerConnector::TargetSpawned>(conn);    // server -> one client
+//
+// A plain assignment (`HP = hp`) changes the value on this machine only.
 //
 // Serialising defaults to the registered variables: the whole state in declaration order, or
 // the packed dirty mask followed by the dirty values.
@@ -43,21 +45,17 @@ const NetCallInfo* NetCallOf() {
 
 template <auto Member>
 std::string SyncVarUseProblem() {
-  using C = typename MemberOf<decltype(Member)>::Class;
   if (SyncVarOf<Member>()) return {};
-  const TypeInfo* type = TypeRegistry::Instance().find<C>();
-  const std::string name = type ? type->name() : CodeName(typeid(C));
+  const std::string name = RegisteredName<typename MemberOf<decltype(Member)>::Class>();
   return "SetSyncVar on " + name + "::" + std::string(MemberName<Member>()) +
          ", which is not registered as a synchronised variable of " + name;
 }
 
 template <auto Method, NetCallKind Kind>
 std::string NetCallUseProblem() {
-  using C = typename MemberOf<decltype(Method)>::Class;
   const NetCallInfo* call = NetCallOf<Method>();
   if (call && call->kind == Kind) return {};
-  const TypeInfo* type = TypeRegistry::Instance().find<C>();
-  const std::string name = type ? type->name() : CodeName(typeid(C));
+  const std::string name = RegisteredName<typename MemberOf<decltype(Method)>::Class>();
   return std::string(NetCallKindWord(Kind)) + " " + name + "::" + std::string(MemberName<Method>()) +
          " is called, but it is not registered as one";
 }
