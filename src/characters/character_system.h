@@ -1,0 +1,133 @@
+#pragma once
+// The networked character: a damageable thing with a body state, movement requests for its motor
+// and the relays that carry its attacks from the acting client through the server to every
+// machine. Each machine casts a relayed attack itself; HP changes only where the server casts.
+// Its per-frame step recognises the local player's own copy, sends the moving copy's transform a
+// few times a second on the unreliable channel, and lets every other copy follow it smoothly.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "characters/character_motor.h"
+#include "characters/damage_manager.h"
+#include "characters/hit_caster.h"
+#include "platform/animation/animator.h"
+
+namespace norvo {
+
+// What one body state (standing, crouching, lying, falling, …) allows.
+struct BodyStatePreset {
+  float MoveSpeed = 3;
+  float MoveSpeedMax = 5;   // while sprinting
+  float FPSCameraMinY = -90;  // look limits of the first-person camera in this state
+  float FPSCameraMaxY = 90;
+  float UpperChestOffset = -90;
+};
+
+class CharacterSystem : public DamageManager {
+ public:
+  std::string CharacterKey;  // synchronised: the saved character this one plays
+  Ref<CharacterController> controller;
+  Ref<CharacterMotor> Motor;
+  Ref<Animator> animator;
+  Ref<HitCaster> rayActive;
+  bool Sprint = false;
+  bool IsMine = false;  // this copy is the local player's own character; recomputed each frame
+  std::vector<BodyStatePreset> MovementPreset{BodyStatePreset{}};
+  float CurrentMoveSpeed = 0.9f;
+  float CurrentMoveSpeedMax = 1.5f;
+  float TurnSpeed = 5;  // no game logic reads it
+  uint8_t MovementIndex = 0;  // synchronised: the current body state
+  Vec3 MoveVelocity;          // smoothed horizontal velocity, for the move animation
+  float PrimaryWeaponDistance = 1;  // attack reach the AI keeps to
+  int PrimaryItemType = 0;          // no game logic reads it
+  int AttackType = 0;
+  // The character's own, bare-handed attack.
+  uint8_t Damage = 2;
+  float DamageLength = 1;
+  uint8_t Penetrate = 1;
+  Vec3 DamageOffset{0, 1, 0};
+  std::vector<AudioClip> DamageSound;
+  std::vector<AudioClip> SoundIdle;
+  float spdMovAtkMult = 1;  // animal kinds stand still while they strike
+
+  // Transform synchronisation.
+  Vec3 positionSync;        // synchronised: the newest position received
+  float rotationYSync = 0;  // synchronised: the newest yaw received, degrees
+  float SendRate = 5;       // sends per second
+  bool isSeeAround = false; // a player is near this computer-controlled character
+  float currentSendingRate = 5;
+  bool isServerControl = false;  // the server's copy moves by its motor though no player owns it
+  Vec3 positionLastTrip;
+  Vec3 positionLate;
+  float timeTmpsending = 0;
+  float timeLastTrip = 0;
+  float latencyTime = 0;
+  Vec3 positionInterpolate;
+  Quat rotationInterpolate;
+  Vec3 previousPosition;
+
+  // Filled by the character kinds.
+  virtual void PlayAttackAnimation(bool /*attacking*/, int /*attacktype*/) {}
+  virtual void PlayMoveAnimation(float /*magnitude*/) {}
+
+  void Awake() override;
+  void Update() override;
+
+  void SetupAwake();
+  void UpdateFunction();
+  void UpdatePosition();
+
+  void Move(Vec3 directionVector);
+  void MoveTo(Vec3 dir);
+  void MoveToPosition(Vec3 position);
+  float GetCurrentMoveSpeed();
+  void Sit();
+  void Sit(uint8_t state);
+
+  void AttackAnimation(int attacktype);
+  void AttackAnimation();
+  void AttackTo(Vec3 direction, uint8_t attacktype);
+
+  void DoDamage();
+  void DoDamage(Vec3 origin, Vec3 direction, uint8_t num, uint8_t spread, uint8_t seed, uint8_t damage, float distance,
+                uint8_t penetrate, int id, uint8_t team);
+  void DoDamageByItemIndex(Vec3 origin, Vec3 direction, int itemid, uint8_t seed);
+  void DoOverlapDamage(Vec3 origin, Vec3 direction, uint8_t damage, float distance, float dot, int id, uint8_t team);
+
+  void PlayDamageSound();
+  void PlayIdleSound();
+
+  void CmdChangeState(uint8_t state);
+  void RpcChangeState(uint8_t state);
+  void CmdAttackAnimation(uint8_t attacktype);
+  void RpcAttackAnimation(uint8_t attacktype);
+  void CmdattackTo(Vec3 direction, uint8_t attacktype);
+  void CmddoDamage(Vec3 origin, Vec3 direction, uint8_t num, uint8_t spread, uint8_t seed, uint8_t damage,
+                   float distance, uint8_t penetrate, int id, uint8_t team);
+  void RpcdoDamage(Vec3 origin, Vec3 direction, uint8_t num, uint8_t spread, uint8_t seed, uint8_t damage,
+                   float distance, uint8_t penetrate, int id, uint8_t team);
+  void CmddoDamagebyItemIndex(Vec3 origin, Vec3 direction, int itemid, uint8_t seed);
+  void RpcdoDamagebyItemIndex(Vec3 origin, Vec3 direction, int itemid, uint8_t seed);
+  void CmddoOverlapDamage(Vec3 origin, Vec3 direction, uint8_t damage, float distance, float dot, int id,
+                          uint8_t team);
+  void RpcdoOverlapDamage(Vec3 origin, Vec3 direction, uint8_t damage, float distance, float dot, int id,
+                          uint8_t team);
+  void CmdUpdateTransform(Vec3 position, float rotationY);
+  void RpcUpdateTransform(Vec3 newposition, float rotationY);
+
+  // The most an attack of this character may do: its held weapon's numbers, else its bare attack's.
+  // The server holds every relayed attack to it.
+  ShotCast AttackLimit() const;
+  // The shot the weapon registered for `itemid` fires, when this character can fire one.
+  std::optional<ShotCast> WeaponShot(int itemid) const;
+
+ private:
+  void doDamage(const ShotCast& shot);
+  void doOverlapDamage(const OverlapCast& sweep);
+  void PlayOneOf(const std::vector<AudioClip>& clips);
+  bool IsFollower() const;
+};
+
+}  // namespace norvo
