@@ -59,7 +59,8 @@ def main():
 
     ground, wall, floor, wood = "#7A8B5AFF", "#A89F91FF", "#6E6A64FF", "#8B5A2BFF"
     objects = [
-        {"name": "NorvoManager", "components": [{"type": "NorvoManager"}]},
+        # A level opened on its own has no boot scene to bring the game manager.
+        {"name": "NorvoManager", "components": [{"type": "NorvoManager"}, {"type": "GameManager"}]},
         {"name": "Sun", "rotation": [50, -30, 0], "components": [{"type": "Light", "color": "#FFF4E0FF", "intensity": 1.0}]},
         {"name": "Terrain", "layer": 8, "position": list(CORNER), "components": [
             {"type": "TerrainCollider", "samplesX": SAMPLES, "samplesZ": SAMPLES, "spacingX": spacing,
@@ -92,7 +93,7 @@ def main():
             {"type": "MeshRenderer", "mesh": "Box", "material": {"color": "#3C6E91FF"}}]},
         # The player's character until the network game spawns players.
         {"name": "Survivor", "template": "templates/characters/survivor", "position": [0, 0.05, 0],
-         "components": [{"type": "StatusText"}]},
+         "components": [{"type": "LevelPlayer"}, {"type": "StatusText"}]},
         # Reads the keyboard and mouse for whichever character the local player plays.
         {"name": "PlayerInput", "components": [{"type": "PlayerInputController"}]},
     ]

@@ -101,7 +101,7 @@ class EnetTransport final : public Transport {
       enet_packet_destroy(packet);
       return false;
     }
-    counters_.userBytesOut += bytes.size();
+    counters_.countOut(channel, bytes.size());
     return true;
   }
 
@@ -196,7 +196,7 @@ class EnetTransport final : public Transport {
         const ConnectionId id = IdOf(ev.peer);
         ENetPacket* packet = ev.packet;
         if (id != 0 && ev.channelID < kChannelCount && packet->dataLength <= maxMessageBytes_) {
-          counters_.userBytesIn += packet->dataLength;
+          counters_.countIn(ev.channelID, packet->dataLength);
           local_.push_back(TransportEvent{TransportEvent::Type::Data, id, ev.channelID,
                                           std::vector<uint8_t>(packet->data, packet->data + packet->dataLength)});
         } else if (id != 0) {

@@ -109,7 +109,7 @@ class InProcessTransport final : public Transport {
     p.to = c.remoteId;
     p.channel = channel;
     p.data.assign(bytes.begin(), bytes.end());
-    counters_.userBytesOut += bytes.size();
+    counters_.countOut(channel, bytes.size());
     double due = hub_.now + hub_.Delay();
     if (channel == kReliableChannel) {
       // Reliable and ordered: never arrives before an earlier reliable message of this connection.
@@ -255,7 +255,7 @@ class InProcessTransport final : public Transport {
           if (p.sequence <= it->second.lastSequenceIn) return;  // overtaken: sequenced, so dropped
           it->second.lastSequenceIn = p.sequence;
         }
-        counters_.userBytesIn += p.data.size();
+        counters_.countIn(p.channel, p.data.size());
         Emit(TransportEvent::Type::Data, p.to, p.channel, std::move(p.data));
         return;
     }

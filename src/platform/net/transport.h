@@ -5,6 +5,7 @@
 // happens behind the caller's back: events queue up until Poll(), on the caller's thread.
 // Implementations: ENet over UDP (enet_transport.h) and an in-process hub for tests
 // (in_process_transport.h).
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -38,9 +39,39 @@ struct TransportEvent {
 
 // `bytes*` count what went over the wire (headers, acknowledgements and control traffic
 // included); `userBytes*` only the message payloads handed to Send() and delivered by Poll().
+// `channels` splits the messages and their payload bytes by channel.
 struct TransportCounters {
   uint64_t bytesOut = 0, bytesIn = 0;
   uint64_t userBytesOut = 0, userBytesIn = 0;
+  struct Channel {
+    uint64_t messagesOut = 0, messagesIn = 0;
+    uint64_t userBytesOut = 0, userBytesIn = 0;
+  };
+  std::array<Channel, kChannelCount> channels{};
+
+  void countOut(uint8_t channel, size_t bytes) {
+    userBytesOut += bytes;
+    ++channels[channel].messagesOut;
+    channels[channel].userBytesOut += bytes;
+  }
+  void countIn(uint8_t channel, size_t bytes) {
+    userBytesIn += bytes;
+    ++channels[channel].messagesIn;
+    channels[channel].userBytesIn += bytes;
+  }
+  TransportCounters& operator+=(const TransportCounters& o) {
+    bytesOut += o.bytesOut;
+    bytesIn += o.bytesIn;
+    userBytesOut += o.userBytesOut;
+    userBytesIn += o.userBytesIn;
+    for (size_t c = 0; c < channels.size(); ++c) {
+      channels[c].messagesOut += o.channels[c].messagesOut;
+      channels[c].messagesIn += o.channels[c].messagesIn;
+      channels[c].userBytesOut += o.channels[c].userBytesOut;
+      channels[c].userBytesIn += o.channels[c].userBytesIn;
+    }
+    return *this;
+  }
 };
 
 class Transport {

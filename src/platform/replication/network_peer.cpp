@@ -89,11 +89,7 @@ TransportCounters NetworkPeer::counters() const {
   TransportCounters total;
   for (const Transport* t : {server_.get(), client_.get()}) {
     if (!t) continue;
-    TransportCounters c = t->counters();
-    total.bytesOut += c.bytesOut;
-    total.bytesIn += c.bytesIn;
-    total.userBytesOut += c.userBytesOut;
-    total.userBytesIn += c.userBytesIn;
+    total += t->counters();
   }
   return total;
 }

@@ -4,9 +4,11 @@
 // bytes to a peer directly, for messages no honest peer would send.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/engine/world.h"
@@ -49,12 +51,16 @@ struct RawEnd {
 
 class Peers {
  public:
-  explicit Peers(std::string dataDir, uint64_t seed = 1) : hub(seed), dataDir_(std::move(dataDir)) {}
+  // In process, the worlds meet on the hub; over UDP they use the real transport on loopback and
+  // each frame waits a moment for the datagrams.
+  enum class Wire { InProcess, Udp };
+  explicit Peers(std::string dataDir, uint64_t seed = 1, Wire wire = Wire::InProcess)
+      : hub(seed), dataDir_(std::move(dataDir)), wire_(wire) {}
 
   World& add(const std::string& name) {
     worlds_.push_back(std::make_unique<World>(WorldOptions{}.withName(name).withData(dataDir_)));
     World& w = *worlds_.back();
-    w.service<NetworkPeer>().SetTransportFactory([this] { return hub.CreateTransport(); });
+    if (wire_ == Wire::InProcess) w.service<NetworkPeer>().SetTransportFactory([this] { return hub.CreateTransport(); });
     return w;
   }
   static NetworkPeer& peer(World& w) { return w.service<NetworkPeer>(); }
@@ -72,6 +78,7 @@ class Peers {
       hub.SetTime(now_);
       for (auto& w : worlds_) w->Tick(dt);
       for (auto& r : raws_) r->Drain();
+      if (wire_ == Wire::Udp) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
   // Ticks until `done` holds, at most `frames` frames; true when it held.
@@ -87,6 +94,7 @@ class Peers {
 
  private:
   std::string dataDir_;
+  Wire wire_;
   double now_ = 0;
   std::vector<std::unique_ptr<World>> worlds_;
   std::vector<std::unique_ptr<RawEnd>> raws_;

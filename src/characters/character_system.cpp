@@ -1,0 +1,301 @@
+#include "characters/character_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/game_manager.h"
+#include "core/norvo.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/world.h"
+
+namespace norvo {
+
+NORVO_RECORD(BodyStatePreset) {
+  record.fields<&Self::MoveSpeed, &Self::MoveSpeedMax, &Self::FPSCameraMinY, &Self::FPSCameraMaxY,
+                &Self::UpperChestOffset>();
+}
+
+NORVO_COMPONENT(HitCaster, Component) {}
+
+NORVO_NETWORK_COMPONENT(CharacterSystem, DamageManager) {
+  type.syncVars<&Self::CharacterKey>();
+  type.fields<&Self::Sprint, &Self::MovementPreset, &Self::CurrentMoveSpeed, &Self::CurrentMoveSpeedMax,
+              &Self::TurnSpeed>();
+  type.syncVars<&Self::MovementIndex>();
+  type.fields<&Self::PrimaryWeaponDistance, &Self::PrimaryItemType, &Self::AttackType, &Self::Damage,
+              &Self::DamageLength, &Self::Penetrate, &Self::DamageOffset, &Self::DamageSound, &Self::SoundIdle,
+              &Self::spdMovAtkMult>();
+  type.syncVars<&Self::positionSync, &Self::rotationYSync>();
+  type.fields<&Self::SendRate, &Self::isSeeAround, &Self::isServerControl>();
+  type.commands<&Self::CmdChangeState, &Self::CmdAttackAnimation, &Self::CmdattackTo, &Self::CmddoDamage,
+                &Self::CmddoDamagebyItemIndex, &Self::CmddoOverlapDamage>()
+      .rpcs<&Self::RpcChangeState, &Self::RpcAttackAnimation, &Self::RpcdoDamage, &Self::RpcdoDamagebyItemIndex,
+            &Self::RpcdoOverlapDamage>()
+      .commands<&Self::CmdUpdateTransform>(kUnreliableChannel)
+      .rpcs<&Self::RpcUpdateTransform>(kUnreliableChannel);
+  type.methods<static_cast<void (Self::*)()>(&Self::Sit), static_cast<void (Self::*)(uint8_t)>(&Self::Sit),
+               static_cast<void (Self::*)()>(&Self::AttackAnimation),
+               static_cast<void (Self::*)(int)>(&Self::AttackAnimation), &Self::AttackTo,
+               static_cast<void (Self::*)()>(&Self::DoDamage), &Self::MoveTo, &Self::MoveToPosition,
+               &Self::PlayDamageSound, &Self::PlayIdleSound>();
+}
+
+void CharacterSystem::Awake() { SetupAwake(); }
+
+void CharacterSystem::Update() { UpdateFunction(); }
+
+void CharacterSystem::SetupAwake() {
+  Motor = Ref<CharacterMotor>(GetComponent<CharacterMotor>());
+  controller = Ref<CharacterController>(GetComponent<CharacterController>());
+  if (!Audiosource) Audiosource = Ref<AudioSource>(GetComponent<AudioSource>());
+  animator = Ref<Animator>(GetComponent<Animator>());
+  rayActive = Ref<HitCaster>(GetComponent<HitCaster>());
+  spdMovAtkMult = 1;
+  positionSync = transform().position();
+  rotationYSync = transform().eulerAngles().y;
+  positionLate = positionLastTrip = positionSync;
+  previousPosition = positionSync;
+}
+
+// ---- Movement requests: they set the motor's input; the motor moves the body.
+
+float CharacterSystem::GetCurrentMoveSpeed() {
+  if (MovementIndex >= MovementPreset.size()) SetSyncVar<&CharacterSystem::MovementIndex>(0);
+  if (MovementIndex < MovementPreset.size()) {
+    CurrentMoveSpeed = MovementPreset[MovementIndex].MoveSpeed;
+    CurrentMoveSpeedMax = MovementPreset[MovementIndex].MoveSpeedMax;
+  }
+  if (Sprint) CurrentMoveSpeed = CurrentMoveSpeedMax;
+  return CurrentMoveSpeed;
+}
+
+void CharacterSystem::Move(Vec3 directionVector) {
+  if (CharacterMotor* motor = Motor.get(); motor && motor->isActiveAndEnabled()) motor->inputMoveDirection = directionVector;
+}
+
+void CharacterSystem::MoveTo(Vec3 dir) { Move(dir * GetCurrentMoveSpeed() * spdMovAtkMult); }
+
+void CharacterSystem::MoveToPosition(Vec3 position) {
+  float speed = GetCurrentMoveSpeed();
+  Vec3 d = ClampMagnitude(position - transform().position(), 1);
+  d.y = 0;
+  float length = d.magnitude();
+  Move(d.normalized() * speed * length * spdMovAtkMult);
+  if (length > 0)
+    transform().setRotation(Slerp(transform().rotation(), Quat::LookRotation(d), world().time.deltaTime * length));
+}
+
+// ---- Body state: changed only through the server, so every machine agrees.
+
+void CharacterSystem::Sit() {
+  if (CharacterMotor* motor = Motor.get(); motor && motor->IsGrounded())
+    Command<&CharacterSystem::CmdChangeState>(static_cast<uint8_t>(MovementIndex + 1));
+}
+
+void CharacterSystem::Sit(uint8_t state) { Command<&CharacterSystem::CmdChangeState>(state); }
+
+void CharacterSystem::CmdChangeState(uint8_t state) { Rpc<&CharacterSystem::RpcChangeState>(state); }
+
+void CharacterSystem::RpcChangeState(uint8_t state) {
+  SetSyncVar<&CharacterSystem::MovementIndex>(state < MovementPreset.size() ? state : uint8_t{0});
+}
+
+// ---- Attack animation.
+
+void CharacterSystem::AttackAnimation(int attacktype) { AttackType = attacktype; }
+
+void CharacterSystem::AttackAnimation() {
+  Command<&CharacterSystem::CmdAttackAnimation>(static_cast<uint8_t>(AttackType));
+}
+
+void CharacterSystem::AttackTo(Vec3 direction, uint8_t attacktype) {
+  Command<&CharacterSystem::CmdattackTo>(direction, attacktype);
+}
+
+void CharacterSystem::CmdAttackAnimation(uint8_t attacktype) {
+  Rpc<&CharacterSystem::RpcAttackAnimation>(attacktype);
+}
+
+void CharacterSystem::RpcAttackAnimation(uint8_t attacktype) { PlayAttackAnimation(true, attacktype); }
+
+void CharacterSystem::CmdattackTo(Vec3 /*direction*/, uint8_t attacktype) { PlayAttackAnimation(true, attacktype); }
+
+// ---- Attack relays: the acting client asks, the server repeats to all, every machine casts.
+
+ShotCast CharacterSystem::AttackLimit() const {
+  ShotCast limit;
+  limit.num = 1;
+  limit.spread = 0;
+  limit.damage = Damage;
+  limit.distance = DamageLength;
+  limit.penetrate = Penetrate;
+  limit.id = NetID;
+  limit.team = Team;
+  return limit;
+}
+
+std::optional<ShotCast> CharacterSystem::WeaponShot(int /*itemid*/) const {
+  // No item index names a weapon until the item catalogue registers the game's weapons.
+  return std::nullopt;
+}
+
+void CharacterSystem::DoDamage() {
+  DoDamage(transform().position() + DamageOffset, transform().forward(), 1, 0, 1, Damage, DamageLength, Penetrate,
+           NetID, Team);
+}
+
+void CharacterSystem::DoDamage(Vec3 origin, Vec3 direction, uint8_t num, uint8_t spread, uint8_t seed, uint8_t damage,
+                               float distance, uint8_t penetrate, int id, uint8_t team) {
+  Command<&CharacterSystem::CmddoDamage>(origin, direction, num, spread, seed, damage, distance, penetrate, id, team);
+}
+
+void CharacterSystem::DoDamageByItemIndex(Vec3 origin, Vec3 direction, int itemid, uint8_t seed) {
+  Command<&CharacterSystem::CmddoDamagebyItemIndex>(origin, direction, itemid, seed);
+}
+
+void CharacterSystem::DoOverlapDamage(Vec3 origin, Vec3 direction, uint8_t damage, float distance, float dot, int id,
+                                      uint8_t team) {
+  if (HitCaster* caster = rayActive.get(); caster && caster->OverlapTest({origin, direction, damage, distance, dot, id, team}))
+    PlayDamageSound();
+  Command<&CharacterSystem::CmddoOverlapDamage>(origin, direction, damage, distance, dot, id, team);
+}
+
+// The server speaks for the attacker: the shooter is this character, and an attack does no more
+// than what it holds allows, whatever the sender wrote. (Vectors that are not finite never get
+// this far: the network layer refuses them; a lone float it passes on.)
+void CharacterSystem::CmddoDamage(Vec3 origin, Vec3 direction, uint8_t num, uint8_t spread, uint8_t seed,
+                                  uint8_t damage, float distance, uint8_t penetrate, int /*id*/, uint8_t /*team*/) {
+  if (!std::isfinite(distance)) return;
+  const ShotCast limit = AttackLimit();
+  Rpc<&CharacterSystem::RpcdoDamage>(origin, direction, std::min(num, limit.num), spread, seed,
+                                     std::min(damage, limit.damage), std::clamp(distance, 0.0f, limit.distance),
+                                     std::min(penetrate, limit.penetrate), limit.id, limit.team);
+}
+
+void CharacterSystem::RpcdoDamage(Vec3 origin, Vec3 direction, uint8_t num, uint8_t spread, uint8_t seed,
+                                  uint8_t damage, float distance, uint8_t penetrate, int id, uint8_t team) {
+  doDamage({origin, direction, num, spread, seed, damage, distance, penetrate, id, team});
+}
+
+void CharacterSystem::CmddoDamagebyItemIndex(Vec3 origin, Vec3 direction, int itemid, uint8_t seed) {
+  if (!WeaponShot(itemid)) return;
+  Rpc<&CharacterSystem::RpcdoDamagebyItemIndex>(origin, direction, itemid, seed);
+}
+
+void CharacterSystem::RpcdoDamagebyItemIndex(Vec3 origin, Vec3 direction, int itemid, uint8_t seed) {
+  std::optional<ShotCast> shot = WeaponShot(itemid);
+  if (!shot) return;
+  shot->origin = origin;
+  shot->direction = direction;
+  shot->seed = seed;
+  doDamage(*shot);
+}
+
+void CharacterSystem::CmddoOverlapDamage(Vec3 origin, Vec3 direction, uint8_t damage, float distance, float dot,
+                                         int /*id*/, uint8_t /*team*/) {
+  if (!std::isfinite(distance) || !std::isfinite(dot)) return;
+  const ShotCast limit = AttackLimit();
+  Rpc<&CharacterSystem::RpcdoOverlapDamage>(origin, direction, std::min(damage, limit.damage),
+                                            std::clamp(distance, 0.0f, limit.distance), dot, limit.id, limit.team);
+}
+
+void CharacterSystem::RpcdoOverlapDamage(Vec3 origin, Vec3 direction, uint8_t damage, float distance, float dot,
+                                         int id, uint8_t team) {
+  doOverlapDamage({origin, direction, damage, distance, dot, id, team});
+}
+
+void CharacterSystem::doDamage(const ShotCast& shot) {
+  if (HitCaster* caster = rayActive.get(); caster && caster->ShootRay(shot)) PlayDamageSound();
+}
+
+void CharacterSystem::doOverlapDamage(const OverlapCast& sweep) {
+  if (HitCaster* caster = rayActive.get(); caster && caster->Overlap(sweep)) PlayDamageSound();
+}
+
+// ---- Sounds.
+
+void CharacterSystem::PlayOneOf(const std::vector<AudioClip>& clips) {
+  AudioSource* source = Audiosource.get();
+  if (!source || clips.empty()) return;
+  source->PlayOneShot(clips[static_cast<size_t>(world().random.Range(0, static_cast<int>(clips.size())))], 1);
+}
+
+void CharacterSystem::PlayDamageSound() { PlayOneOf(DamageSound); }
+
+void CharacterSystem::PlayIdleSound() { PlayOneOf(SoundIdle); }
+
+// ---- The per-frame step: only one copy moves by its motor; the others follow what it sends.
+
+void CharacterSystem::UpdateFunction() {
+  currentSendingRate = SendRate;
+  GameManager* game = Norvo::Of(world()).gameManager.get();
+  IsMine = game && NetID != -1 && game->PlayerNetID == NetID;
+  if (!isSeeAround && NetID == -1) currentSendingRate = 1;
+  UpdatePosition();
+  DamageUpdate();
+}
+
+bool CharacterSystem::IsFollower() const { return (!IsMine && NetID != -1) || (!isServer() && NetID == -1); }
+
+void CharacterSystem::UpdatePosition() {
+  CharacterMotor* motor = Motor.get();
+  if (motor) {
+    motor->MovementIndex = MovementIndex;
+    motor->isEnabled = IsMine || isServerControl;
+  }
+  Transform& t = transform();
+  const float now = static_cast<float>(world().time.time);
+  if (currentSendingRate > 0 && now > timeTmpsending + 1 / currentSendingRate) {
+    if (IsAlive) {
+      if (IsMine)
+        Command<&CharacterSystem::CmdUpdateTransform>(t.position(), t.eulerAngles().y);
+      else if (isServer() && NetID == -1)
+        Rpc<&CharacterSystem::RpcUpdateTransform>(t.position(), t.eulerAngles().y);
+    }
+    timeTmpsending = now;
+  }
+
+  if (IsFollower()) {
+    const float span = latencyTime > 0 ? mathf::Clamp01((now - timeLastTrip) / latencyTime) : 1.0f;
+    if (!t.parent()) {
+      positionInterpolate = Lerp(positionLate, positionSync, span);
+      t.setPosition(Lerp(t.position(), positionInterpolate, 0.6f));
+    }
+    Vec3 euler = t.eulerAngles();
+    rotationInterpolate = Lerp(t.rotation(), Quat::Euler(euler.x, rotationYSync, euler.z), span);
+    t.setRotation(rotationInterpolate);
+  }
+
+  const float dt = world().time.deltaTime;
+  if (dt > 0) MoveVelocity = Lerp(MoveVelocity, (t.position() - previousPosition) / dt, dt * 30);
+  previousPosition = t.position();
+  MoveVelocity.y = 0;
+
+  if (t.parent()) {
+    MoveVelocity = Vec3::zero();
+    PlayMoveAnimation(0);
+  } else if (!motor || motor->IsGrounded()) {
+    PlayMoveAnimation(MoveVelocity.magnitude());
+  }
+}
+
+// A moving copy's transform reaches the server, which repeats it to everyone. A yaw that is not a
+// number, or a transform from a character the server holds dead, goes no further.
+void CharacterSystem::CmdUpdateTransform(Vec3 position, float rotationY) {
+  if (!IsAlive || !std::isfinite(rotationY)) return;
+  Rpc<&CharacterSystem::RpcUpdateTransform>(position, rotationY);
+}
+
+void CharacterSystem::RpcUpdateTransform(Vec3 newposition, float rotationY) {
+  const float now = static_cast<float>(world().time.time);
+  positionLate = positionLastTrip;
+  SetSyncVar<&CharacterSystem::positionSync>(newposition);
+  SetSyncVar<&CharacterSystem::rotationYSync>(rotationY);
+  latencyTime = now - timeLastTrip;
+  timeLastTrip = now;
+  positionLastTrip = newposition;
+  positionInterpolate = transform().position();
+  rotationInterpolate = transform().rotation();
+}
+
+}  // namespace norvo
