@@ -10,6 +10,8 @@
 #include "characters/character_system.h"
 #include "characters/fps_camera.h"
 #include "characters/fps_controller.h"
+#include "characters/fps_fly_camera.h"
+#include "characters/mouse_looking.h"
 #include "characters/mouse_lock.h"
 #include "characters/orbit_camera.h"
 #include "characters/player_view.h"
@@ -402,6 +404,39 @@ TEST(SpectreCamera, WatchesAnObjectAndThenItsFallingRootPart) {
   spectre->LookingAt({5, 5, 5});
   world.Tick(kDt);
   ExpectNear(spectre->transform().position(), Vec3(5, 5, 5) + spectre->PositionOffset);
+}
+
+// The stand-alone look components, on their own in an empty world.
+struct LookAlone : ::testing::Test {
+  void play(const std::string& script) {
+    std::string error;
+    ASSERT_TRUE(world.service<InputService>().PlayScript(script, "test", &error)) << error;
+  }
+  World world;
+};
+
+TEST_F(LookAlone, TheFlyCameraFliesWhereItFacesTwiceAsFastWithShift) {
+  auto* fly = world.CreateObject("Fly")->AddComponent<FPSFlyCamera>();
+  world.Tick(kDt);
+  play("0 axis Vertical 1\n0 axis Horizontal 0.5\n");
+  world.Tick(kDt);
+  ExpectNear(fly->transform().position(), Vec3(1, 0, 2), 1e-3f);  // 100 a second: 2 forward, 1 right
+  play("0 key LeftShift 1\n");
+  world.Tick(kDt);
+  ExpectNear(fly->transform().position(), Vec3(3, 0, 6), 1e-3f);
+}
+
+TEST_F(LookAlone, MouseLookingFollowsWithADelayAndAStunDiesAway) {
+  auto* looker = world.CreateObject("Sight")->AddComponent<MouseLooking>();
+  play("0 axis Mouse X 2\n0.02 axis Mouse X 0\n");
+  world.Tick(kDt);
+  EXPECT_NEAR(looker->rotationXtemp, 30, 1e-4);
+  EXPECT_NEAR(looker->rotationX, 10, 1e-4) << "a third of the way each frame";
+  world.Tick(kDt);
+  EXPECT_NEAR(looker->rotationX, 10 + 20.0f / 3, 1e-4);
+  looker->Stun(10);
+  world.Tick(kDt);
+  EXPECT_NEAR(looker->stunY, 9.5f, 1e-4);
 }
 
 }  // namespace
