@@ -1,7 +1,9 @@
 #pragma once
 // A host and clients in one process for the replication benchmarks: worlds joined by an
-// in-process hub (no latency), a mover template (identity, damageable thing, transform sync)
+// in-process hub (no latency) or by the real transport on loopback, a template of what each
+// networked object is made of (by default a mover: identity, damageable thing, transform sync)
 // made in code, and frames that move the hub's clock with the worlds.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,25 +19,33 @@ namespace norvo::bench {
 
 inline constexpr const char* kMover = "templates/bench/mover";
 
+inline void AddMover(SceneObject& root) {
+  root.AddComponent<NetworkIdentity>();
+  root.AddComponent<DamageManager>();
+  root.AddComponent<NetworkTransform>();
+}
+
+enum class Wire { InProcess, Udp };
+
 class Game {
  public:
-  explicit Game(int clients) {
+  explicit Game(int clients, const std::function<void(SceneObject&)>& build = AddMover, Wire wire = Wire::InProcess) {
     for (int i = 0; i <= clients; ++i) {
       worlds.push_back(std::make_unique<World>(WorldOptions{}.withName(i == 0 ? "host" : "client")));
       World& w = *worlds.back();
       w.log().setLevel(LogLevel::Warning);
       NetworkPeer& p = w.service<NetworkPeer>();
-      p.SetTransportFactory([this] { return hub.CreateTransport(); });
+      if (wire == Wire::InProcess) p.SetTransportFactory([this] { return hub.CreateTransport(); });
       auto root = w.newObject("Mover");
-      root->AddComponent<NetworkIdentity>();
-      root->AddComponent<DamageManager>();
-      root->AddComponent<NetworkTransform>();
+      build(*root);
       p.RegisterSpawnable(*w.templates().Register(kMover, {root}));
     }
     TransportSettings s;
-    s.port = 7777;
+    s.address = "127.0.0.1";
+    s.port = wire == Wire::InProcess ? 7777 : 0;
     s.maxConnections = clients + 1;
     host().service<NetworkPeer>().StartHost(s);
+    s.port = hostPeer().port();
     for (int i = 1; i <= clients; ++i) worlds[static_cast<size_t>(i)]->service<NetworkPeer>().StartClient(s);
     for (int i = 0; i < 30; ++i) frame();
   }

@@ -289,8 +289,10 @@ void CharacterSystem::CmdUpdateTransform(Vec3 position, float rotationY) {
 void CharacterSystem::RpcUpdateTransform(Vec3 newposition, float rotationY) {
   const float now = static_cast<float>(world().time.time);
   positionLate = positionLastTrip;
-  SetSyncVar<&CharacterSystem::positionSync>(newposition);
-  SetSyncVar<&CharacterSystem::rotationYSync>(rotationY);
+  // Stored without marking them changed: a joining client reads them with the whole state, and
+  // marked they would travel a second time, on the reliable channel.
+  positionSync = newposition;
+  rotationYSync = rotationY;
   latencyTime = now - timeLastTrip;
   timeLastTrip = now;
   positionLastTrip = newposition;

@@ -278,6 +278,7 @@ TEST_F(Characters, TransformsTravelOnlyOnTheUnreliableChannelAtTheirRates) {
   }
   peers->tick(10);
   auto channelIn = [&](World* w) { return peer(w).counters().channels; };
+  peer(host).sendInterval = 0;  // changed state goes out every frame: a transform there would show
   // Four seconds: c1 walks; the host's own character and the bot stand.
   auto before = channelIn(c2);
   auto reliableBefore = channelIn(c2)[kReliableChannel].messagesIn;
@@ -288,7 +289,7 @@ TEST_F(Characters, TransformsTravelOnlyOnTheUnreliableChannelAtTheirRates) {
   // it, every 11th — and the bot every 51st frame. c2 hears its own character's relay too.
   const double player = 50.0 / 11, bot = 50.0 / 51;
   EXPECT_NEAR(static_cast<double>(unreliable) / 4, 3 * player + bot, 0.75);
-  EXPECT_LE(after[kReliableChannel].messagesIn - reliableBefore, 4u) << "no transform on the reliable channel";
+  EXPECT_EQ(after[kReliableChannel].messagesIn - reliableBefore, 0u) << "no transform on the reliable channel";
 
   // Dead: nothing from it.
   {
