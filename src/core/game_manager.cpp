@@ -16,7 +16,16 @@ NORVO_COMPONENT(GameManager, Component) {
 }
 NORVO_REGISTRY_FILL(gameManager, GameManager);
 
-void GameManager::Awake() { world().DontDestroyOnLoad(&object()); }
+// The first game manager lives for the whole run. A level that can also be opened on its own
+// carries one of its own; reached from the menu, that one steps aside.
+void GameManager::Awake() {
+  for (GameManager* other : world().FindObjectsOfType<GameManager>(true))
+    if (other != this) {
+      Destroy(this);
+      return;
+    }
+  world().DontDestroyOnLoad(&object());
+}
 
 void GameManager::Start() { UserName = world().prefs().GetString("user_name"); }
 

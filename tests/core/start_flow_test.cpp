@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/test_data.h"
+#include "characters/character_system.h"
 #include "core/character_manager.h"
 #include "core/game_manager.h"
 #include "core/level_manager.h"
@@ -234,6 +235,11 @@ TEST(ShippedFlow, SingleGameFromBootToTheLevel) {
   EXPECT_EQ(world.scenes().activeSceneName(), "wastefield");
   EXPECT_NEAR(frames, 50, 2) << "after the one-second countdown";
   EXPECT_TRUE(Norvo::Of(world).gameManager) << "the game manager lives on";
+  for (int i = 0; i < 5; ++i) world.Tick(0.02f);
+  EXPECT_EQ(world.FindObjectsOfType<GameManager>(true).size(), 1u) << "the level's own steps aside";
+  auto* player = world.FindObjectOfType<CharacterSystem>();
+  ASSERT_TRUE(player);
+  EXPECT_TRUE(player->IsMine) << "the single player plays the level's character";
 }
 
 }  // namespace
