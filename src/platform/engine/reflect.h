@@ -314,7 +314,10 @@ std::string DataTypeName() {
     const std::string& name = EnumInfo<T>::Get().name;
     return name.empty() ? detail::CodeName(typeid(T)) : name;
   } else if constexpr (IsVector<T>::value) {
-    return "[" + DataTypeName<typename T::value_type>() + "]";
+    // Appended, not "[" + ... + "]": GCC 12 warns falsely (-Wrestrict) on inserting at the front.
+    std::string array(1, '[');
+    array += DataTypeName<typename T::value_type>();
+    return array += ']';
   } else if constexpr (IsRef<T>::value) {
     using Target = std::remove_reference_t<decltype(*std::declval<T>())>;
     if constexpr (std::is_same_v<Target, SceneObject> || std::is_same_v<Target, Transform>) return "object reference";

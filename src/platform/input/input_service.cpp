@@ -103,14 +103,14 @@ bool InputService::GetKeyUp(KeyCode key) const {
 }
 
 bool InputService::anyKey() const {
-  typedRead_ = true;
+  everyKeyRead_ = true;
   for (bool k : keys_)
     if (k) return true;
   return false;
 }
 
 bool InputService::anyKeyDown() const {
-  typedRead_ = true;
+  everyKeyRead_ = true;
   return lastKeyDownFrame_ == frame() && frame() != 0;
 }
 
@@ -383,7 +383,7 @@ bool InputService::PlayScriptFile(const std::string& path, std::string* error) {
 }
 
 bool InputService::keyRead(KeyCode key) const {
-  if (typedRead_ || keysRead_[static_cast<int>(key)]) return true;
+  if (everyKeyRead_ || keysRead_[static_cast<int>(key)]) return true;
   for (const InputAxis& a : axes_)
     if (isKeyAxis(a) && namesRead_.contains(a.name) &&
         (key == a.positiveButton || key == a.negativeButton || key == a.altPositiveButton ||

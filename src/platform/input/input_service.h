@@ -51,11 +51,11 @@ class InputService : public WorldService {
   Vec2 mouseScrollDelta() const { return scroll_; }
   // The text typed this frame, and every key press and text piece in the order they came.
   const std::string& inputString() const {
-    typedRead_ = true;
+    everyKeyRead_ = true;
     return inputString_;
   }
   const std::vector<TypedInput>& typed() const {
-    typedRead_ = true;
+    everyKeyRead_ = true;
     return typed_;
   }
 
@@ -162,7 +162,7 @@ class InputService : public WorldService {
   uint64_t lastKeyDownFrame_ = 0;
   // Reads by code, which the const accessors record too.
   mutable bool keysRead_[kKeyCodeCount] = {};
-  mutable bool typedRead_ = false;  // every key as text, or any key at all
+  mutable bool everyKeyRead_ = false;  // the typed text or "any key" was read
 
   std::vector<QueuedEvent> queue_;
   Vec2 windowMouse_;
