@@ -64,6 +64,19 @@ TEST(NorvoProgram, ScriptedInputWalksTheCharacterAndTheTraceShowsIt) {
   ASSERT_EQ(z.size(), 4u) << "one line a second:\n" << r.out;
   EXPECT_NEAR(z[1] - z[0], 5, 0.1) << "walking speed";
   EXPECT_NEAR(z[3], z[2], 0.01) << "stopped";
+  EXPECT_EQ(r.out.find("Input script"), std::string::npos) << "the character read the script:\n" << r.out;
+}
+
+TEST(NorvoProgram, AnInputScriptThatDrivesNothingSaysSo) {
+  TestData data;
+  data.write("walk.txt", "0 axis Vertical 1\n0.1 key Space 1\n");
+  ProgramRun r = runNorvo("--headless --fixed-dt 0.02 --frames 20 --scene mainmenu --input " + data.path("walk.txt") +
+                          " --prefs " + data.path("p.db"));
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("warning: Input script " + data.path("walk.txt") +
+                       " drove nothing: no component read \"Vertical\", key Space"),
+            std::string::npos)
+      << r.out;
 }
 
 TEST(NorvoProgram, AMalformedInputScriptNamesItsLine) {

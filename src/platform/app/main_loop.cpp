@@ -176,6 +176,7 @@ int RunMainLoop(World& world, const LoopOptions& o, const std::function<void(Wor
   }
   int code = 0;
   if (frontend && !o.screenshot.empty() && !frontend->screenshot(world, o.screenshot)) code = 1;
+  if (!o.inputScript.empty()) world.service<InputService>().WarnOfUnreadScriptInput();
   world.Quit();
   return code;
 }

@@ -55,6 +55,7 @@ struct FieldTraits<AudioClip> {
     if (v.empty()) w.Null();
     else w.String(v.name());
   }
+  static std::string dataType() { return "sound clip"; }
 };
 
 }  // namespace norvo

@@ -45,7 +45,9 @@ struct RecordInfo {
     void (*read)(T&, const DataValue&, DataContext&);
     void (*write)(const T&, DataWriter&);
     void (*remap)(T&, RefRemap&);  // nullptr if it holds no reference
+    std::string (*dataType)();
   };
+  std::string name;
   std::vector<Field> fields;
   static RecordInfo& Get() {
     static RecordInfo info;
@@ -55,6 +57,7 @@ struct RecordInfo {
 
 template <class E>
 struct EnumInfo {
+  std::string name;
   std::vector<std::pair<std::string, E>> names;
   static EnumInfo& Get() {
     static EnumInfo info;
@@ -282,6 +285,49 @@ constexpr bool HoldsRefs() {
   else return false;
 }
 
+// How data writes a value of type T, for the type reference: "bool", "int", "uint8", "float",
+// "string", "vector3", "rotation", "colour", an enumeration's or record's name, "[T]" for an
+// array, "object reference" or "<Type> reference". A type with its own FieldTraits names itself
+// with a static dataType(); else it is called by its name in code.
+template <class T>
+std::string DataTypeName() {
+  if constexpr (requires { FieldTraits<T>::dataType(); }) {
+    return FieldTraits<T>::dataType();
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return "bool";
+  } else if constexpr (std::is_integral_v<T>) {
+    const std::string bits = std::to_string(8 * sizeof(T));
+    return std::is_signed_v<T> ? (sizeof(T) == 4 ? "int" : "int" + bits) : "uint" + bits;
+  } else if constexpr (std::is_floating_point_v<T>) {
+    return sizeof(T) == sizeof(float) ? "float" : "double";
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    return "string";
+  } else if constexpr (std::is_same_v<T, Vec2>) {
+    return "vector2";
+  } else if constexpr (std::is_same_v<T, Vec3>) {
+    return "vector3";
+  } else if constexpr (std::is_same_v<T, Quat>) {
+    return "rotation";
+  } else if constexpr (std::is_same_v<T, Color>) {
+    return "colour";
+  } else if constexpr (std::is_enum_v<T>) {
+    const std::string& name = EnumInfo<T>::Get().name;
+    return name.empty() ? detail::CodeName(typeid(T)) : name;
+  } else if constexpr (IsVector<T>::value) {
+    // Appended, not "[" + ... + "]": GCC 12 warns falsely (-Wrestrict) on inserting at the front.
+    std::string array(1, '[');
+    array += DataTypeName<typename T::value_type>();
+    return array += ']';
+  } else if constexpr (IsRef<T>::value) {
+    using Target = std::remove_reference_t<decltype(*std::declval<T>())>;
+    if constexpr (std::is_same_v<Target, SceneObject> || std::is_same_v<Target, Transform>) return "object reference";
+    else return detail::RegisteredName<Target>() + " reference";
+  } else {
+    const std::string& name = RecordInfo<T>::Get().name;
+    return name.empty() ? detail::CodeName(typeid(T)) : name;
+  }
+}
+
 // The T of a Ref<T> or std::vector<Ref<T>> field, for tools that follow references.
 template <class T>
 const std::type_info* RefTargetOf() {
@@ -405,6 +451,7 @@ class TypeBuilderBase {
     if constexpr (HoldsRefs<F>())
       f.remap = [](Component& c, RefRemap& r) { remapValue(static_cast<T&>(c).*Member, r); };
     f.refTarget = RefTargetOf<F>();
+    f.dataType = &DataTypeName<F>;
     info_.addField(std::move(f));
   }
 
@@ -422,6 +469,7 @@ class TypeBuilderBase {
     };
     m.argsFromData = &detail::argsFromData<P...>;
     m.argsToData = &detail::argsToData<P...>;
+    m.parameterTypes = [] { return std::vector<std::string>{DataTypeName<std::decay_t<P>>()...}; };
     info_.addMethod(std::move(m));
   }
 
@@ -454,9 +502,34 @@ class RecordBuilder {
     f.write = [](const T& self, DataWriter& w) { writeValue(self.*Member, w); };
     f.remap = nullptr;
     if constexpr (HoldsRefs<F>()) f.remap = [](T& self, RefRemap& r) { remapValue(self.*Member, r); };
+    f.dataType = &DataTypeName<F>;
     RecordInfo<T>::Get().fields.push_back(std::move(f));
   }
 };
+
+namespace detail {
+template <class T>
+DataTypeDescription DescribeRecord() {
+  DataTypeDescription d;
+  d.name = RecordInfo<T>::Get().name;
+  const T fresh{};
+  for (const auto& f : RecordInfo<T>::Get().fields) {
+    DataWriter w;
+    f.write(fresh, w);
+    d.fields.push_back({f.name, f.dataType(), w.text()});
+  }
+  return d;
+}
+
+template <class E>
+DataTypeDescription DescribeEnum() {
+  DataTypeDescription d;
+  d.name = EnumInfo<E>::Get().name;
+  d.enumeration = true;
+  for (const auto& [name, value] : EnumInfo<E>::Get().names) d.values.push_back({name, static_cast<long long>(value)});
+  return d;
+}
+}  // namespace detail
 
 namespace detail {
 template <class T, class Base>
@@ -539,6 +612,8 @@ void RefRemap::apply(Ref<T>& ref) const {
     static void describe(::norvo::RecordBuilder<T>& record);                                \
   };                                                                                        \
   const bool NORVO_CONCAT(norvoRecordRegistered_, T) = [] {                                 \
+    ::norvo::RecordInfo<T>::Get().name = #T;                                                \
+    ::norvo::TypeRegistry::Instance().addDataType(&::norvo::detail::DescribeRecord<T>);     \
     ::norvo::RecordBuilder<T> builder;                                                      \
     NORVO_CONCAT(NorvoDescribeRecord_, T)::describe(builder);                               \
     return true;                                                                            \
@@ -549,6 +624,8 @@ void RefRemap::apply(Ref<T>& ref) const {
 // Names the values of an enumeration for data: NORVO_ENUM(E, {{"A", E::A}, ...}).
 #define NORVO_ENUM(E, ...)                                                                  \
   static const bool NORVO_CONCAT(norvoEnumRegistered_, E) = [] {                            \
+    ::norvo::EnumInfo<E>::Get().name = #E;                                                  \
     ::norvo::EnumInfo<E>::Get().names = __VA_ARGS__;                                        \
+    ::norvo::TypeRegistry::Instance().addDataType(&::norvo::detail::DescribeEnum<E>);       \
     return true;                                                                            \
   }()

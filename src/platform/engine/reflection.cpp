@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/engine/component.h"
@@ -106,6 +107,15 @@ bool TypeRegistry::anyMethod(std::string_view name, int arity) {
     for (const auto& m : t->ownMethods())
       if (m.name == name && m.arity == arity) return true;
   return false;
+}
+
+void TypeRegistry::addDataType(DataTypeDescription (*describe)()) { dataTypes_.push_back(describe); }
+
+std::vector<DataTypeDescription> TypeRegistry::dataTypes() {
+  std::vector<DataTypeDescription> out;
+  for (auto describe : dataTypes_) out.push_back(describe());
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+  return out;
 }
 
 namespace {

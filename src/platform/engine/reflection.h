@@ -37,6 +37,8 @@ struct FieldInfo {
   std::function<void(Component&, RefRemap&)> remap;                       // empty if it holds no reference
   // Ref<T> and [Ref<T>] fields: T (SceneObject, Transform or a component type); else nullptr.
   const std::type_info* refTarget = nullptr;
+  // How data writes the value ("float", "vector3", "[LevelPreset]"), for the type reference.
+  std::string (*dataType)() = nullptr;
 };
 
 struct MethodInfo {
@@ -48,6 +50,25 @@ struct MethodInfo {
   std::function<std::vector<std::any>(const DataValue&, DataContext&)> argsFromData;
   // Writes arguments of the parameters' types as data, the form argsFromData reads.
   std::function<void(std::span<const std::any>, DataWriter&)> argsToData;
+  // The parameters as data writes them, for the type reference.
+  std::vector<std::string> (*parameterTypes)() = nullptr;
+};
+
+// A record (NORVO_RECORD) or an enumeration (NORVO_ENUM) as data sees it, for the type reference.
+struct DataTypeDescription {
+  struct Field {
+    std::string name;
+    std::string type;
+    std::string defaultValue;  // a default-constructed record's value, as data writes it
+  };
+  struct Value {
+    std::string name;
+    long long number;
+  };
+  std::string name;
+  std::vector<Field> fields;  // a record's
+  std::vector<Value> values;  // an enumeration's, in registration order
+  bool enumeration = false;
 };
 
 class TypeInfo {
@@ -135,6 +156,11 @@ class TypeRegistry {
   // True when some registered type answers a method of that name and arity by name.
   bool anyMethod(std::string_view name, int arity);
 
+  // The records and enumerations data can write, described on demand (after static
+  // initialisation, when every name they mention is registered); in name order.
+  void addDataType(DataTypeDescription (*describe)());
+  std::vector<DataTypeDescription> dataTypes();
+
   // What the recorded uses of the code find wrong with the registry; empty when it backs them all.
   std::vector<std::string> useProblems();
 
@@ -142,6 +168,7 @@ class TypeRegistry {
   void link();
   std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName_;
   std::map<std::type_index, TypeInfo*> byType_;
+  std::vector<DataTypeDescription (*)()> dataTypes_;
   bool linked_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/input/input_service.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -72,28 +73,46 @@ uint64_t InputService::frame() const { return world().time.frameCount; }
 
 // ---- keys and mouse ---------------------------------------------------------------------
 
+namespace {
+bool validKey(KeyCode key) { return static_cast<int>(key) > 0 && static_cast<int>(key) < kKeyCodeCount; }
+
+// Whether the key is held, as the service itself looks (no read of code is recorded).
+bool isDown(const bool* keys, KeyCode key) { return validKey(key) && keys[static_cast<int>(key)]; }
+
+// The index of a key in the per-key arrays, or -1 for none; marks the key read by code.
+int readIndex(KeyCode key, bool* read) {
+  if (!validKey(key)) return -1;
+  read[static_cast<int>(key)] = true;
+  return static_cast<int>(key);
+}
+}  // namespace
+
 bool InputService::GetKey(KeyCode key) const {
-  int i = static_cast<int>(key);
-  return i > 0 && i < kKeyCodeCount && keys_[i];
+  int i = readIndex(key, keysRead_);
+  return i > 0 && keys_[i];
 }
 
 bool InputService::GetKeyDown(KeyCode key) const {
-  int i = static_cast<int>(key);
-  return i > 0 && i < kKeyCodeCount && keyDown_[i] == frame() && frame() != 0;
+  int i = readIndex(key, keysRead_);
+  return i > 0 && keyDown_[i] == frame() && frame() != 0;
 }
 
 bool InputService::GetKeyUp(KeyCode key) const {
-  int i = static_cast<int>(key);
-  return i > 0 && i < kKeyCodeCount && keyUp_[i] == frame() && frame() != 0;
+  int i = readIndex(key, keysRead_);
+  return i > 0 && keyUp_[i] == frame() && frame() != 0;
 }
 
 bool InputService::anyKey() const {
+  everyKeyRead_ = true;
   for (bool k : keys_)
     if (k) return true;
   return false;
 }
 
-bool InputService::anyKeyDown() const { return lastKeyDownFrame_ == frame() && frame() != 0; }
+bool InputService::anyKeyDown() const {
+  everyKeyRead_ = true;
+  return lastKeyDownFrame_ == frame() && frame() != 0;
+}
 
 Vec2 InputService::mousePosition() const {
   return {windowMouse_.x, static_cast<float>(screenHeight_) - windowMouse_.y};
@@ -115,10 +134,10 @@ void InputService::setKey(KeyCode key, bool down) {
 // ---- named axes and buttons -------------------------------------------------------------
 
 namespace {
-float rawKeyValue(const InputAxis& a, const InputService& in) {
+float rawKeyValue(const InputAxis& a, const bool* keys) {
   float v = 0;
-  if (in.GetKey(a.positiveButton) || in.GetKey(a.altPositiveButton)) v += 1;
-  if (in.GetKey(a.negativeButton) || in.GetKey(a.altNegativeButton)) v -= 1;
+  if (isDown(keys, a.positiveButton) || isDown(keys, a.altPositiveButton)) v += 1;
+  if (isDown(keys, a.negativeButton) || isDown(keys, a.altNegativeButton)) v -= 1;
   return a.invert ? -v : v;
 }
 
@@ -135,7 +154,7 @@ void InputService::updateAxes(float dt) {
       v = motion * a.sensitivity * (a.invert ? -1.0f : 1.0f);
       continue;
     }
-    float target = rawKeyValue(a, *this);
+    float target = rawKeyValue(a, keys_);
     if (target != 0) {
       if (a.snap && v * target < 0) v = 0;
       v = mathf::MoveTowards(v, target, a.sensitivity * dt);
@@ -162,7 +181,12 @@ bool InputService::knownName(std::string_view name) {
   return false;
 }
 
+void InputService::noteRead(std::string_view name) {
+  if (!namesRead_.contains(name)) namesRead_.emplace(name);
+}
+
 float InputService::GetAxis(std::string_view name) {
+  noteRead(name);
   if (auto it = scriptedAxes_.find(name); it != scriptedAxes_.end()) return it->second;
   if (!knownName(name)) return 0;
   float best = 0;
@@ -177,16 +201,18 @@ float InputService::GetAxis(std::string_view name) {
 }
 
 float InputService::GetAxisRaw(std::string_view name) {
+  noteRead(name);
   if (auto it = scriptedAxes_.find(name); it != scriptedAxes_.end()) return it->second;
   if (!knownName(name)) return 0;
   float best = 0;
   for (size_t i = 0; i < axes_.size(); ++i)
-    if (axes_[i].name == name) best = stronger(best, isKeyAxis(axes_[i]) ? rawKeyValue(axes_[i], *this) : axisValues_[i]);
+    if (axes_[i].name == name) best = stronger(best, isKeyAxis(axes_[i]) ? rawKeyValue(axes_[i], keys_) : axisValues_[i]);
   if (auto it = virtualAxes_.find(name); it != virtualAxes_.end()) best = stronger(best, it->second);
   return best;
 }
 
 InputService::ButtonState* InputService::button(std::string_view name) {
+  noteRead(name);
   auto it = buttons_.find(name);
   if (it != buttons_.end()) return &it->second;
   knownName(name);
@@ -211,7 +237,8 @@ bool InputService::GetButtonUp(std::string_view name) {
 void InputService::refreshButton(const std::string& name, ButtonState& state) {
   bool held = state.virtualHeld || state.scripted.value_or(false);
   for (const auto& a : axes_)
-    if (a.name == name && isKeyAxis(a) && (GetKey(a.positiveButton) || GetKey(a.altPositiveButton))) held = true;
+    if (a.name == name && isKeyAxis(a) && (isDown(keys_, a.positiveButton) || isDown(keys_, a.altPositiveButton)))
+      held = true;
   if (held == state.held) return;
   state.held = held;
   (held ? state.downFrame : state.upFrame) = frame();
@@ -295,7 +322,7 @@ void InputService::InjectFocusLost() { queue_.push_back(QueuedEvent(QueuedEvent:
 void InputService::apply(const QueuedEvent& e) {
   switch (e.kind) {
     case QueuedEvent::Kind::Key:
-      if (e.down && (e.repeat || !GetKey(e.key))) typed_.push_back({e.key, {}});
+      if (e.down && (e.repeat || !isDown(keys_, e.key))) typed_.push_back({e.key, {}});
       if (!e.repeat) setKey(e.key, e.down);
       refreshButtons();  // a press and release in one frame still reads as both
       break;
@@ -327,6 +354,15 @@ bool InputService::PlayScript(std::string_view text, std::string_view sourceName
     if (error) *error = why;
     return false;
   }
+  ScriptUse use{std::string(sourceName), {}, {}};
+  for (const InputScriptEvent& e : *events) {
+    if (e.kind == InputScriptEvent::Kind::Key) {
+      if (std::find(use.keys.begin(), use.keys.end(), e.key) == use.keys.end()) use.keys.push_back(e.key);
+    } else if (std::find(use.names.begin(), use.names.end(), e.name) == use.names.end()) {
+      use.names.push_back(e.name);
+    }
+  }
+  scriptUses_.push_back(std::move(use));
   script_ = std::make_unique<Script>();
   script_->name = std::string(sourceName);
   script_->events = std::move(*events);
@@ -344,6 +380,38 @@ bool InputService::PlayScriptFile(const std::string& path, std::string* error) {
   std::stringstream text;
   text << file.rdbuf();
   return PlayScript(text.str(), path, error);
+}
+
+bool InputService::keyRead(KeyCode key) const {
+  if (everyKeyRead_ || keysRead_[static_cast<int>(key)]) return true;
+  for (const InputAxis& a : axes_)
+    if (isKeyAxis(a) && namesRead_.contains(a.name) &&
+        (key == a.positiveButton || key == a.negativeButton || key == a.altPositiveButton ||
+         key == a.altNegativeButton))
+      return true;
+  return false;
+}
+
+std::vector<std::string> InputService::unreadScriptInput() const {
+  std::vector<std::string> lines;
+  for (const ScriptUse& use : scriptUses_) {
+    std::vector<std::string> unread;
+    for (const std::string& name : use.names)
+      if (!namesRead_.contains(name)) unread.push_back("\"" + name + "\"");
+    for (KeyCode key : use.keys)
+      if (!keyRead(key)) unread.push_back("key " + std::string(KeyCodeName(key)));
+    if (unread.empty()) continue;
+    std::string list;
+    for (const std::string& u : unread) list += (list.empty() ? "" : ", ") + u;
+    const bool nothing = unread.size() == use.names.size() + use.keys.size();
+    lines.push_back("Input script " + use.source + (nothing ? " drove nothing" : "") + ": no component read " + list +
+                    (nothing ? " (what reads input: docs/data-format.md, \"Characters\")" : ""));
+  }
+  return lines;
+}
+
+void InputService::WarnOfUnreadScriptInput() {
+  for (const std::string& line : unreadScriptInput()) world().log().Warning(line);
 }
 
 void InputService::StopScript() {

@@ -50,8 +50,14 @@ class InputService : public WorldService {
   Vec2 mouseDelta() const { return mouseDelta_; }  // this frame, y up
   Vec2 mouseScrollDelta() const { return scroll_; }
   // The text typed this frame, and every key press and text piece in the order they came.
-  const std::string& inputString() const { return inputString_; }
-  const std::vector<TypedInput>& typed() const { return typed_; }
+  const std::string& inputString() const {
+    everyKeyRead_ = true;
+    return inputString_;
+  }
+  const std::vector<TypedInput>& typed() const {
+    everyKeyRead_ = true;
+    return typed_;
+  }
 
   // ---- named axes and buttons ----
   // Smoothed by each entry's sensitivity and gravity (mouse axes: motion x sensitivity).
@@ -103,12 +109,25 @@ class InputService : public WorldService {
   bool PlayScriptFile(const std::string& path, std::string* error = nullptr);
   void StopScript();
   bool scriptPlaying() const { return script_ != nullptr; }
+  // One line for each script played so far that set axes, buttons or keys no code has read
+  // since the world began, naming them: a script for a level whose components read other
+  // names, or none, drives nothing. Empty when everything scripted was read. A key counts as
+  // read when code read it, an axis or button bound to it, or the typed text.
+  std::vector<std::string> unreadScriptInput() const;
+  // Logs those lines as warnings; the main loop calls it when a run ends.
+  void WarnOfUnreadScriptInput();
 
   void beginFrame() override;
 
  private:
   struct QueuedEvent;
   struct Script;
+  // What a script set, in the order it first names each, for telling whether anything read it.
+  struct ScriptUse {
+    std::string source;
+    std::vector<std::string> names;  // axes and buttons
+    std::vector<KeyCode> keys;
+  };
   struct ButtonState {
     bool held = false;
     bool virtualHeld = false;
@@ -123,6 +142,8 @@ class InputService : public WorldService {
   ButtonState* button(std::string_view name);
   bool isKnown(std::string_view name) const;
   bool knownName(std::string_view name);  // logs an unknown name once
+  void noteRead(std::string_view name);
+  bool keyRead(KeyCode key) const;         // directly, as typed text, or through a binding read
   void playDueScriptEvents();
   uint64_t frame() const;
 
@@ -132,11 +153,16 @@ class InputService : public WorldService {
   std::map<std::string, float, std::less<>> virtualAxes_;
   std::map<std::string, float, std::less<>> scriptedAxes_;
   std::set<std::string, std::less<>> reportedUnknown_;
+  std::set<std::string, std::less<>> namesRead_;
+  std::vector<ScriptUse> scriptUses_;
 
   bool keys_[kKeyCodeCount] = {};
   uint64_t keyDown_[kKeyCodeCount] = {};
   uint64_t keyUp_[kKeyCodeCount] = {};
   uint64_t lastKeyDownFrame_ = 0;
+  // Reads by code, which the const accessors record too.
+  mutable bool keysRead_[kKeyCodeCount] = {};
+  mutable bool everyKeyRead_ = false;  // the typed text or "any key" was read
 
   std::vector<QueuedEvent> queue_;
   Vec2 windowMouse_;

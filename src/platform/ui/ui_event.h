@@ -76,6 +76,7 @@ struct UIEventTraits {
   static void remap(UIEvent<Args...>& value, RefRemap& r) {
     for (auto& c : value.calls) r.apply(c.target);
   }
+  static std::string dataType() { return "event"; }
 };
 }  // namespace detail
 

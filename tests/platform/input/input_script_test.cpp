@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "../../support/test_data.h"
 #include "platform/input/input_service.h"
 
@@ -105,6 +107,46 @@ TEST_F(InputScriptTest, ARejectedScriptLeavesTheRunningOne) {
   runTo(0);
   EXPECT_EQ(in.GetAxis("Vertical"), 1);
   EXPECT_TRUE(in.scriptPlaying());
+}
+
+// What code reads during a run decides whether a script drove anything.
+struct ScriptUseCase {
+  const char* script;
+  std::function<void(InputService&)> read;  // what the run's code reads each frame
+  const char* warning;                      // "" when everything scripted was read
+};
+
+TEST_F(InputScriptTest, ScriptInputThatNothingReadsIsNamedWhenTheRunEnds) {
+  const ScriptUseCase table[] = {
+      {"0 axis Vertical 1\n1 button Jump 1\n1.1 button Jump 0\n", [](InputService&) {},
+       "Input script bot drove nothing: no component read \"Vertical\", \"Jump\" (what reads input: "
+       "docs/data-format.md, \"Characters\")"},
+      {"0 axis Vertical 1\n1 button Jump 1\n", [](InputService& in) { in.GetAxis("Vertical"); },
+       "Input script bot: no component read \"Jump\""},
+      {"0 axis Mouse X 0.3\n", [](InputService& in) { in.GetAxisRaw("Mouse X"); }, ""},
+      {"0 button Jump 1\n", [](InputService& in) { in.GetButtonDown("Jump"); }, ""},
+      {"0 key Space 1\n", [](InputService& in) { in.GetButton("Jump"); }, ""},        // bound to Space
+      {"0 key W 1\n0 key LeftControl 1\n", [](InputService& in) { in.GetAxis("Vertical"); },
+       "Input script bot: no component read key LeftControl"},
+      {"0 key LeftControl 1\n", [](InputService& in) { in.GetKeyUp(KeyCode::LeftControl); }, ""},
+      {"0 key A 1\n", [](InputService& in) { in.typed(); }, ""},
+      {"0 key Space 1\n", [](InputService& in) { in.GetKey(KeyCode::A); },
+       "Input script bot drove nothing: no component read key Space (what reads input: docs/data-format.md, "
+       "\"Characters\")"},
+  };
+  for (const ScriptUseCase& c : table) {
+    World run;
+    InputService& input = run.service<InputService>();
+    ASSERT_TRUE(input.PlayScript(c.script, "bot")) << c.script;
+    for (int frame = 0; frame < 20; ++frame) {
+      run.Tick(0.1f);
+      c.read(input);
+    }
+    LogCapture log(run.log());
+    input.WarnOfUnreadScriptInput();
+    if (*c.warning) EXPECT_EQ(log.texts(), std::vector<std::string>{c.warning}) << c.script;
+    else EXPECT_TRUE(log.texts().empty()) << c.script << ::testing::PrintToString(log.texts());
+  }
 }
 
 }  // namespace
