@@ -57,7 +57,7 @@ TEST(NavMesh, RefusesBadInputWithAReason) {
   NavBuildSettings bad;
   bad.cellSize = 0;
   EXPECT_FALSE(NavMesh::Build(FloorWithObstacle(), bad, &error));
-  EXPECT_EQ(error, "nav-mesh: bad build settings");
+  EXPECT_EQ(error, "nav-mesh: cellSize: 0 is outside 0.01 to 10");
   NavGeometry wall;  // a vertical quad: nothing to stand on
   wall.AddTriangle({0, 0, 0}, {0, 5, 0}, {5, 5, 0});
   EXPECT_FALSE(NavMesh::Build(wall, {}, &error));
