@@ -167,6 +167,7 @@ class DataContext {
    public:
     InObject(DataContext& c, std::string name) : c_(c), outer_(std::move(c.object_)) { c_.object_ = std::move(name); }
     ~InObject() { c_.object_ = std::move(outer_); }
+    void name(std::string name) { c_.object_ = std::move(name); }  // once the file has named it
     InObject(const InObject&) = delete;
     InObject& operator=(const InObject&) = delete;
    private:

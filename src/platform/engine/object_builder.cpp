@@ -31,7 +31,7 @@ std::string nameAt(const Json& d, const char* key, DataContext& ctx) {
   for (unsigned char c : s)
     if (c < 0x20 || c == 0x7f) {
       DataContext::At at(ctx, key);
-      ctx.fail(std::string("a ") + key + " holds no control characters");
+      ctx.fail(std::string("the ") + key + " holds no control characters");
     }
   return s;
 }
@@ -60,6 +60,7 @@ std::vector<std::string> fieldNames(const TypeInfo& type) {
 std::shared_ptr<SceneObject> ObjectBuilder::build(const Json& description) { return buildOne(description, nullptr); }
 
 std::shared_ptr<SceneObject> ObjectBuilder::buildOne(const Json& d, SceneObject* parent) {
+  DataContext::InObject named(ctx_, "");  // not yet named: errors must not name the parent
   if (!d.is_object()) ctx_.fail("expected an object description");
   for (auto it = d.begin(); it != d.end(); ++it) {
     if (!isObjectKey(it.key())) {
@@ -88,7 +89,7 @@ std::shared_ptr<SceneObject> ObjectBuilder::buildOne(const Json& d, SceneObject*
     id = nameAt(d, "id", ctx_);
     if (!d.contains("name")) o->name = id;
   }
-  DataContext::InObject named(ctx_, d.contains("name") || d.contains("id") ? o->name : std::string());
+  if (d.contains("name") || d.contains("id")) named.name(o->name);
   if (d.contains("id")) {
     DataContext::At at(ctx_, "id");
     ctx_.defineObject(id, o);

@@ -149,9 +149,9 @@ constexpr double kMaxHeightCells = 1023;
 constexpr double kMaxTiles = 1 << 16;  // Detour's tile bits, see Build
 constexpr double kMaxLevelHeightCells = 1 << 24;
 
-std::string outside(double value, double min, double max) {
+std::string outside(const char* name, double value, double min, double max) {
   std::ostringstream out;
-  out << value << " is outside " << min << " to " << max;
+  out << name << " " << value << " is outside " << min << " to " << max;
   return out.str();
 }
 
@@ -244,7 +244,7 @@ std::optional<SettingsProblem> CheckSettings(const NavBuildSettings& s) {
                 {"cellHeight", s.cellHeight, kMinCellSize, kMaxCellSize},
                 {"tileSize", static_cast<double>(s.tileSize), 8, kMaxTileSize}};
   for (const auto& r : ranges)
-    if (!(r.value >= r.min && r.value <= r.max)) return SettingsProblem{r.name, outside(r.value, r.min, r.max)};
+    if (!(r.value >= r.min && r.value <= r.max)) return SettingsProblem{r.name, outside(r.name, r.value, r.min, r.max)};
   if (s.agentRadius / s.cellSize > kMaxRadiusCells)
     return SettingsProblem{"agentRadius", "agentRadius / cellSize is more than " +
                                               std::to_string(static_cast<int>(kMaxRadiusCells)) + " cells"};
@@ -257,7 +257,7 @@ std::optional<SettingsProblem> CheckSettings(const NavBuildSettings& s) {
 
 std::unique_ptr<NavMesh> NavMesh::Build(const NavGeometry& g, const NavBuildSettings& s, std::string* error) {
   if (g.empty()) return Fail(error, "nav-mesh: no geometry");
-  if (auto problem = CheckSettings(s)) return Fail(error, "nav-mesh: " + std::string(problem->setting) + ": " + problem->what);
+  if (auto problem = CheckSettings(s)) return Fail(error, "nav-mesh: " + problem->what);
 
   const float origin[3] = {g.boundsMin().x, g.boundsMin().y, g.boundsMin().z};
   const float tileWorld = s.tileSize * s.cellSize;

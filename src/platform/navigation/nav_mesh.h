@@ -34,7 +34,7 @@ struct NavBuildSettings {
 // small enough for Recast's grids and for int arithmetic.
 struct SettingsProblem {
   const char* setting;  // its name in scene data ("cellSize")
-  std::string what;
+  std::string what;     // names the setting too
 };
 std::optional<SettingsProblem> CheckSettings(const NavBuildSettings& settings);
 
