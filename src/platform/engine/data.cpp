@@ -39,19 +39,28 @@ constexpr int kMaxDepth = 256;
 // the visitor returns the offset to go on from, or npos to stop.
 template <class Visit>
 void scanOutsideStrings(const std::string& text, Visit visit) {
+  const size_t n = text.size();
+  const char* t = text.data();
   size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] == '"') {
-      for (++i; i < text.size() && text[i] != '"'; ++i)
-        if (text[i] == '\\') ++i;
-      ++i;
-    } else if (text.compare(i, 2, "//") == 0) {
-      i = text.find('\n', i);
-    } else if (text.compare(i, 2, "/*") == 0) {
-      i = text.find("*/", i + 2);
-      if (i != std::string::npos) i += 2;
-    } else {
-      i = visit(i);
+  while (i < n) {
+    switch (t[i]) {
+      case '"':
+        for (++i; i < n && t[i] != '"'; ++i)
+          if (t[i] == '\\') ++i;
+        ++i;
+        break;
+      case '/':
+        if (i + 1 < n && t[i + 1] == '/') {
+          i = text.find('\n', i);
+        } else if (i + 1 < n && t[i + 1] == '*') {
+          i = text.find("*/", i + 2);
+          i = i == std::string::npos ? n : i + 2;
+        } else {
+          i = visit(i);
+        }
+        break;
+      default:
+        i = visit(i);
     }
   }
 }

@@ -152,6 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Numbers and nesting the parser takes but nothing after it could.
         BadData{"number beyond double", "{\"objects\": [\n  {\"position\": [0, 1e400, 0]}]}",
                 ":2:20: number out of range: 1e400"},
+        BadData{"number beyond double after look-alikes",
+                "{\"objects\": [ // 1e999 in a comment\n  {\"name\": \"1e999\", /* 2e999 */ \"position\": [0, 1e400, 0]}]}",
+                ":2:49: number out of range: 1e400"},
         BadData{"nested too deep", kDeepScene.c_str(), ":1:1792: nested deeper than 256 levels"},
         BadData{"position beyond float", R"({"objects": [{"name": "Far", "position": [0, 1e39, 0]}]})",
                 ": /objects/0/position/1 (object \"Far\"): number out of range: 1e+39 is not finite in single "
@@ -168,6 +171,15 @@ INSTANTIATE_TEST_SUITE_P(
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
       return n;
     });
+
+TEST(DataFiles, BracketsInStringsAndCommentsAreNotNesting) {
+  const std::string brackets(1000, '[');
+  TestData data;
+  data.scene("level", "// " + brackets + "\n{\"objects\": [{\"name\": \"" + brackets + "\\\"\"}]} /* " + brackets + " */");
+  World world(WorldOptions{}.withData(data.dir()));
+  ASSERT_TRUE(world.scenes().LoadScene("level"));
+  EXPECT_EQ(world.scenes().activeScene().rootObjects().front()->name, brackets + "\"");
+}
 
 // A template that contains itself would be copied without end: the load fails, naming the files
 // of the cycle in order.
