@@ -88,6 +88,28 @@ TEST(NorvoProgram, AMalformedInputScriptNamesItsLine) {
   EXPECT_NE(r.out.find(data.path("bad.txt") + ":2:"), std::string::npos) << r.out;
 }
 
+TEST(NorvoProgram, ASceneItCannotLoadIsNamedAndEndsTheRun) {
+  std::string open, close;
+  for (int i = 0; i < 30000; ++i) {
+    open += R"({"children": [)";
+    close += "]}";
+  }
+  const struct {
+    std::string text;
+    std::string error;  // after the file's path
+  } cases[] = {
+      {"{\"objects\": [{\"position\": [1e400, 0, 0]}]}", ":1:28: number out of range: 1e400"},
+      {R"({"objects": [)" + open + close + "]}", ":1:1792: nested deeper than 256 levels"},
+  };
+  for (const auto& c : cases) {
+    TestData data;
+    data.scene("bad", c.text);
+    ProgramRun r = runNorvo("--headless --frames 5 --data " + data.dir() + " --scene bad --prefs " + data.path("p.db"));
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find(data.path("scenes/bad.json") + c.error), std::string::npos) << r.out;
+  }
+}
+
 TEST(NorvoProgram, BadFlagsAreRefusedWithAClearError) {
   struct Case {
     const char* args;

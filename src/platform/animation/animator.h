@@ -32,7 +32,7 @@ struct AnimatorStateInfo {
 
 class Animator : public Component {
  public:
-  std::string controller;          // <data>/animation/<controller>.json; may change at any time
+  AssetName<kAnimatorControllerAsset> controller;  // <data>/animation/<controller>.json; may change at any time
   float speed = 1;                 // multiplies every state's speed
   std::vector<AnimatorBone> bones; // bones not listed here are the descendants of that name
 

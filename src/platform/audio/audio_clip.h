@@ -42,14 +42,7 @@ std::shared_ptr<ClipData> ParseWav(std::string name, std::vector<uint8_t> file, 
 template <>
 struct FieldTraits<AudioClip> {
   static void read(AudioClip& out, const DataValue& v, DataContext& ctx) {
-    if (v.isNull()) {
-      out = AudioClip();
-      return;
-    }
-    if (!v.isString()) ctx.fail("expected a clip name");
-    const std::string name = v.asString();
-    if (!name.empty() && !IsSafeDataPath(name)) ctx.fail("\"" + name + "\" is not a clip name");
-    out = AudioClip(name);
+    out = AudioClip(ctx.readAssetName(v, kAudioAsset));
   }
   static void write(const AudioClip& v, DataWriter& w) {
     if (v.empty()) w.Null();

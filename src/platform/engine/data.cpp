@@ -1,6 +1,11 @@
 #include "platform/engine/data.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "platform/engine/data_file.h"
@@ -25,6 +30,76 @@ std::string lineColumn(const std::string& text, size_t offset) {
   }
   return std::to_string(line) + ":" + std::to_string(col);
 }
+
+// The parser itself takes any depth, but copying, printing or building objects from a tree this
+// deep would exhaust the stack. Real files stay far below it.
+constexpr int kMaxDepth = 256;
+
+// Calls `visit(offset)` at each character of a JSON text that is outside strings and comments;
+// the visitor returns the offset to go on from, or npos to stop.
+template <class Visit>
+void scanOutsideStrings(const std::string& text, Visit visit) {
+  const size_t n = text.size();
+  const char* t = text.data();
+  size_t i = 0;
+  while (i < n) {
+    switch (t[i]) {
+      case '"':
+        for (++i; i < n && t[i] != '"'; ++i)
+          if (t[i] == '\\') ++i;
+        ++i;
+        break;
+      case '/':
+        if (i + 1 < n && t[i + 1] == '/') {
+          i = text.find('\n', i);
+        } else if (i + 1 < n && t[i + 1] == '*') {
+          i = text.find("*/", i + 2);
+          i = i == std::string::npos ? n : i + 2;
+        } else {
+          i = visit(i);
+        }
+        break;
+      default:
+        i = visit(i);
+    }
+  }
+}
+
+// Where the nesting of arrays and objects first goes deeper than kMaxDepth, or npos.
+size_t tooDeepAt(const std::string& text) {
+  size_t found = std::string::npos;
+  int depth = 0;
+  scanOutsideStrings(text, [&](size_t i) {
+    const char c = text[i];
+    if (c == '[' || c == '{') {
+      if (++depth > kMaxDepth) {
+        found = i;
+        return std::string::npos;
+      }
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+    return i + 1;
+  });
+  return found;
+}
+
+// Where the first number too large for a double starts, or npos. The parser names no place for it.
+size_t overflowingNumberAt(const std::string& text) {
+  size_t found = std::string::npos;
+  scanOutsideStrings(text, [&](size_t i) {
+    const char c = text[i];
+    if (c != '-' && !std::isdigit(static_cast<unsigned char>(c))) return i + 1;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str() + i, &end);
+    if (std::isinf(value)) {
+      found = i;
+      return std::string::npos;
+    }
+    return std::max(i + 1, static_cast<size_t>(end - text.c_str()));
+  });
+  return found;
+}
 }  // namespace
 
 Json ReadDataFile(const std::string& path) {
@@ -33,6 +108,9 @@ Json ReadDataFile(const std::string& path) {
   std::stringstream ss;
   ss << in.rdbuf();
   std::string text = ss.str();
+  if (size_t at = tooDeepAt(text); at != std::string::npos)
+    throw DataError(path + ":" + lineColumn(text, at) + ": nested deeper than " + std::to_string(kMaxDepth) +
+                    " levels");
   try {
     return Json::parse(text, nullptr, true, /*ignore_comments=*/true);
   } catch (const Json::parse_error& e) {
@@ -42,7 +120,60 @@ Json ReadDataFile(const std::string& path) {
     std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
     size_t offset = e.byte == 0 ? 0 : e.byte - 1;
     throw DataError(path + ":" + lineColumn(text, offset) + ": " + reason);
+  } catch (const Json::out_of_range&) {
+    // The only one parsing raises: a number beyond the range of a double.
+    size_t at = overflowingNumberAt(text);
+    if (at == std::string::npos) throw DataError(path + ": a number is out of range");
+    const size_t end = text.find_first_of(",]} \t\r\n/", at);
+    throw DataError(path + ":" + lineColumn(text, at) + ": number out of range: " + text.substr(at, end - at));
   }
+}
+
+namespace {
+// Edits (insert, delete, replace) from one name to another, ignoring case.
+size_t editDistance(std::string_view a, std::string_view b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) == std::tolower(static_cast<unsigned char>(b[j - 1]));
+      const size_t next = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+      diagonal = row[j];
+      row[j] = next;
+    }
+  }
+  return row[b.size()];
+}
+
+std::string quotedList(const std::vector<std::string>& names, const char* last) {
+  std::string out;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += i + 1 == names.size() ? last : ", ";
+    out += "\"" + names[i] + "\"";
+  }
+  return out;
+}
+}  // namespace
+
+std::string Suggest(std::string_view name, const std::vector<std::string>& valid) {
+  // A name this close is a slip of the keyboard rather than a different word.
+  const size_t reach = std::max<size_t>(2, name.size() / 3);
+  size_t best = reach + 1;
+  std::vector<std::string> nearest;
+  for (const std::string& candidate : valid) {
+    const size_t d = editDistance(name, candidate);
+    if (d < best) {
+      best = d;
+      nearest.clear();
+    }
+    if (d == best && nearest.size() < 3) nearest.push_back(candidate);
+  }
+  if (!nearest.empty()) return "; did you mean " + quotedList(nearest, " or ") + "?";
+  constexpr size_t kListed = 12;
+  if (!valid.empty() && valid.size() <= kListed) return "; expected one of " + quotedList(valid, ", ");
+  return {};
 }
 
 bool IsSafeDataPath(const std::string& path) {
@@ -165,8 +296,26 @@ DataValue DataWriter::value() const { return ValueOf(impl_->root); }
 
 std::string DataContext::place() const {
   std::string p;
-  for (const auto& s : path_) p += "/" + s;
-  return p.empty() ? "/" : p;
+  for (const auto& step : path_) {
+    p += '/';
+    for (char c : step) p += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
+  }
+  if (p.empty()) p = "/";
+  if (!object_.empty()) p += " (object \"" + object_ + "\")";
+  return p;
+}
+
+std::string DataContext::readAssetName(const DataValue& v, const AssetKind& kind) {
+  if (v.isNull()) return {};
+  if (!v.isString()) fail(std::string("expected a ") + kind.what + " name");
+  std::string name = v.asString();
+  if (name.empty()) return name;
+  if (!IsSafeDataPath(name))
+    fail("\"" + name + "\" is not a " + kind.what + " name: a plain relative name inside " + kind.folder + "/");
+  const std::string file = world_.dataDir() + "/" + kind.folder + "/" + name + kind.extension;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) fail(std::string("no ") + kind.what + " \"" + name + "\": " + file + " does not exist");
+  return name;
 }
 
 void DataContext::fail(const std::string& what) const { throw DataError(file_ + ": " + place() + ": " + what); }
@@ -202,7 +351,7 @@ std::shared_ptr<SceneObject> DataContext::resolveObject(const DataValue& v) {
     if (auto c = componentById(target)) return c->object().shared_from_this();
     fail("broken reference: no object or component with id \"" + target + "\" in this file");
   }
-  SceneObject* root = world_.templates().Get(target, *this);
+  SceneObject* root = world_.templates().Get(target, *this, TemplateLibrary::Use::Reference);
   return root->shared_from_this();
 }
 
@@ -214,6 +363,14 @@ std::shared_ptr<Component> DataContext::componentOn(const std::shared_ptr<SceneO
        std::string(typeName) + ")");
 }
 
+float ReadSingle(const DataValue& v, DataContext& ctx) {
+  if (!v.isNumber()) ctx.fail("expected a number");
+  const double d = v.asDouble();
+  if (!(std::fabs(d) <= std::numeric_limits<float>::max()))
+    ctx.fail("number out of range: " + v.text() + " is not finite in single precision");
+  return static_cast<float>(d);
+}
+
 void readFloats(float* out, size_t minCount, size_t maxCount, const DataValue& v, DataContext& ctx, size_t* count) {
   if (!v.isArray() || v.size() < minCount || v.size() > maxCount) {
     ctx.fail(minCount == maxCount ? "expected an array of " + std::to_string(minCount) + " numbers"
@@ -221,8 +378,8 @@ void readFloats(float* out, size_t minCount, size_t maxCount, const DataValue& v
                                         std::to_string(maxCount) + " numbers");
   }
   for (size_t i = 0; i < v.size(); ++i) {
-    if (!v[i].isNumber()) ctx.fail("expected an array of numbers");
-    out[i] = static_cast<float>(v[i].asDouble());
+    DataContext::At at(ctx, i);
+    out[i] = ReadSingle(v[i], ctx);
   }
   if (count) *count = v.size();
 }
@@ -248,7 +405,13 @@ void FieldTraits<Color>::read(Color& out, const DataValue& v, DataContext& ctx) 
     return;
   }
   float f[4] = {0, 0, 0, 1};
-  readFloats(f, 3, 4, v, ctx, nullptr);
+  size_t n = 0;
+  readFloats(f, 3, 4, v, ctx, &n);
+  for (size_t i = 0; i < n; ++i)
+    if (!(f[i] >= 0 && f[i] <= 1)) {
+      DataContext::At at(ctx, i);
+      ctx.fail("a colour's parts are 0 to 1");
+    }
   out = {f[0], f[1], f[2], f[3]};
 }
 

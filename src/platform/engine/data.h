@@ -31,6 +31,41 @@ class DataError : public std::runtime_error {
 // "..", no absolute paths, no empty parts. Data can only name files inside the data folder.
 bool IsSafeDataPath(const std::string& path);
 
+// What an error about an unknown name adds: "; did you mean \"Box\"?" for the nearest of the
+// valid names, else the list of them when it is short, else nothing.
+std::string Suggest(std::string_view name, const std::vector<std::string>& valid);
+
+// A kind of asset file: "<data>/<folder>/<name><extension>".
+struct AssetKind {
+  const char* what;  // for messages: "texture"
+  const char* folder;
+  const char* extension;
+};
+
+// The asset folders of data.
+inline constexpr AssetKind kTextureAsset{"texture", "textures", ".png"};
+inline constexpr AssetKind kHeightMapAsset{"terrain height map", "terrain", ".png"};
+inline constexpr AssetKind kAudioAsset{"sound clip", "audio", ".wav"};
+inline constexpr AssetKind kAnimatorControllerAsset{"animator controller", "animation", ".json"};
+
+// A field naming an asset file of one kind ("" for none). Data names it with a string, and a load
+// fails when the name leaves the data folder or its file does not exist; code sets it freely.
+template <const AssetKind& Kind>
+class AssetName {
+ public:
+  AssetName() = default;
+  AssetName(std::string name) : name_(std::move(name)) {}  // code names assets with strings
+  AssetName(const char* name) : name_(name) {}
+  const std::string& name() const { return name_; }
+  operator const std::string&() const { return name_; }
+  bool empty() const { return name_.empty(); }
+  bool operator==(const AssetName&) const = default;
+  static constexpr const AssetKind& kind = Kind;
+
+ private:
+  std::string name_;
+};
+
 // One value of a loaded data file: a view that is valid while the document it came from lives
 // (for the length of a load). The as...() readers expect the kind their test confirms.
 class DataValue {
@@ -127,9 +162,26 @@ class DataContext {
     DataContext& c_;
     size_t n_;
   };
+  // Scoped: errors name the object being read, as the file names it.
+  class InObject {
+   public:
+    InObject(DataContext& c, std::string name) : c_(c), outer_(std::move(c.object_)) { c_.object_ = std::move(name); }
+    ~InObject() { c_.object_ = std::move(outer_); }
+    void name(std::string name) { c_.object_ = std::move(name); }  // once the file has named it
+    InObject(const InObject&) = delete;
+    InObject& operator=(const InObject&) = delete;
+   private:
+    DataContext& c_;
+    std::string outer_;
+  };
   const std::vector<std::string>& path() const { return path_; }
+  // A JSON pointer (zero-based indices), with the object's name when there is one.
   std::string place() const;
   [[noreturn]] void fail(const std::string& what) const;
+
+  // An asset name of data (a string, null or "" for none): a plain relative name whose file
+  // exists. Fails otherwise; returns the name.
+  std::string readAssetName(const DataValue& value, const AssetKind& kind);
 
   // Ids of this file: objects and components.
   void defineObject(const std::string& id, const std::shared_ptr<SceneObject>& o);
@@ -149,6 +201,7 @@ class DataContext {
   World& world_;
   std::string file_;
   std::vector<std::string> path_;
+  std::string object_;  // the name of the object being read; "" outside objects
   std::unordered_map<std::string, std::shared_ptr<SceneObject>> objects_;
   std::unordered_map<std::string, std::shared_ptr<Component>> components_;
 };

@@ -24,16 +24,49 @@ std::string stringAt(const Json& d, const char* key, DataContext& ctx) {
   readValue(s, ValueOf(d[key]), ctx);
   return s;
 }
+
+// Names, tags and ids are looked up, printed and written back: no control characters in them.
+std::string nameAt(const Json& d, const char* key, DataContext& ctx) {
+  std::string s = stringAt(d, key, ctx);
+  for (unsigned char c : s)
+    if (c < 0x20 || c == 0x7f) {
+      DataContext::At at(ctx, key);
+      ctx.fail(std::string("the ") + key + " holds no control characters");
+    }
+  return s;
+}
+
+std::vector<std::string> creatableTypeNames() {
+  std::vector<std::string> names;
+  for (const TypeInfo* t : TypeRegistry::Instance().all())
+    if (!t->abstract()) names.push_back(t->name());
+  return names;
+}
+
+std::vector<std::string> derivedNames(const TypeInfo& type) {
+  std::vector<std::string> names;
+  for (const TypeInfo* t : type.selfAndDerived())
+    if (!t->abstract()) names.push_back(t->name());
+  return names;
+}
+
+std::vector<std::string> fieldNames(const TypeInfo& type) {
+  std::vector<std::string> names;
+  for (const FieldInfo* f : type.allFields()) names.push_back(f->name);
+  return names;
+}
 }  // namespace
 
 std::shared_ptr<SceneObject> ObjectBuilder::build(const Json& description) { return buildOne(description, nullptr); }
 
 std::shared_ptr<SceneObject> ObjectBuilder::buildOne(const Json& d, SceneObject* parent) {
+  DataContext::InObject named(ctx_, "");  // not yet named: errors must not name the parent
   if (!d.is_object()) ctx_.fail("expected an object description");
   for (auto it = d.begin(); it != d.end(); ++it) {
     if (!isObjectKey(it.key())) {
       DataContext::At at(ctx_, it.key());
-      ctx_.fail("unknown key \"" + it.key() + "\" of an object");
+      ctx_.fail("unknown key \"" + it.key() + "\" of an object" +
+                Suggest(it.key(), std::vector<std::string>(std::begin(kObjectKeys), std::end(kObjectKeys))));
     }
   }
 
@@ -50,14 +83,18 @@ std::shared_ptr<SceneObject> ObjectBuilder::buildOne(const Json& d, SceneObject*
     objects.push_back(o);
   }
 
+  if (d.contains("name")) o->name = nameAt(d, "name", ctx_);
+  std::string id;
   if (d.contains("id")) {
-    std::string id = stringAt(d, "id", ctx_);
+    id = nameAt(d, "id", ctx_);
+    if (!d.contains("name")) o->name = id;
+  }
+  if (d.contains("name") || d.contains("id")) named.name(o->name);
+  if (d.contains("id")) {
     DataContext::At at(ctx_, "id");
     ctx_.defineObject(id, o);
   }
-  if (d.contains("name")) o->name = stringAt(d, "name", ctx_);
-  else if (d.contains("id")) o->name = d["id"].get<std::string>();
-  if (d.contains("tag")) o->tag = stringAt(d, "tag", ctx_);
+  if (d.contains("tag")) o->tag = nameAt(d, "tag", ctx_);
   if (d.contains("layer")) {
     DataContext::At at(ctx_, "layer");
     int layer = 0;
@@ -105,11 +142,12 @@ std::shared_ptr<SceneObject> ObjectBuilder::buildOne(const Json& d, SceneObject*
       const TypeInfo* type = TypeRegistry::Instance().find(typeName);
       if (!type) {
         DataContext::At atType(ctx_, "type");
-        ctx_.fail("unknown component type \"" + typeName + "\"");
+        ctx_.fail("unknown component type \"" + typeName + "\"" + Suggest(typeName, creatableTypeNames()));
       }
       if (type->abstract()) {
         DataContext::At atType(ctx_, "type");
-        ctx_.fail("component type \"" + typeName + "\" cannot be created from data");
+        ctx_.fail("component type \"" + typeName + "\" is abstract: only types derived from it can be created" +
+                  Suggest(typeName, derivedNames(*type)));
       }
       std::shared_ptr<Component> comp = type->create();
       comp->object_ = o.get();
@@ -118,12 +156,12 @@ std::shared_ptr<SceneObject> ObjectBuilder::buildOne(const Json& d, SceneObject*
         readValue(comp->enabled_, ValueOf(c["enabled"]), ctx_);
       }
       if (c.contains("id")) {
-        std::string id = stringAt(c, "id", ctx_);
+        std::string id = nameAt(c, "id", ctx_);
         DataContext::At atId(ctx_, "id");
         ctx_.defineComponent(id, comp);
       }
       o->components_.push_back(comp);
-      pending_.push_back({comp, &c, ctx_.path()});
+      pending_.push_back({comp, &c, ctx_.path(), d.contains("name") || d.contains("id") ? o->name : std::string()});
     }
   }
 
@@ -142,15 +180,17 @@ std::shared_ptr<SceneObject> ObjectBuilder::buildOne(const Json& d, SceneObject*
 void ObjectBuilder::applyFields() {
   for (auto& p : pending_) {
     DataContext::At back(ctx_, p.place);
+    DataContext::InObject named(ctx_, p.objectName);
     const TypeInfo& type = p.component->type();
     const Json& c = *p.description;
     for (auto it = c.begin(); it != c.end(); ++it) {
       if (isComponentKey(it.key())) continue;
       DataContext::At at(ctx_, it.key());
       const FieldInfo* f = type.findField(it.key());
-      if (!f) ctx_.fail("unknown field \"" + it.key() + "\" of component " + type.name());
+      if (!f) ctx_.fail("unknown field \"" + it.key() + "\" of component " + type.name() + Suggest(it.key(), fieldNames(type)));
       f->read(*p.component, ValueOf(it.value()), ctx_);
     }
+    type.checkData(*p.component, ctx_);
   }
   pending_.clear();
 }

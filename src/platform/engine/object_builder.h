@@ -28,6 +28,7 @@ class ObjectBuilder {
     std::shared_ptr<Component> component;
     const Json* description;
     std::vector<std::string> place;
+    std::string objectName;  // as the file names its object, for errors
   };
   World& world_;
   DataContext& ctx_;

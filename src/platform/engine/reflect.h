@@ -17,6 +17,7 @@
 // [pitch, yaw, roll] or a quaternion [x, y, z, w], colours as "#RRGGBB(AA)" or [r, g, b(, a)],
 // enumerations by name or number, arrays, records as objects, and references as null,
 // {"ref": "<id>"} or {"template": "<path>"}.
+#include <algorithm>
 #include <any>
 #include <cstdint>
 #include <limits>
@@ -73,6 +74,10 @@ template <class T>
 struct IsVector : std::false_type {};
 template <class T>
 struct IsVector<std::vector<T>> : std::true_type {};
+template <class T>
+struct IsAssetName : std::false_type {};
+template <const AssetKind& Kind>
+struct IsAssetName<AssetName<Kind>> : std::true_type {};
 
 // ---- field traits: how a value of type T is read from data, written back and redirected on copy
 
@@ -119,11 +124,18 @@ struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<
   }
 };
 
+// A number that a float holds: finite in single precision.
+float ReadSingle(const DataValue& v, DataContext& ctx);
+
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static void read(T& out, const DataValue& v, DataContext& ctx) {
-    if (!v.isNumber()) ctx.fail("expected a number");
-    out = static_cast<T>(v.asDouble());
+    if constexpr (std::is_same_v<T, float>) {
+      out = ReadSingle(v, ctx);
+    } else {
+      if (!v.isNumber()) ctx.fail("expected a number");
+      out = static_cast<T>(v.asDouble());
+    }
   }
   static void write(T v, DataWriter& w) { w.Float(v); }
 };
@@ -161,6 +173,12 @@ struct FieldTraits<Color> {
   static void write(const Color& v, DataWriter& w) { writeFloats(&v.r, 4, w); }
 };
 
+template <const AssetKind& Kind>
+struct FieldTraits<AssetName<Kind>> {
+  static void read(AssetName<Kind>& out, const DataValue& v, DataContext& ctx) { out = ctx.readAssetName(v, Kind); }
+  static void write(const AssetName<Kind>& v, DataWriter& w) { w.String(v.name()); }
+};
+
 template <class E>
 struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
   static void read(E& out, const DataValue& v, DataContext& ctx) {
@@ -171,11 +189,25 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
           out = e;
           return;
         }
-      ctx.fail("unknown value \"" + name + "\"");
+      ctx.fail("unknown value \"" + name + "\"" + Suggest(name, valueNames()));
     }
     std::underlying_type_t<E> raw{};
     FieldTraits<std::underlying_type_t<E>>::read(raw, v, ctx);
+    const auto& names = EnumInfo<E>::Get().names;
+    // A number names one of the values; an enumeration without names takes any of its type.
+    if (!names.empty() && std::none_of(names.begin(), names.end(), [&](const auto& n) { return n.second == static_cast<E>(raw); })) {
+      std::string valid;
+      for (const auto& [n, e] : names)
+        valid += (valid.empty() ? "" : ", ") + n + " = " + std::to_string(static_cast<int64_t>(e));
+      ctx.fail("no value numbered " + std::to_string(static_cast<int64_t>(raw)) +
+               (names.size() <= 12 ? "; the values are " + valid : std::string()));
+    }
     out = static_cast<E>(raw);
+  }
+  static std::vector<std::string> valueNames() {
+    std::vector<std::string> out;
+    for (const auto& [n, e] : EnumInfo<E>::Get().names) out.push_back(n);
+    return out;
   }
   static void write(E v, DataWriter& w) {
     for (const auto& [n, e] : EnumInfo<E>::Get().names)
@@ -228,7 +260,8 @@ struct FieldTraits<Ref<T>> {
 
 // Any other class is a record registered with NORVO_RECORD.
 template <class T>
-struct FieldTraits<T, std::enable_if_t<std::is_class_v<T> && !IsRef<T>::value && !IsVector<T>::value>> {
+struct FieldTraits<T, std::enable_if_t<std::is_class_v<T> && !IsRef<T>::value && !IsVector<T>::value &&
+                                       !IsAssetName<T>::value>> {
   static void read(T& out, const DataValue& v, DataContext& ctx) {
     const auto& info = RecordInfo<T>::Get();
     if (!v.isObject()) ctx.fail("expected an object");
@@ -237,7 +270,11 @@ struct FieldTraits<T, std::enable_if_t<std::is_class_v<T> && !IsRef<T>::value &&
       const typename RecordInfo<T>::Field* f = nullptr;
       for (const auto& candidate : info.fields)
         if (candidate.name == key) f = &candidate;
-      if (!f) ctx.fail("unknown field \"" + key + "\"");
+      if (!f) {
+        std::vector<std::string> names;
+        for (const auto& candidate : info.fields) names.push_back(candidate.name);
+        ctx.fail("unknown field \"" + key + "\"" + Suggest(key, names));
+      }
       f->read(out, value, ctx);
     }
   }
@@ -280,7 +317,8 @@ constexpr bool HoldsRefs() {
   if constexpr (IsRef<T>::value) return true;
   else if constexpr (IsVector<T>::value) return HoldsRefs<typename T::value_type>();
   else if constexpr (std::is_class_v<T> && !std::is_same_v<T, std::string> && !std::is_same_v<T, Vec2> &&
-                     !std::is_same_v<T, Vec3> && !std::is_same_v<T, Quat> && !std::is_same_v<T, Color>)
+                     !std::is_same_v<T, Vec3> && !std::is_same_v<T, Quat> && !std::is_same_v<T, Color> &&
+                     !IsAssetName<T>::value)
     return true;  // records: decided per field at run time
   else return false;
 }
@@ -435,6 +473,24 @@ class TypeBuilderBase {
     info_.setSingleton();
     return self();
   }
+  // Only derived from: data and code never create it by name.
+  Builder& abstract() {
+    info_.setAbstract();
+    return self();
+  }
+  // Registered float fields that data may not set below zero (sizes, radii, distances).
+  template <auto... Members>
+  Builder& nonNegative() {
+    (requireNonNegative<Members>(), ...);
+    return self();
+  }
+  // A rule over several fields, run once data has set them all: `void CheckData(DataContext&)
+  // const` fails through the context (which stands at the component) when they do not fit.
+  template <auto Check>
+  Builder& dataCheck() {
+    info_.addDataCheck([](const Component& c, DataContext& data) { (static_cast<const T&>(c).*Check)(data); });
+    return self();
+  }
 
  protected:
   Builder& self() { return static_cast<Builder&>(*this); }
@@ -453,6 +509,16 @@ class TypeBuilderBase {
     f.refTarget = RefTargetOf<F>();
     f.dataType = &DataTypeName<F>;
     info_.addField(std::move(f));
+  }
+
+  template <auto Member>
+  void requireNonNegative() {
+    FieldInfo* f = info_.ownField(detail::MemberName<Member>());
+    if (!f) throw std::logic_error("nonNegative names a field that is not registered: " + std::string(detail::MemberName<Member>()));
+    f->read = [read = std::move(f->read)](Component& c, const DataValue& v, DataContext& ctx) {
+      read(c, v, ctx);
+      if (static_cast<T&>(c).*Member < 0) ctx.fail("must not be negative");
+    };
   }
 
   template <auto Method, class C, class R, class... P>

@@ -11,7 +11,7 @@
 
 namespace norvo {
 
-NORVO_COMPONENT(Component, Component) {}
+NORVO_COMPONENT(Component, Component) { type.abstract(); }
 
 NORVO_RECORD(CurveKey) { record.fields<&Self::time, &Self::value, &Self::inTangent, &Self::outTangent>(); }
 NORVO_RECORD(Curve) { record.fields<&Self::keys>(); }
@@ -20,6 +20,17 @@ bool TypeInfo::isA(const TypeInfo& other) const {
   for (const TypeInfo* t = this; t; t = t->base_)
     if (t == &other) return true;
   return false;
+}
+
+FieldInfo* TypeInfo::ownField(std::string_view name) {
+  for (auto& f : fields_)
+    if (f.name == name) return &f;
+  return nullptr;
+}
+
+void TypeInfo::checkData(const Component& c, DataContext& data) const {
+  if (base_) base_->checkData(c, data);
+  for (const auto& check : checks_) check(c, data);
 }
 
 const FieldInfo* TypeInfo::findField(std::string_view name) const {

@@ -98,7 +98,11 @@ class TypeInfo {
 
   std::shared_ptr<Component> create() const { return create_(); }
   std::shared_ptr<Component> clone(const Component& c) const { return clone_(c); }
-  bool abstract() const { return !create_; }
+  // A type only derived from (abstract in C++, or registered as such) is never created by name.
+  bool abstract() const { return abstract_ || !create_; }
+  // Runs the type's own rules, and its bases', on a component whose fields data has just set;
+  // they fail through `data`.
+  void checkData(const Component& c, DataContext& data) const;
 
   // Per-type data of other engine services (e.g. the network tables), created on first use.
   template <class X>
@@ -116,6 +120,9 @@ class TypeInfo {
   // Registration (used by the TypeBuilder).
   void addField(FieldInfo f) { fields_.push_back(std::move(f)); }
   void addMethod(MethodInfo m) { methods_.push_back(std::move(m)); }
+  FieldInfo* ownField(std::string_view name);
+  void addDataCheck(std::function<void(const Component&, DataContext&)> check) { checks_.push_back(std::move(check)); }
+  void setAbstract() { abstract_ = true; }
   void setFactory(std::function<std::shared_ptr<Component>()> create,
                   std::function<std::shared_ptr<Component>(const Component&)> clone) {
     create_ = std::move(create);
@@ -134,7 +141,9 @@ class TypeInfo {
   std::vector<const TypeInfo*> derived_;
   size_t size_ = 0;
   bool singleton_ = false;
+  bool abstract_ = false;
   std::vector<FieldInfo> fields_;
+  std::vector<std::function<void(const Component&, DataContext&)>> checks_;
   std::vector<MethodInfo> methods_;
   std::function<std::shared_ptr<Component>()> create_;
   std::function<std::shared_ptr<Component>(const Component&)> clone_;

@@ -98,7 +98,9 @@ std::unique_ptr<SceneManager::Staged> SceneManager::stage(const std::string& nam
     for (auto it = settings.begin(); it != settings.end(); ++it)
       if (!settingsHandlers().count(it.key())) {
         DataContext::At atKey(ctx, it.key());
-        ctx.fail("unknown settings block \"" + it.key() + "\"");
+        std::vector<std::string> blocks;
+        for (const auto& [key, handler] : settingsHandlers()) blocks.push_back(key);
+        ctx.fail("unknown settings block \"" + it.key() + "\"" + Suggest(it.key(), blocks));
       }
     s->settings = settings;
   }

@@ -1,5 +1,7 @@
 #include "platform/engine/template_library.h"
 
+#include <algorithm>
+
 #include "platform/engine/object_builder.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
@@ -51,10 +53,17 @@ std::vector<std::shared_ptr<SceneObject>> CloneTree(World& world, SceneObject& s
   return out;
 }
 
-SceneObject* TemplateLibrary::Get(const std::string& path, DataContext& from) {
+SceneObject* TemplateLibrary::Get(const std::string& path, DataContext& from, Use use) {
   auto it = trees_.find(path);
   if (it != trees_.end()) return it->second.front().get();
   if (!IsSafeDataPath(path)) from.fail("\"" + path + "\" is not a template path");
+  auto open = std::find_if(building_.begin(), building_.end(), [&](const Building& b) { return b.path == path; });
+  if (open != building_.end()) {
+    if (use == Use::Reference && !open->objects->empty()) return open->objects->front().get();
+    std::string cycle;
+    for (auto b = open; b != building_.end(); ++b) cycle += b->file + " contains ";
+    from.fail("template cycle: " + cycle + open->file);
+  }
 
   const std::string file = world_.dataDir() + "/" + path + ".json";
   Json doc;
@@ -67,10 +76,15 @@ SceneObject* TemplateLibrary::Get(const std::string& path, DataContext& from) {
   if (!doc.is_object() || !doc.contains("object") || doc.size() != 1)
     ctx.fail("a template file holds {\"object\": {...}}");
   ObjectBuilder builder(world_, ctx);
-  {
+  building_.push_back({path, file, &builder.objects});
+  try {
     DataContext::At at(ctx, "object");
     builder.build(doc["object"]);
+  } catch (...) {
+    building_.pop_back();
+    throw;
   }
+  building_.pop_back();
   SceneObject* root = builder.objects.front().get();
   root->templatePath_ = path;
   for (auto& o : builder.objects) o->isTemplate_ = true;

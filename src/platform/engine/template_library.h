@@ -17,9 +17,12 @@ class DataContext;
 class TemplateLibrary {
  public:
   explicit TemplateLibrary(World& world) : world_(world) {}
+  // What the file asking for a template does with it: a copy needs the whole tree, a reference
+  // only its root, so a template may refer to one that contains it but never contain itself.
+  enum class Use { Copy, Reference };
   // The template's root; loads it on first use. A load error is raised through `from`, so the
-  // file that asked for it fails too.
-  SceneObject* Get(const std::string& path, DataContext& from);
+  // file that asked for it fails too; so is a template that contains itself, directly or not.
+  SceneObject* Get(const std::string& path, DataContext& from, Use use = Use::Copy);
   // For code: nullptr (and one error in the log) when the template cannot be loaded.
   SceneObject* Load(const std::string& path);
   bool isLoaded(const std::string& path) const { return trees_.count(path) > 0; }
@@ -27,8 +30,13 @@ class TemplateLibrary {
   SceneObject* Register(const std::string& path, std::vector<std::shared_ptr<SceneObject>> tree);
 
  private:
+  struct Building {
+    std::string path, file;
+    const std::vector<std::shared_ptr<SceneObject>>* objects;  // made so far, root first
+  };
   World& world_;
   std::map<std::string, std::vector<std::shared_ptr<SceneObject>>> trees_;
+  std::vector<Building> building_;  // templates whose trees are being made, outermost first
 };
 
 // Copies an object tree without creating it in the world: components are copied with every

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 #include "platform/math/matrix.h"
 #include "platform/navigation/nav_local.h"
@@ -133,9 +134,25 @@ TileData BuildTile(rcContext& ctx, const NavBuildSettings& s, const NavGeometry&
   return out;
 }
 
-std::unique_ptr<NavMesh> Fail(std::string* error, const char* why) {
+std::unique_ptr<NavMesh> Fail(std::string* error, const std::string& why) {
   if (error) *error = why;
   return nullptr;
+}
+
+// Ranges of the settings, and of the sizes in cells they make.
+constexpr float kMaxAgentSize = 100;   // world units
+constexpr float kMinCellSize = 0.01f;  // world units
+constexpr float kMaxCellSize = 10;
+constexpr int kMaxTileSize = 1024;     // cells
+constexpr double kMaxRadiusCells = 255;
+constexpr double kMaxHeightCells = 1023;
+constexpr double kMaxTiles = 1 << 16;  // Detour's tile bits, see Build
+constexpr double kMaxLevelHeightCells = 1 << 24;
+
+std::string outside(const char* name, double value, double min, double max) {
+  std::ostringstream out;
+  out << name << " " << value << " is outside " << min << " to " << max;
+  return out.str();
 }
 
 }  // namespace
@@ -215,18 +232,45 @@ const NavBuildSettings& NavMesh::settings() const { return impl_->settings; }
 int NavMesh::tileCount() const { return impl_->tiles; }
 int NavMesh::polygonCount() const { return impl_->polygons; }
 
+std::optional<SettingsProblem> CheckSettings(const NavBuildSettings& s) {
+  const struct {
+    const char* name;
+    double value, min, max;
+  } ranges[] = {{"agentRadius", s.agentRadius, 0, kMaxAgentSize},
+                {"agentHeight", s.agentHeight, kMinCellSize, kMaxAgentSize},
+                {"agentMaxClimb", s.agentMaxClimb, 0, kMaxAgentSize},
+                {"agentMaxSlope", s.agentMaxSlope, 0, 90},
+                {"cellSize", s.cellSize, kMinCellSize, kMaxCellSize},
+                {"cellHeight", s.cellHeight, kMinCellSize, kMaxCellSize},
+                {"tileSize", static_cast<double>(s.tileSize), 8, kMaxTileSize}};
+  for (const auto& r : ranges)
+    if (!(r.value >= r.min && r.value <= r.max)) return SettingsProblem{r.name, outside(r.name, r.value, r.min, r.max)};
+  if (s.agentRadius / s.cellSize > kMaxRadiusCells)
+    return SettingsProblem{"agentRadius", "agentRadius / cellSize is more than " +
+                                              std::to_string(static_cast<int>(kMaxRadiusCells)) + " cells"};
+  for (const auto& [name, value] : {std::pair{"agentHeight", s.agentHeight}, {"agentMaxClimb", s.agentMaxClimb}})
+    if (value / s.cellHeight > kMaxHeightCells)
+      return SettingsProblem{name, std::string(name) + " / cellHeight is more than " +
+                                       std::to_string(static_cast<int>(kMaxHeightCells)) + " cells"};
+  return std::nullopt;
+}
+
 std::unique_ptr<NavMesh> NavMesh::Build(const NavGeometry& g, const NavBuildSettings& s, std::string* error) {
   if (g.empty()) return Fail(error, "nav-mesh: no geometry");
-  if (!(s.cellSize > 0) || !(s.cellHeight > 0) || s.tileSize < 8 || !(s.agentHeight > 0) || s.agentRadius < 0)
-    return Fail(error, "nav-mesh: bad build settings");
+  if (auto problem = CheckSettings(s)) return Fail(error, "nav-mesh: " + problem->what);
 
   const float origin[3] = {g.boundsMin().x, g.boundsMin().y, g.boundsMin().z};
   const float tileWorld = s.tileSize * s.cellSize;
-  const int tw = std::max(1, static_cast<int>(std::ceil((g.boundsMax().x - origin[0]) / tileWorld)));
-  const int th = std::max(1, static_cast<int>(std::ceil((g.boundsMax().z - origin[2]) / tileWorld)));
+  // Counted in doubles: a level far larger than its tiles would overflow an int.
+  const double tilesX = std::max(1.0, std::ceil((static_cast<double>(g.boundsMax().x) - origin[0]) / tileWorld));
+  const double tilesZ = std::max(1.0, std::ceil((static_cast<double>(g.boundsMax().z) - origin[2]) / tileWorld));
   // Detour packs the tile and polygon numbers into 22 bits of a reference (the rest is salt).
+  if (!(tilesX * tilesZ <= kMaxTiles)) return Fail(error, "nav-mesh: level too large for its tile size");
+  // Recast counts the height in cells with ints (its spans then clamp it).
+  if (!((static_cast<double>(g.boundsMax().y) - origin[1]) / s.cellHeight <= kMaxLevelHeightCells))
+    return Fail(error, "nav-mesh: level too tall for its cell height");
+  const int tw = static_cast<int>(tilesX), th = static_cast<int>(tilesZ);
   const int tileBits = CeilLog2(static_cast<unsigned>(tw * th));
-  if (tileBits > 16) return Fail(error, "nav-mesh: level too large for its tile size");
   const int polyBits = 22 - tileBits;
 
   auto impl = std::make_unique<Impl>();

@@ -30,6 +30,14 @@ struct NavBuildSettings {
   float detailSampleMaxError = 1;   // cell heights
 };
 
+// The first setting a build cannot take, and why; nullopt when they all fit. Sizes in cells stay
+// small enough for Recast's grids and for int arithmetic.
+struct SettingsProblem {
+  const char* setting;  // its name in scene data ("cellSize")
+  std::string what;     // names the setting too
+};
+std::optional<SettingsProblem> CheckSettings(const NavBuildSettings& settings);
+
 // Triangle soup in world space. A triangle's top is the side Cross(b - a, c - a) points to:
 // only triangles whose top faces up enough can be walked on; all of them block.
 class NavGeometry {

@@ -9,7 +9,8 @@ namespace norvo {
 NORVO_COMPONENT(NavMeshAgent, Component) {
   type.fields<&Self::speed, &Self::angularSpeed, &Self::acceleration, &Self::stoppingDistance, &Self::radius,
               &Self::height, &Self::baseOffset, &Self::avoidancePriority, &Self::updatePosition, &Self::updateRotation,
-              &Self::isStopped>();
+              &Self::isStopped>()
+      .nonNegative<&Self::radius, &Self::height>();
   type.methods<&Self::SetDestination, &Self::ResetPath>();
 }
 

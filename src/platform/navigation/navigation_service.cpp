@@ -17,10 +17,13 @@ namespace {
 const bool kSettingsRegistered = [] {
   RegisterSceneSettings("navigation", [](World& world, const DataValue& v, DataContext& ctx) {
     if (!v.isObject()) ctx.fail("expected an object");
-    nav::NavBuildSettings& s = world.service<NavigationService>().settings;
+    // Read into a copy: settings a build cannot take leave the service's as they were.
+    nav::NavBuildSettings s = world.service<NavigationService>().settings;
     const std::pair<const char*, float*> floats[] = {
         {"agentRadius", &s.agentRadius}, {"agentHeight", &s.agentHeight}, {"agentMaxClimb", &s.agentMaxClimb},
         {"agentMaxSlope", &s.agentMaxSlope}, {"cellSize", &s.cellSize}, {"cellHeight", &s.cellHeight}};
+    std::vector<std::string> names{"tileSize"};
+    for (const auto& [name, field] : floats) names.push_back(name);
     for (const auto& member : v.members()) {
       const std::string& key = member.first;
       DataContext::At at(ctx, key);
@@ -29,9 +32,15 @@ const bool kSettingsRegistered = [] {
         continue;
       }
       auto f = std::find_if(std::begin(floats), std::end(floats), [&](auto& p) { return key == p.first; });
-      if (f == std::end(floats)) ctx.fail("unknown navigation setting");
+      if (f == std::end(floats)) ctx.fail("unknown navigation setting" + Suggest(key, names));
       readValue(*f->second, member.second, ctx);
     }
+    if (auto problem = nav::CheckSettings(s)) {
+      std::optional<DataContext::At> at;
+      if (v.contains(problem->setting)) at.emplace(ctx, problem->setting);
+      ctx.fail(problem->what);
+    }
+    world.service<NavigationService>().settings = s;
   });
   return true;
 }();

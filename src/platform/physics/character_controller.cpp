@@ -7,7 +7,8 @@ namespace norvo {
 
 NORVO_COMPONENT(CharacterController, Collider) {
   type.fields<&Self::height, &Self::radius, &Self::slopeLimit, &Self::stepOffset, &Self::skinWidth,
-              &Self::minMoveDistance>();
+              &Self::minMoveDistance>()
+      .nonNegative<&Self::height, &Self::radius, &Self::stepOffset, &Self::skinWidth, &Self::minMoveDistance>();
 }
 
 physics::CharacterSettings CharacterController::Settings() const {

@@ -13,15 +13,18 @@ NORVO_COMPONENT(Collider, Component) {
   type.fields<&Self::isTrigger, &Self::center>();
 }
 NORVO_COMPONENT(BoxCollider, Collider) { type.fields<&Self::size>(); }
-NORVO_COMPONENT(SphereCollider, Collider) { type.fields<&Self::radius>(); }
+NORVO_COMPONENT(SphereCollider, Collider) { type.fields<&Self::radius>().nonNegative<&Self::radius>(); }
 NORVO_COMPONENT(CapsuleCollider, Collider) {
-  type.fields<&Self::radius, &Self::height, &Self::direction>();
+  type.fields<&Self::radius, &Self::height, &Self::direction>()
+      .nonNegative<&Self::radius, &Self::height>()
+      .dataCheck<&Self::CheckData>();
 }
 NORVO_COMPONENT(MeshCollider, Collider) {
   type.fields<&Self::vertices, &Self::triangles>();
 }
 NORVO_COMPONENT(TerrainCollider, Collider) {
-  type.fields<&Self::samplesX, &Self::samplesZ, &Self::spacingX, &Self::spacingZ, &Self::heights>();
+  type.fields<&Self::samplesX, &Self::samplesZ, &Self::spacingX, &Self::spacingZ, &Self::heights>()
+      .dataCheck<&Self::CheckData>();
 }
 
 namespace {
@@ -110,6 +113,30 @@ physics::Shape MeshCollider::shape() const {
   idx.reserve(triangles.size());
   for (int i : triangles) idx.push_back(i < 0 ? UINT32_MAX : static_cast<uint32_t>(i));  // bad ones are dropped
   return physics::Shape::Mesh(std::move(v), std::move(idx));
+}
+
+void CapsuleCollider::CheckData(DataContext& data) const {
+  DataContext::At at(data, "direction");
+  if (direction < 0 || direction > 2) data.fail("direction is 0 (X), 1 (Y) or 2 (Z)");
+}
+
+void TerrainCollider::CheckData(DataContext& data) const {
+  // An empty grid (the default) is one that code fills in.
+  const bool empty = samplesX == 0 && samplesZ == 0;
+  if (!empty && (samplesX < 2 || samplesZ < 2)) {
+    DataContext::At at(data, samplesX < 2 ? "samplesX" : "samplesZ");
+    data.fail("a terrain has at least 2 by 2 samples");
+  }
+  if (!(spacingX > 0) || !(spacingZ > 0)) {
+    DataContext::At at(data, spacingX > 0 ? "spacingZ" : "spacingX");
+    data.fail("the spacing of samples must be above 0");
+  }
+  const size_t expected = static_cast<size_t>(samplesX) * static_cast<size_t>(samplesZ);
+  if (heights.size() != expected) {
+    DataContext::At at(data, "heights");
+    data.fail("samplesX * samplesZ = " + std::to_string(expected) + " samples, but " +
+              std::to_string(heights.size()) + " heights");
+  }
 }
 
 physics::HeightField TerrainCollider::field() const {

@@ -62,6 +62,7 @@ class CapsuleCollider : public Collider {
   float height = 2;
   int direction = 1;  // 0 = X, 1 = Y, 2 = Z
   physics::Shape shape() const override;
+  void CheckData(DataContext& data) const;  // an axis that exists
 };
 
 // Triangles in the object's local space; on a body it collides as its convex hull.
@@ -80,6 +81,8 @@ class TerrainCollider : public Collider {
   std::vector<float> heights;  // samplesX * samplesZ, row by row along X
   physics::Shape shape() const override;
   physics::HeightField field() const;
+  // A grid of at least 2 by 2 samples (or none yet), spaced apart, with one height per sample.
+  void CheckData(DataContext& data) const;
 };
 
 }  // namespace norvo

@@ -9,7 +9,8 @@ namespace norvo {
 NORVO_COMPONENT(WheelCollider, Component) {
   type.fields<&Self::center, &Self::radius, &Self::mass, &Self::suspensionDistance, &Self::spring, &Self::damper,
               &Self::targetPosition, &Self::forwardFriction, &Self::sidewaysFriction, &Self::motorTorque,
-              &Self::brakeTorque, &Self::steerAngle>();
+              &Self::brakeTorque, &Self::steerAngle>()
+      .nonNegative<&Self::radius, &Self::mass, &Self::suspensionDistance>();
 }
 
 Rigidbody* WheelCollider::attachedRigidbody() const {

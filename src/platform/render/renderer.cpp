@@ -20,7 +20,7 @@ NORVO_ENUM(PrimitiveMesh, {{"Box", PrimitiveMesh::Box},
                            {"Cylinder", PrimitiveMesh::Cylinder},
                            {"Plane", PrimitiveMesh::Plane}});
 
-NORVO_COMPONENT(Renderer, Component) { type.fields<&Self::material>(); }
+NORVO_COMPONENT(Renderer, Component) { type.abstract().fields<&Self::material>(); }
 NORVO_COMPONENT(MeshRenderer, Renderer) { type.fields<&Self::mesh>(); }
 NORVO_COMPONENT(TerrainRenderer, Renderer) {
   type.fields<&Self::heightmap, &Self::size>();
@@ -37,11 +37,11 @@ const HeightGrid& TerrainRenderer::heights() {
   loaded_ = heightmap;
   HeightGrid grid;
   if (!heightmap.empty()) {
-    const std::string path = world().dataDir() + "/terrain/" + heightmap + ".png";
+    const std::string path = world().dataDir() + "/terrain/" + heightmap.name() + ".png";
     int w = 0, h = 0, channels = 0;
     stbi_us* pixels = IsSafeDataPath(heightmap) ? stbi_load_16(path.c_str(), &w, &h, &channels, 1) : nullptr;
     if (!pixels) {
-      world().log().Error("Terrain height map \"" + heightmap + "\": " + path + " cannot be read");
+      world().log().Error("Terrain height map \"" + heightmap.name() + "\": " + path + " cannot be read");
     } else {
       grid.samplesX = w;
       grid.samplesZ = h;

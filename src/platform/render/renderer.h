@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/engine/component.h"
+#include "platform/engine/data.h"
 #include "platform/math/color.h"
 #include "platform/math/vector.h"
 
@@ -17,7 +18,7 @@ class World;
 
 struct Material {
   Color color = Color::white();
-  std::string texture;   // <data>/textures/<texture>.png; "" = none
+  AssetName<kTextureAsset> texture;  // <data>/textures/<texture>.png; "" = none
   Vec2 tiling{1, 1};     // texture repeats across the surface
   bool unlit = false;    // full colour, no light, no fog
 };
@@ -48,7 +49,7 @@ struct HeightGrid {
 // height), or from code.
 class TerrainRenderer : public Renderer {
  public:
-  std::string heightmap;  // "" = flat until code sets heights
+  AssetName<kHeightMapAsset> heightmap;  // "" = flat until code sets heights
   Vec3 size{100, 10, 100};
 
   const HeightGrid& heights();  // loads the height map on first use (one error line if it cannot)

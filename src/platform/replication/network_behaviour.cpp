@@ -6,7 +6,7 @@
 
 namespace norvo {
 
-NORVO_NETWORK_COMPONENT(NetworkBehaviour, Component) {}
+NORVO_NETWORK_COMPONENT(NetworkBehaviour, Component) { type.abstract(); }
 
 namespace detail {
 const SyncVarInfo* FindVarOf(std::type_index declaring, const std::any& member,

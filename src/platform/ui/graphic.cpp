@@ -22,11 +22,11 @@ Color UIGraphic::drawnColor(const UINode& node) const {
 }
 
 void UIImage::Paint(UIPainter& painter, const UINode& node) const {
-  painter.Image(node, node.localRect, drawnColor(node), sprite, Rect{0, 0, 1, 1});
+  painter.Image(node, node.localRect, drawnColor(node), sprite.name(), Rect{0, 0, 1, 1});
 }
 
 void UIRawImage::Paint(UIPainter& painter, const UINode& node) const {
-  painter.Image(node, node.localRect, drawnColor(node), texture, uvRect);
+  painter.Image(node, node.localRect, drawnColor(node), texture.name(), uvRect);
 }
 
 }  // namespace norvo

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/engine/component.h"
+#include "platform/engine/data.h"
 #include "platform/math/color.h"
 #include "platform/ui/ui_rect.h"
 
@@ -33,14 +34,14 @@ class UIGraphic : public Component {
 // A sprite (or a plain colour without one) stretched over the rectangle.
 class UIImage : public UIGraphic {
  public:
-  std::string sprite;
+  AssetName<kTextureAsset> sprite;
   void Paint(UIPainter& painter, const UINode& node) const override;
 };
 
 // A part of a texture, given as a rectangle in texture space (0..1, y up from the bottom).
 class UIRawImage : public UIGraphic {
  public:
-  std::string texture;
+  AssetName<kTextureAsset> texture;
   Rect uvRect{0, 0, 1, 1};
   void Paint(UIPainter& painter, const UINode& node) const override;
 };

@@ -4,9 +4,11 @@
 #include <chrono>
 #include <thread>
 
+#include "../../support/load_error.h"
 #include "../../support/test_data.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/engine/template_library.h"
 #include "probe.h"
 
 namespace norvo::testing {
@@ -99,27 +101,24 @@ TEST_F(Scenes, LevelLoadTimeRestarts) {
 struct BadData {
   const char* what;
   const char* text;
-  const char* error;  // after "<file>: "
+  const char* error;  // after "Scene load failed: {file}"
 };
+
+// Objects nested far deeper than any level: building them must not exhaust the stack.
+const std::string kDeepScene = [] {
+  std::string open, close;
+  for (int i = 0; i < 30000; ++i) {
+    open += R"({"children": [)";
+    close += "]}";
+  }
+  return R"({"objects": [)" + open + "{}" + close + "]}";
+}();
 
 class BadScene : public ::testing::TestWithParam<BadData> {};
 
 TEST_P(BadScene, FailsCleanlyWithOneClearError) {
-  TestData data;
-  data.scene("good", R"({"objects": [{"name": "Survivor", "components": [{"type": "Probe"}]}]})");
-  data.scene("bad", GetParam().text);
-  World world(WorldOptions{}.withData(data.dir()));
-  ASSERT_TRUE(world.scenes().LoadScene("good"));
   Journal().clear();
-  LogCapture capture(world.log());
-  EXPECT_FALSE(world.scenes().LoadScene("bad"));
-  ASSERT_EQ(capture.lines().size(), 1u);
-  EXPECT_EQ(capture.lines()[0].level, LogLevel::Error);
-  std::string expected = "Scene load failed: " + data.path("scenes/bad.json") + GetParam().error;
-  if (std::string(GetParam().what) == "missing template") expected += data.path("templates/none.json") + ": cannot be read";
-  EXPECT_EQ(capture.lines()[0].text, expected);
-  EXPECT_EQ(world.scenes().activeSceneName(), "good");
-  EXPECT_NE(world.Find("Survivor"), nullptr);
+  EXPECT_EQ(SceneLoadError(GetParam().text), std::string("Scene load failed: {file}") + GetParam().error);
   EXPECT_TRUE(Journal().empty()) << "no component of the bad file was created";
 }
 
@@ -129,9 +128,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadData{"syntax", "{\"objects\": [\n  {\"name\": \"A\",}\n]}",
                 ":2:16: syntax error while parsing object key - unexpected '}'; expected string literal"},
         BadData{"unknown type", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
-                ": /objects/0/components/0/type: unknown component type \"Nope\""},
+                ": /objects/0/components/0/type (object \"A\"): unknown component type \"Nope\"; did you mean "
+                "\"Probe\"?"},
         BadData{"unknown field", R"({"objects": [{"components": [{"type": "Probe", "hitz": 1}]}]})",
-                ": /objects/0/components/0/hitz: unknown field \"hitz\" of component Probe"},
+                ": /objects/0/components/0/hitz: unknown field \"hitz\" of component Probe; did you mean \"hits\"?"},
+        BadData{"unknown field, nothing near", R"({"objects": [{"components": [{"type": "Probe", "a/b~": 1}]}]})",
+                ": /objects/0/components/0/a~1b~0: unknown field \"a/b~\" of component Probe; expected one of "
+                "\"label\", \"other\", \"otherProbe\", \"list\", \"hits\""},
         BadData{"wrong value", R"({"objects": [{"components": [{"type": "Probe", "hits": "many"}]}]})",
                 ": /objects/0/components/0/hits: expected a whole number"},
         BadData{"broken reference", R"({"objects": [{"components": [{"type": "Probe", "other": {"ref": "ghost"}}]}]})",
@@ -139,17 +142,100 @@ INSTANTIATE_TEST_SUITE_P(
                 "this file"},
         BadData{"missing template",
                 R"({"objects": [{"children": [{"components": [{"type": "Probe", "other": {"template": "templates/none"}}]}]}]})",
-                ": /objects/0/children/0/components/0/other: template cannot be loaded: "},
+                ": /objects/0/children/0/components/0/other: template cannot be loaded: {data}/templates/none.json: "
+                "cannot be read"},
         BadData{"bad layer", R"({"objects": [{"layer": 40}]})", ": /objects/0/layer: layer must be 0 to 31"},
         BadData{"unknown object key", R"({"objects": [{"nmae": "A"}]})",
-                ": /objects/0/nmae: unknown key \"nmae\" of an object"},
-        BadData{"duplicate id", R"({"objects": [{"id": "a"}, {"id": "a"}]})", ": /objects/1/id: duplicate id \"a\""}),
+                ": /objects/0/nmae: unknown key \"nmae\" of an object; did you mean \"name\"?"},
+        BadData{"duplicate id", R"({"objects": [{"id": "a"}, {"id": "a"}]})",
+                ": /objects/1/id (object \"a\"): duplicate id \"a\""},
+        // Numbers and nesting the parser takes but nothing after it could.
+        BadData{"number beyond double", "{\"objects\": [\n  {\"position\": [0, 1e400, 0]}]}",
+                ":2:20: number out of range: 1e400"},
+        BadData{"number beyond double after look-alikes",
+                "{\"objects\": [ // 1e999 in a comment\n  {\"name\": \"1e999\", /* 2e999 */ \"position\": [0, 1e400, 0]}]}",
+                ":2:49: number out of range: 1e400"},
+        BadData{"nested too deep", kDeepScene.c_str(), ":1:1792: nested deeper than 256 levels"},
+        BadData{"position beyond float", R"({"objects": [{"name": "Far", "position": [0, 1e39, 0]}]})",
+                ": /objects/0/position/1 (object \"Far\"): number out of range: 1e+39 is not finite in single "
+                "precision"},
+        BadData{"control character in a name", R"({"objects": [{"name": "Bell\u0007"}]})",
+                ": /objects/0/name: the name holds no control characters"},
+        BadData{"control character in a tag", R"({"objects": [{"name": "A", "tag": "Pla\nyer"}]})",
+                ": /objects/0/tag (object \"A\"): the tag holds no control characters"},
+        BadData{"control character in an id", R"({"objects": [{"id": "a\u001b"}]})",
+                ": /objects/0/id: the id holds no control characters"}),
+    [](const auto& info) {
+      std::string n = info.param.what;
+      for (char& c : n)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return n;
+    });
+
+TEST(DataFiles, BracketsInStringsAndCommentsAreNotNesting) {
+  const std::string brackets(1000, '[');
+  TestData data;
+  data.scene("level", "// " + brackets + "\n{\"objects\": [{\"name\": \"" + brackets + "\\\"\"}]} /* " + brackets + " */");
+  World world(WorldOptions{}.withData(data.dir()));
+  ASSERT_TRUE(world.scenes().LoadScene("level"));
+  EXPECT_EQ(world.scenes().activeScene().rootObjects().front()->name, brackets + "\"");
+}
+
+// A template that contains itself would be copied without end: the load fails, naming the files
+// of the cycle in order.
+struct Cycle {
+  const char* what;
+  const char* a;      // templates/a.json; the scene holds a copy of it
+  const char* b;      // templates/b.json
+  const char* error;  // after "Scene load failed: "
+};
+
+class TemplateCycle : public ::testing::TestWithParam<Cycle> {};
+
+TEST_P(TemplateCycle, FailsNamingItsFiles) {
+  const Cycle& c = GetParam();
+  EXPECT_EQ(SceneLoadError(R"({"objects": [{"template": "templates/a"}]})",
+                           {{"templates/a.json", c.a}, {"templates/b.json", c.b}}),
+            std::string("Scene load failed: ") + c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, TemplateCycle,
+    ::testing::Values(
+        Cycle{"a child of itself", R"({"object": {"name": "A", "children": [{"template": "templates/a"}]}})", "{}",
+              "{data}/templates/a.json: /object/children/0/template: template cycle: {data}/templates/a.json contains "
+              "{data}/templates/a.json"},
+        Cycle{"its own root", R"({"object": {"template": "templates/a"}})", "{}",
+              "{data}/templates/a.json: /object/template: template cycle: {data}/templates/a.json contains "
+              "{data}/templates/a.json"},
+        Cycle{"through a second file", R"({"object": {"children": [{"template": "templates/b"}]}})",
+              R"({"object": {"children": [{"children": [{"template": "templates/a"}]}]}})",
+              "{data}/templates/b.json: /object/children/0/children/0/template: template cycle: "
+              "{data}/templates/a.json contains {data}/templates/b.json contains {data}/templates/a.json"}),
     [](const auto& info) {
       std::string n = info.param.what;
       for (char& c : n)
         if (c == ' ') c = '_';
       return n;
     });
+
+TEST(TemplateReferences, MayCloseACycleThatContainmentMayNot) {
+  // a contains b, and b refers to a. The template b refers to the template a; in a copy of a the
+  // reference points inside the copied tree, so it follows the copy, as every such reference does.
+  TestData data;
+  data.write("templates/a.json", R"({"object": {"name": "A", "children": [{"template": "templates/b"}]}})");
+  data.write("templates/b.json",
+             R"({"object": {"name": "B", "components": [{"type": "Probe", "other": {"template": "templates/a"}}]}})");
+  data.scene("level", R"({"objects": [{"name": "Copy", "template": "templates/a"}]})");
+  World world(WorldOptions{}.withData(data.dir()));
+  ASSERT_TRUE(world.scenes().LoadScene("level"));
+  SceneObject* b = world.Find("Copy/B");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->GetComponent<Probe>()->other.get(), world.Find("Copy"));
+  SceneObject* templateB = world.templates().Load("templates/b");
+  ASSERT_NE(templateB, nullptr);
+  EXPECT_EQ(templateB->GetComponent<Probe>()->other.get(), world.templates().Load("templates/a"));
+}
 
 TEST(SceneNames, PathsOutsideTheDataFolderAreRefused) {
   TestData data;

@@ -57,7 +57,7 @@ TEST(NavMesh, RefusesBadInputWithAReason) {
   NavBuildSettings bad;
   bad.cellSize = 0;
   EXPECT_FALSE(NavMesh::Build(FloorWithObstacle(), bad, &error));
-  EXPECT_EQ(error, "nav-mesh: bad build settings");
+  EXPECT_EQ(error, "nav-mesh: cellSize 0 is outside 0.01 to 10");
   NavGeometry wall;  // a vertical quad: nothing to stand on
   wall.AddTriangle({0, 0, 0}, {0, 5, 0}, {5, 5, 0});
   EXPECT_FALSE(NavMesh::Build(wall, {}, &error));
@@ -65,6 +65,41 @@ TEST(NavMesh, RefusesBadInputWithAReason) {
   NavGeometry malformed;
   malformed.AddMesh({{0, 0, 0}, {1, 0, 0}}, {0, 1, 7});  // index out of range: dropped
   EXPECT_TRUE(malformed.empty());
+}
+
+// Settings or geometry whose sizes in cells would overflow the build's ints (UBSan names each) are
+// refused before anything is counted.
+TEST(NavMesh, RefusesSizesThatWouldOverflow) {
+  struct Case {
+    const char* what;
+    NavBuildSettings settings;
+    Vec3 boxSize;
+    const char* error;
+  };
+  auto with = [](auto change) {
+    NavBuildSettings s;
+    change(s);
+    return s;
+  };
+  const Case cases[] = {
+      {"tiny cells", with([](NavBuildSettings& s) { s.cellSize = 1e-6f; }), {40, 1, 40},
+       "nav-mesh: cellSize 1e-06 is outside 0.01 to 10"},
+      {"huge agent", with([](NavBuildSettings& s) { s.agentRadius = 1e30f; }), {40, 1, 40},
+       "nav-mesh: agentRadius 1e+30 is outside 0 to 100"},
+      {"huge tiles", with([](NavBuildSettings& s) { s.tileSize = 1000000000; }), {40, 1, 40},
+       "nav-mesh: tileSize 1e+09 is outside 8 to 1024"},
+      {"tall agent in thin cells", with([](NavBuildSettings& s) { s.agentHeight = 50, s.cellHeight = 0.01f; }),
+       {40, 1, 40}, "nav-mesh: agentHeight / cellHeight is more than 1023 cells"},
+      {"a box scaled 1e7", {}, {1e7f, 1, 1e7f}, "nav-mesh: level too large for its tile size"},
+      {"a box 1e9 high", {}, {40, 1e9f, 40}, "nav-mesh: level too tall for its cell height"},
+  };
+  for (const Case& c : cases) {
+    NavGeometry g;
+    g.AddBox({0, 0, 0}, c.boxSize);
+    std::string error;
+    EXPECT_FALSE(NavMesh::Build(g, c.settings, &error)) << c.what;
+    EXPECT_EQ(error, c.error) << c.what;
+  }
 }
 
 TEST(NavMesh, TerrainAcrossManyTilesConnects) {

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "../../support/expect_vector.h"
+#include "../../support/test_data.h"
 #include "platform/engine/object_builder.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
@@ -23,12 +24,17 @@ using testing::ExpectNear;
 class CameraTest : public ::testing::Test {
  protected:
   CameraTest() : scope(world) { world.service<InputService>().InjectScreenSize(800, 400); }
+  static WorldOptions withTexture(const testing::TestData& data) {
+    data.write("textures/crate.png", "");  // data needs the file to be there, not to be an image
+    return WorldOptions{}.withData(data.dir());
+  }
   Camera* camera(const std::string& name = "Eye", const std::string& tag = "MainCamera") {
     SceneObject* o = world.CreateObject(name);
     o->tag = tag;
     return o->AddComponent<Camera>();
   }
-  World world;
+  testing::TestData data;
+  World world{withTexture(data)};
   World::Scope scope;
 };
 

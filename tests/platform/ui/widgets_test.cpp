@@ -225,6 +225,7 @@ const char* kMenuScene = R"({
 TEST(WidgetsData, WidgetsAndTheirCallsComeFromSceneData) {
   testing::TestData data;
   data.scene("menu", kMenuScene);
+  data.write("textures/ui/button.png", "");
   WorldOptions options;
   options.dataDir = data.dir();
   World world(options);
