@@ -176,6 +176,12 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
     return detail::MemberName<Method>();
   }
   void visit(bool includeInactive, const std::function<void(const SceneObject&)>& fn) const;
+  // Calls `each` with every component the object had as the walk began. Hooks called on the
+  // way may add components; none is removed while a walk is under way.
+  template <class F>
+  void eachComponent(F&& each) const {
+    for (size_t i = 0, n = components_.size(); i < n; ++i) each(*components_[i]);
+  }
   // Brings activeChain_ of this object and its descendants up to date after a change above.
   void refreshActiveChain();
 

@@ -279,11 +279,9 @@ void World::adopt(const std::vector<std::shared_ptr<SceneObject>>& tree, Scene* 
   }
   // Every object of the batch exists before any of them is created; creation order within.
   for (const auto& o : tree) {
-    if (o->destroyed_ || !o->activeInHierarchy()) continue;
-    for (const auto& c : std::vector<std::shared_ptr<Component>>(o->components_)) {
-      if (!o->activeInHierarchy()) break;
-      createComponent(*c);
-    }
+    o->eachComponent([&](Component& c) {
+      if (o->activeInHierarchy()) createComponent(c);
+    });
   }
 }
 
@@ -399,17 +397,16 @@ void World::activate(SceneObject& object) {
   std::vector<SceneObject*> list;
   collectActive(object, list);
   for (SceneObject* o : list)
-    for (const auto& c : std::vector<std::shared_ptr<Component>>(o->components_)) {
-      if (!o->activeInHierarchy()) break;
-      createComponent(*c);
-    }
+    o->eachComponent([&](Component& c) {
+      if (o->activeInHierarchy()) createComponent(c);
+    });
 }
 
 void World::deactivate(SceneObject& object) {
   std::vector<SceneObject*> list;
   collectActive(object, list);
   for (SceneObject* o : list) {
-    for (const auto& c : std::vector<std::shared_ptr<Component>>(o->components_)) disableComponent(*c);
+    o->eachComponent([&](Component& c) { disableComponent(c); });
     scheduler_->stopAllIn(*o);
   }
 }
@@ -486,11 +483,11 @@ void World::processDestroys() {
 void World::destroyNow(SceneObject& object) {
   std::vector<std::shared_ptr<SceneObject>> tree;
   collectAll(object, tree);
+  for (auto& o : tree) o->eachComponent([&](Component& c) { disableComponent(c); });
   for (auto& o : tree)
-    for (const auto& c : std::vector<std::shared_ptr<Component>>(o->components_)) disableComponent(*c);
-  for (auto& o : tree)
-    for (const auto& c : std::vector<std::shared_ptr<Component>>(o->components_))
-      if (c->awoken_ && !c->destroyed_) guarded(*c, &Component::OnDestroy);
+    o->eachComponent([&](Component& c) {
+      if (c.awoken_ && !c.destroyed_) guarded(c, &Component::OnDestroy);
+    });
   for (auto& o : tree) {
     for (const auto& c : o->components_) {
       scheduler_->stopAll(*c);
