@@ -3,7 +3,8 @@
 // (creation order within each phase): Awake for every object of a loaded scene or instance,
 // OnEnable, Start before the first per-frame call, then Update / LateUpdate / FixedUpdate /
 // OnGUI each frame, OnDisable and OnDestroy. Inactive objects get none of them; a disabled
-// component gets no per-frame calls.
+// component gets no per-frame calls. OnApplicationQuit is not one of them: it reaches every
+// live component. A hook that throws is logged and the others still run.
 #include <any>
 #include <memory>
 #include <string>
@@ -43,7 +44,8 @@ class Component : public std::enable_shared_from_this<Component> {
  public:
   Component() = default;
   // A copy (instantiation) belongs to no object yet and has not been created or started.
-  Component(const Component& other) : std::enable_shared_from_this<Component>(), enabled_(other.enabled_) {}
+  Component(const Component& other)
+      : std::enable_shared_from_this<Component>(), type_(other.type_), enabled_(other.enabled_) {}
   Component& operator=(const Component&) = delete;
   virtual ~Component() = default;
 
@@ -123,6 +125,7 @@ class Component : public std::enable_shared_from_this<Component> {
   virtual void OnGUI() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
+  // Every live component, active or not, once the application is quitting (World::Quit).
   virtual void OnApplicationQuit() {}
 
   // Contact hooks, delivered by the physics service to the components of both objects.
@@ -151,6 +154,8 @@ class Component : public std::enable_shared_from_this<Component> {
     return false;
   }
   void timerOfOtherClass(std::string_view method) const;
+  // Brings ticks_ up to date after a change of any of the states it stands for.
+  void refreshTicking();
   void startTimer(std::string_view method, float delay, float period, void (*call)(Component&));
 
   friend class SceneObject;
@@ -165,6 +170,11 @@ class Component : public std::enable_shared_from_this<Component> {
   bool awoken_ = false;
   bool enableDelivered_ = false;  // OnEnable ran and OnDisable is owed
   bool started_ = false;
+  bool startOwed_ = false;  // waiting in the world's list of Starts owed
+  // Started, enabled, not destroyed, on an object active in the hierarchy: it gets the
+  // per-frame calls. Kept where those states change, as the per-frame passes ask it of every
+  // component and the object is a second memory access.
+  bool ticks_ = false;
   bool destroyed_ = false;
   bool destroyPending_ = false;
   size_t order_ = 0;     // index in the world's creation-order list

@@ -122,6 +122,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     c.erase(std::remove(c.begin(), c.end(), this), c.end());
   }
   parent_ = parent;
+  self.refreshActiveChain();
   if (parent) {
     parent->children_.push_back(this);
     if (self.registered_) world.setRootScene(self, nullptr);
@@ -156,17 +157,20 @@ Scene* SceneObject::scene() const {
   return t->object().scene_;
 }
 
-bool SceneObject::activeInHierarchy() const {
-  if (!registered_ || destroyed_) return false;
-  for (const Transform* t = &transform_; t; t = t->parent())
-    if (!t->object().activeSelf_) return false;
-  return true;
+void SceneObject::refreshActiveChain() {
+  const Transform* parent = transform_.parent();
+  const bool chain = activeSelf_ && (!parent || parent->object().activeChain_);
+  if (chain == activeChain_) return;  // the descendants follow the old value already
+  activeChain_ = chain;
+  for (const auto& c : components_) c->refreshTicking();
+  for (Transform* child : transform_.children()) child->object().refreshActiveChain();
 }
 
 void SceneObject::SetActive(bool active) {
   if (active == activeSelf_) return;
   const bool was = activeInHierarchy();
   activeSelf_ = active;
+  refreshActiveChain();
   if (!registered_) return;
   const bool now = activeInHierarchy();
   if (!was && now) world_->activate(*this);
@@ -253,12 +257,12 @@ const TypeInfo& Component::type() const {
 void Component::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;
   enabled_ = enabled;
+  refreshTicking();
   if (!object_ || !object_->registered_ || destroyed_) return;
   if (enabled) world().enableComponent(*this);
   else world().disableComponent(*this);
 }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && !destroyed_ && object_->activeInHierarchy(); }
 
 void Component::SendMessage(std::string_view method, std::vector<std::any> args, SendMessageOptions options) const {
   object_->SendMessage(method, std::move(args), options);

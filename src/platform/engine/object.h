@@ -108,7 +108,7 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   uint64_t instanceId() const { return id_; }
 
   bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const;
+  bool activeInHierarchy() const { return registered_ && !destroyed_ && activeChain_; }
   void SetActive(bool active);
   bool destroyed() const { return destroyed_; }
   bool isTemplate() const { return isTemplate_; }
@@ -176,18 +176,30 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
     return detail::MemberName<Method>();
   }
   void visit(bool includeInactive, const std::function<void(const SceneObject&)>& fn) const;
+  // Calls `each` with every component the object had as the walk began. Hooks called on the
+  // way may add components; none is removed while a walk is under way.
+  template <class F>
+  void eachComponent(F&& each) const {
+    for (size_t i = 0, n = components_.size(); i < n; ++i) each(*components_[i]);
+  }
+  // Brings activeChain_ of this object and its descendants up to date after a change above.
+  void refreshActiveChain();
 
   World* world_;
   uint64_t id_ = 0;
   Transform transform_;
   int layer_ = 0;
   bool activeSelf_ = true;
+  // This object and every ancestor are active themselves; kept by SetActive and SetParent,
+  // as the per-frame passes ask it of every component.
+  bool activeChain_ = true;
   bool isTemplate_ = false;
   bool registered_ = false;  // part of the live world (not a template or staging copy)
   bool destroyed_ = false;
   bool destroyPending_ = false;
   std::string templatePath_;
   Scene* scene_ = nullptr;  // only set on roots
+  size_t rootSlot_ = 0;     // index in the scene's list of roots
   std::vector<std::shared_ptr<Component>> components_;
 };
 
@@ -255,6 +267,10 @@ T* Component::GetComponentInParent() const {
   return object_->GetComponentInParent<T>();
 }
 inline Transform& Component::transform() const { return object_->transform(); }
+inline bool Component::isActiveAndEnabled() const {
+  return enabled_ && !destroyed_ && object_->activeInHierarchy();
+}
+inline void Component::refreshTicking() { ticks_ = started_ && isActiveAndEnabled(); }
 
 namespace detail {
 template <class T>

@@ -27,7 +27,8 @@ class Scene {
   std::string name_;
   int buildIndex_;
   bool loaded_ = false;
-  std::vector<std::weak_ptr<SceneObject>> roots_;
+  std::vector<std::weak_ptr<SceneObject>> roots_;  // in the order they became roots; empty where one left
+  size_t rootHoles_ = 0;
 };
 
 // Handle of an asynchronous load: progress runs 0 -> 0.9 while the file is read and checked,

@@ -76,6 +76,7 @@ void Scheduler::suspend(std::coroutine_handle<> leaf, detail::WaitKind kind, dou
   e.leaf = leaf;
   e.kind = kind;
   e.frame = world_.time.frameCount;
+  e.fixedStep = fixedStepsBegun_;
   e.condition = std::move(condition);
   if (kind == detail::WaitKind::Seconds) e.due = world_.time.time + seconds;
   else if (kind == detail::WaitKind::RealSeconds) e.due = world_.time.realtimeSinceStartup + seconds;
@@ -175,7 +176,8 @@ void Scheduler::afterUpdate() {
 }
 
 void Scheduler::afterFixedStep() {
-  resumeWhere([](const Entry& e) { return e.kind == detail::WaitKind::FixedStep; });
+  // A wait begun inside this step (in FixedUpdate, or by a routine resumed here) is for the next.
+  resumeWhere([this](const Entry& e) { return e.kind == detail::WaitKind::FixedStep && e.fixedStep < fixedStepsBegun_; });
 }
 
 void Scheduler::endOfFrame() {

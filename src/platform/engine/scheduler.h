@@ -37,6 +37,7 @@ class Scheduler {
 
   // Phase hooks, called by the world.
   void afterUpdate();
+  void beginFixedStep() { ++fixedStepsBegun_; }
   void afterFixedStep();
   void endOfFrame();
 
@@ -52,7 +53,8 @@ class Scheduler {
     std::coroutine_handle<> leaf;
     detail::WaitKind kind = detail::WaitKind::NextFrame;
     double due = 0;
-    uint64_t frame = 0;  // frame in which the wait began
+    uint64_t frame = 0;      // frame in which the wait began
+    uint64_t fixedStep = 0;  // physics steps begun when the wait began
     std::function<bool()> condition;
     bool dead = false;
   };
@@ -75,6 +77,7 @@ class Scheduler {
   std::vector<Timer> timers_;
   Entry* running_ = nullptr;
   RoutineId nextId_ = 1;
+  uint64_t fixedStepsBegun_ = 0;
 };
 
 }  // namespace norvo

@@ -48,8 +48,9 @@ std::vector<std::shared_ptr<SceneObject>> CloneTree(World& world, SceneObject& s
       if (it != remap.components.end()) copy->components_.push_back(it->second);
     }
   for (const auto& [src, clone] : remap.components)
-    for (const FieldInfo* f : clone->type().allFields())
-      if (f->remap) f->remap(*clone, remap);
+    for (const TypeInfo* t = &clone->type(); t; t = t->base())
+      for (const FieldInfo& f : t->ownFields())
+        if (f.remap) f.remap(*clone, remap);
   return out;
 }
 

@@ -1,8 +1,10 @@
 #include "platform/engine/world.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/engine/data.h"
 #include "platform/engine/scene_manager.h"
@@ -68,6 +70,7 @@ World::~World() {
   for (auto& o : objects_)
     if (!o->destroyed_ && !o->transform().parent()) roots.push_back(o);
   for (auto& r : roots) destroyNow(*r);
+  startsOwed_.clear();
   objects_.clear();
   order_.clear();
   byType_.clear();
@@ -93,11 +96,11 @@ void World::Tick(float realDt) {
   forEachService(&WorldService::beginFrame);
   runStarts();
   runFixedSteps();
-  forEachLive(&Component::Update);
+  forEachLive<&Component::Update>();
   scheduler_->afterUpdate();
-  forEachLive(&Component::LateUpdate);
+  forEachLive<&Component::LateUpdate>();
   forEachService(&WorldService::lateFrame);
-  forEachLive(&Component::OnGUI);
+  forEachLive<&Component::OnGUI>();
   forEachService(&WorldService::drawFrame);
 
   scheduler_->endOfFrame();
@@ -109,15 +112,52 @@ void World::Tick(float realDt) {
   inFrame_ = false;
 }
 
+// The components owed a Start, taken in creation order. One that a Start enables joins the
+// pass when it comes later in that order and existed as the pass began, as it would if every
+// component were walked; any other waits for the next frame.
+struct World::StartPass {
+  std::vector<std::shared_ptr<Component>> queue;  // a heap, the earliest created on top
+  size_t cursor = 0;                              // creation index of the one starting now
+  size_t end = 0;                                 // components existing as the pass began
+  static bool later(const std::shared_ptr<Component>& a, const std::shared_ptr<Component>& b) {
+    return a->order_ > b->order_;
+  }
+  void push(std::shared_ptr<Component> c) {
+    queue.push_back(std::move(c));
+    std::push_heap(queue.begin(), queue.end(), later);
+  }
+  bool joins(const Component& c) const { return c.order_ > cursor && c.order_ < end; }
+};
+
+void World::oweStart(Component& c) {
+  if (c.started_ || c.startOwed_) return;
+  c.startOwed_ = true;
+  if (startPass_ && startPass_->joins(c)) startPass_->push(c.shared_from_this());
+  else startsOwed_.push_back(c.weak_from_this());
+}
+
 void World::runStarts() {
-  size_t n = order_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = order_[i];
-    if (c && !c->started_ && c->awoken_ && c->isActiveAndEnabled()) {
+  if (startsOwed_.empty()) return;
+  StartPass pass;
+  pass.end = order_.size();
+  for (const auto& owed : std::exchange(startsOwed_, {}))
+    if (auto c = owed.lock()) pass.queue.push_back(std::move(c));
+  std::make_heap(pass.queue.begin(), pass.queue.end(), StartPass::later);
+  startPass_ = &pass;
+  while (!pass.queue.empty()) {
+    std::pop_heap(pass.queue.begin(), pass.queue.end(), StartPass::later);
+    std::shared_ptr<Component> c = std::move(pass.queue.back());
+    pass.queue.pop_back();
+    pass.cursor = c->order_;
+    c->startOwed_ = false;
+    // Disabled or deactivated since: owed again when it is next enabled.
+    if (!c->started_ && c->awoken_ && c->isActiveAndEnabled()) {
       c->started_ = true;
+      c->refreshTicking();
       guarded(*c, &Component::Start);
     }
   }
+  startPass_ = nullptr;
 }
 
 void World::runFixedSteps() {
@@ -131,7 +171,8 @@ void World::runFixedSteps() {
     time.inFixedStep = true;
     time.deltaTime = step;
     time.fixedTime += step;
-    forEachLive(&Component::FixedUpdate);
+    scheduler_->beginFixedStep();
+    forEachLive<&Component::FixedUpdate>();
     // By index: a hook may bring a new service into being.
     for (size_t i = 0; i < services_.size(); ++i) services_[i]->fixedStep(step);
     scheduler_->afterFixedStep();
@@ -145,29 +186,50 @@ void World::forEachService(void (WorldService::*hook)()) {
   for (size_t i = 0; i < services_.size(); ++i) (services_[i].get()->*hook)();
 }
 
-void World::forEachLive(void (Component::*hook)()) {
-  size_t n = order_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = order_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) guarded(*c, hook);
+template <void (Component::*Hook)()>
+void World::forEachLive() {
+  // One guard for the whole pass rather than one per call: after a failure the pass goes on
+  // with the next component. Components created during the pass wait for the next one.
+  const size_t n = order_.size();
+  size_t i = 0;
+  while (i < n) {
+    Component* c = nullptr;
+    try {
+      for (; i < n; ++i) {
+        c = order_[i];
+        assert(!c || c->ticks_ == (c->started_ && c->isActiveAndEnabled()));
+        if (c && c->ticks_) (c->*Hook)();
+      }
+    } catch (const std::exception& e) {
+      reportFailure(*c, e);
+      ++i;
+    }
   }
 }
 
 void World::guarded(Component& c, void (Component::*hook)()) {
-  // One component's failure is logged and the frame goes on for the others.
   try {
     (c.*hook)();
   } catch (const std::exception& e) {
-    log_->Error(c.type().name() + " on \"" + c.object().name + "\" failed: " + e.what());
+    reportFailure(c, e);
   }
+}
+
+void World::reportFailure(const Component& c, const std::exception& e) {
+  // One component's failure is logged and the frame goes on for the others.
+  log_->Error(c.type().name() + " on \"" + c.object().name + "\" failed: " + e.what());
 }
 
 void World::Quit() {
   if (application.isQuitting) return;
   Scope scope(*this);
   application.isQuitting = true;
-  for (Component* c : std::vector<Component*>(order_))
-    if (c && !c->destroyed_ && c->object().activeInHierarchy()) c->OnApplicationQuit();
+  std::vector<std::shared_ptr<Component>> all;
+  all.reserve(order_.size());
+  for (Component* c : order_)
+    if (c) all.push_back(c->shared_from_this());
+  for (const auto& c : all)
+    if (!c->destroyed_) guarded(*c, &Component::OnApplicationQuit);
 }
 
 // ---- objects -------------------------------------------------------------------------------
@@ -186,34 +248,40 @@ SceneObject* World::CreateObject(std::string name) {
 
 void World::setRootScene(SceneObject& root, Scene* scene) {
   if (root.scene_ == scene) return;
-  if (root.scene_) {
-    auto& r = root.scene_->roots_;
-    r.erase(std::remove_if(r.begin(), r.end(),
-                           [&](const std::weak_ptr<SceneObject>& w) {
-                             auto s = w.lock();
-                             return !s || s.get() == &root;
-                           }),
-            r.end());
+  if (Scene* old = root.scene_) {
+    // A root leaves a hole in its slot; the list closes up once half of it is holes.
+    old->roots_[root.rootSlot_].reset();
+    if (++old->rootHoles_ * 2 > old->roots_.size()) {
+      std::erase_if(old->roots_, [](const std::weak_ptr<SceneObject>& w) { return w.expired(); });
+      old->rootHoles_ = 0;
+      for (size_t i = 0; i < old->roots_.size(); ++i)
+        if (auto o = old->roots_[i].lock()) o->rootSlot_ = i;
+    }
   }
   root.scene_ = scene;
-  if (scene) scene->roots_.push_back(root.weak_from_this());
+  if (scene) {
+    root.rootSlot_ = scene->roots_.size();
+    scene->roots_.push_back(root.weak_from_this());
+  }
 }
 
 void World::adopt(const std::vector<std::shared_ptr<SceneObject>>& tree, Scene* scene) {
   for (const auto& o : tree) {
     o->registered_ = true;
     o->isTemplate_ = false;
+    // Pre-order: the parent's chain is known, in the batch or already live. Staging may have
+    // set the active flags directly.
+    const Transform* parent = o->transform().parent();
+    o->activeChain_ = o->activeSelf_ && (!parent || parent->object().activeChain_);
     objects_.push_back(o);
     if (!o->transform().parent()) setRootScene(*o, scene);
     for (const auto& c : o->components_) indexComponent(*c);
   }
   // Every object of the batch exists before any of them is created; creation order within.
   for (const auto& o : tree) {
-    if (o->destroyed_ || !o->activeInHierarchy()) continue;
-    for (const auto& c : std::vector<std::shared_ptr<Component>>(o->components_)) {
-      if (!o->activeInHierarchy()) break;
-      createComponent(*c);
-    }
+    o->eachComponent([&](Component& c) {
+      if (o->activeInHierarchy()) createComponent(c);
+    });
   }
 }
 
@@ -232,6 +300,7 @@ void World::createComponent(Component& c) {
   }
   if (c.enabled_ && !c.enableDelivered_ && !c.destroyed_ && c.object().activeInHierarchy()) {
     c.enableDelivered_ = true;
+    oweStart(c);
     guarded(c, &Component::OnEnable);
   }
 }
@@ -251,6 +320,7 @@ void World::indexComponent(Component& c) {
 
 void World::forgetComponent(Component& c) {
   c.destroyed_ = true;
+  c.ticks_ = false;
   if (c.order_ < order_.size() && order_[c.order_] == &c) order_[c.order_] = nullptr;
   if (auto it = byType_.find(&c.type()); it != byType_.end() && c.typeSlot_ < it->second.size() &&
                                          it->second[c.typeSlot_] == &c)
@@ -306,7 +376,7 @@ void World::enableComponent(Component& c) {
 void World::disableComponent(Component& c) {
   if (c.enableDelivered_) {
     c.enableDelivered_ = false;
-    c.OnDisable();
+    guarded(c, &Component::OnDisable);
   }
 }
 
@@ -327,17 +397,16 @@ void World::activate(SceneObject& object) {
   std::vector<SceneObject*> list;
   collectActive(object, list);
   for (SceneObject* o : list)
-    for (const auto& c : std::vector<std::shared_ptr<Component>>(o->components_)) {
-      if (!o->activeInHierarchy()) break;
-      createComponent(*c);
-    }
+    o->eachComponent([&](Component& c) {
+      if (o->activeInHierarchy()) createComponent(c);
+    });
 }
 
 void World::deactivate(SceneObject& object) {
   std::vector<SceneObject*> list;
   collectActive(object, list);
   for (SceneObject* o : list) {
-    for (const auto& c : std::vector<std::shared_ptr<Component>>(o->components_)) disableComponent(*c);
+    o->eachComponent([&](Component& c) { disableComponent(c); });
     scheduler_->stopAllIn(*o);
   }
 }
@@ -387,7 +456,9 @@ void World::Destroy(Component* component, float delay) {
 }
 
 void World::DestroyImmediate(SceneObject* object) {
-  if (object && !object->destroyed_) destroyNow(*object);
+  if (!object || object->destroyed_) return;
+  destroyNow(*object);
+  compactIfIdle();
 }
 
 void World::processDestroys() {
@@ -412,11 +483,11 @@ void World::processDestroys() {
 void World::destroyNow(SceneObject& object) {
   std::vector<std::shared_ptr<SceneObject>> tree;
   collectAll(object, tree);
+  for (auto& o : tree) o->eachComponent([&](Component& c) { disableComponent(c); });
   for (auto& o : tree)
-    for (const auto& c : std::vector<std::shared_ptr<Component>>(o->components_)) disableComponent(*c);
-  for (auto& o : tree)
-    for (const auto& c : std::vector<std::shared_ptr<Component>>(o->components_))
-      if (c->awoken_ && !c->destroyed_) c->OnDestroy();
+    o->eachComponent([&](Component& c) {
+      if (c.awoken_ && !c.destroyed_) guarded(c, &Component::OnDestroy);
+    });
   for (auto& o : tree) {
     for (const auto& c : o->components_) {
       scheduler_->stopAll(*c);
@@ -433,13 +504,12 @@ void World::destroyNow(SceneObject& object) {
     setRootScene(object, nullptr);
   }
   orderDirty_ = true;
-  if (!inFrame_) compactOrder();
 }
 
 void World::destroyComponentNow(Component& c) {
   auto keep = c.shared_from_this();
   disableComponent(c);
-  if (c.awoken_) c.OnDestroy();
+  if (c.awoken_) guarded(c, &Component::OnDestroy);
   scheduler_->stopAll(c);
   scheduler_->forgetTimers(c);
   forgetComponent(c);
@@ -461,8 +531,14 @@ void World::compactOrder() {
 }
 
 void World::unloadSceneObjects(Scene& scene) {
-  for (SceneObject* root : scene.rootObjects()) destroyNow(*root);
+  std::vector<std::shared_ptr<SceneObject>> roots;
+  for (const auto& w : scene.roots_)
+    if (auto o = w.lock()) roots.push_back(std::move(o));
+  for (const auto& root : roots)
+    if (!root->destroyed_) destroyNow(*root);
   scene.roots_.clear();
+  scene.rootHoles_ = 0;
+  compactIfIdle();
 }
 
 void World::DontDestroyOnLoad(SceneObject* object) {

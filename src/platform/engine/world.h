@@ -3,6 +3,7 @@
 // store, log and engine services (physics, network, input, ...). Several worlds can live in one
 // process; the one being ticked is the current one, and whatever the game calls "static"
 // lives in World::local<T>() of the current world.
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -90,7 +91,10 @@ class World {
   // destructions, scene loads, preference commit).
   void Tick(float realDt);
   bool inFrame() const { return inFrame_; }
-  // Asks every component OnApplicationQuit, marks the application quitting.
+  // Marks the application quitting, then tells every live component (OnApplicationQuit),
+  // active or not, enabled or not: quitting is news about the application, not a step of a
+  // component's life, and a thing on an inactive object must not take the teardown that
+  // follows for its own end.
   void Quit();
 
   Time time;
@@ -189,15 +193,23 @@ class World {
 
  private:
   void runStarts();
+  void oweStart(Component& c);
   void runFixedSteps();
-  void forEachLive(void (Component::*hook)());
+  // Calls the hook on every started, active and enabled component, in creation order.
+  template <void (Component::*Hook)()>
+  void forEachLive();
   void forEachService(void (WorldService::*hook)());
   void guarded(Component& c, void (Component::*hook)());
+  void reportFailure(const Component& c, const std::exception& e);
   void processDestroys();
+  // Disables and destroys the object's tree; the caller compacts the lists (compactOrder).
   void destroyNow(SceneObject& object);
   void destroyComponentNow(Component& c);
   void createComponent(Component& c);  // Awake, then OnEnable when enabled
   void compactOrder();
+  void compactIfIdle() {
+    if (!inFrame_) compactOrder();
+  }
   void indexComponent(Component& c);
   void forgetComponent(Component& c);
   // Live components that are `type` or derive from it, in creation order.
@@ -229,6 +241,10 @@ class World {
   std::unordered_map<const TypeInfo*, std::vector<Component*>> byType_;
   // Woken components of singleton types, by each singleton type they are, in waking order.
   std::unordered_map<const TypeInfo*, std::vector<Component*>> singletons_;
+  // Components owed a Start: enabled on an active object since the last start pass.
+  std::vector<std::weak_ptr<Component>> startsOwed_;
+  struct StartPass;
+  StartPass* startPass_ = nullptr;  // the start pass under way
   bool orderDirty_ = false;
   uint64_t nextId_ = 1;
   bool inFrame_ = false;

@@ -138,6 +138,79 @@ TEST_F(Lifecycle, PhysicsStepsFollowTheClock) {
   EXPECT_TRUE(only("FixedUpdate").empty()) << "paused time owes no physics steps";
 }
 
+// Whether an object is active in the hierarchy follows every change above it, however deep.
+TEST_F(Lifecycle, ActivityFollowsTheHierarchy) {
+  data.write("templates/arm.json", R"({"object": {"name": "Arm", "children": [{"name": "Hand",
+      "components": [{"type": "Probe"}]}]}})");
+  data.scene("s", R"({"objects": [{"name": "Off", "template": "templates/arm", "active": false}]})");
+  World world(WorldOptions{}.withData(data.dir()));
+  ASSERT_TRUE(world.scenes().LoadScene("s"));
+  SceneObject* hand = world.objects().back();
+  ASSERT_EQ(hand->name, "Hand");
+  EXPECT_FALSE(hand->activeInHierarchy()) << "a copy's root made inactive by the scene holds its children";
+  hand->transform().root().object().SetActive(true);
+  EXPECT_TRUE(hand->activeInHierarchy());
+
+  SceneObject* top = world.CreateObject("Top");
+  SceneObject* mid = world.CreateObject("Mid");
+  SceneObject* leaf = world.CreateObject("Leaf");
+  mid->transform().SetParent(&top->transform());
+  leaf->transform().SetParent(&mid->transform());
+  leaf->AddComponent<Probe>();
+  world.Tick(0.02f);
+  auto updatesOf = [&](const std::string& who) {
+    Journal().clear();
+    world.Tick(0.02f);
+    return std::count(Journal().begin(), Journal().end(), who + ".Update");
+  };
+  top->SetActive(false);
+  EXPECT_FALSE(leaf->activeInHierarchy());
+  EXPECT_EQ(updatesOf("Leaf"), 0);
+  mid->SetActive(false);
+  top->SetActive(true);
+  EXPECT_FALSE(leaf->activeInHierarchy()) << "its parent is still off";
+  mid->transform().SetParent(nullptr);
+  mid->SetActive(true);
+  EXPECT_TRUE(leaf->activeInHierarchy());
+  EXPECT_EQ(updatesOf("Leaf"), 1);
+  mid->transform().SetParent(&hand->transform());
+  hand->SetActive(false);
+  EXPECT_FALSE(leaf->activeInHierarchy()) << "moved under an object that went off";
+  EXPECT_EQ(updatesOf("Leaf"), 0);
+  leaf->transform().SetParent(&top->transform());
+  EXPECT_TRUE(leaf->activeInHierarchy()) << "moved out from under it";
+  EXPECT_EQ(updatesOf("Leaf"), 1);
+}
+
+// Enables another component from its Start.
+class Enabler : public Component {
+ public:
+  Ref<Probe> target;
+  void Start() override { target->SetEnabled(true); }
+};
+NORVO_COMPONENT(Enabler, Component) {}
+
+// The start pass runs in creation order: a component enabled from a Start starts in the same
+// pass when it comes later in creation order, in the next frame when it came earlier.
+TEST_F(Lifecycle, EnabledFromAStartItStartsInCreationOrder) {
+  for (bool enabledOneComesFirst : {false, true}) {
+    SCOPED_TRACE(enabledOneComesFirst ? "created before its enabler" : "created after its enabler");
+    Journal().clear();
+    World world;
+    world.time.fixedDeltaTime = 1;
+    Enabler* e = nullptr;
+    if (!enabledOneComesFirst) e = world.CreateObject("E")->AddComponent<Enabler>();
+    auto* p = world.CreateObject("P")->AddComponent<Probe>();
+    p->SetEnabled(false);
+    if (enabledOneComesFirst) e = world.CreateObject("E")->AddComponent<Enabler>();
+    e->target = Ref<Probe>(p);
+    Journal().clear();
+    world.Tick(0.02f);
+    if (enabledOneComesFirst) EXPECT_EQ(Journal(), (Calls{"P.OnEnable"}));
+    else EXPECT_EQ(Journal(), (Calls{"P.OnEnable", "P.Start", "P.Update", "P.LateUpdate"}));
+  }
+}
+
 TEST_F(Lifecycle, RemovingAComponentDisablesAndDestroysOnlyIt) {
   World world;
   SceneObject* o = world.CreateObject("Two");
@@ -168,6 +241,19 @@ class Faulty : public Component {
 };
 NORVO_COMPONENT(Faulty, Component) {}
 
+// Fails in the hook it is told to.
+class FailsIn : public Component {
+ public:
+  std::string hook;
+  void OnDisable() override { failIf("OnDisable"); }
+  void OnDestroy() override { failIf("OnDestroy"); }
+  void OnApplicationQuit() override { failIf("OnApplicationQuit"); }
+  void failIf(const std::string& h) const {
+    if (hook == h) throw std::runtime_error("broken in " + h);
+  }
+};
+NORVO_COMPONENT(FailsIn, Component) {}
+
 namespace {
 TEST(LifecycleFaults, AFailingComponentIsLoggedAndTheFrameGoesOn) {
   Journal().clear();
@@ -178,6 +264,60 @@ TEST(LifecycleFaults, AFailingComponentIsLoggedAndTheFrameGoesOn) {
   world.Tick(0.02f);
   EXPECT_EQ(capture.count(LogLevel::Error, "Faulty on \"Bad\" failed: broken"), 1);
   EXPECT_NE(std::find(Journal().begin(), Journal().end(), "Good.Update"), Journal().end());
+}
+
+// The hooks of leaving are guarded like the others: the failure is logged and the component
+// after it on the same object still hears the hook.
+struct LeavingCase {
+  const char* hook;
+  const char* how;
+  void (*act)(World&, SceneObject&);
+  friend void PrintTo(const LeavingCase& c, std::ostream* os) { *os << c.hook << " when " << c.how; }
+};
+
+class LeavingHookFaults : public ::testing::TestWithParam<LeavingCase> {};
+
+TEST_P(LeavingHookFaults, AreLoggedAndTheOthersStillHearTheHook) {
+  const LeavingCase& c = GetParam();
+  Journal().clear();
+  {
+    World world;
+    LogCapture capture(world.log());
+    SceneObject* o = world.CreateObject("Bad");
+    o->AddComponent<FailsIn>()->hook = c.hook;
+    o->AddComponent<Probe>();
+    world.Tick(0.02f);
+    EXPECT_NO_THROW(c.act(world, *o));
+    EXPECT_EQ(capture.count(LogLevel::Error, std::string("FailsIn on \"Bad\" failed: broken in ") + c.hook), 1);
+  }
+  EXPECT_NE(std::find(Journal().begin(), Journal().end(), std::string("Bad.") + c.hook), Journal().end());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hooks, LeavingHookFaults,
+    ::testing::Values(
+        LeavingCase{"OnDisable", "Deactivated", [](World&, SceneObject& o) { o.SetActive(false); }},
+        LeavingCase{"OnDisable", "DestroyedAtFrameEnd", [](World& w, SceneObject& o) { w.Destroy(&o); w.Tick(0.02f); }},
+        LeavingCase{"OnDestroy", "DestroyedAtFrameEnd", [](World& w, SceneObject& o) { w.Destroy(&o); w.Tick(0.02f); }},
+        LeavingCase{"OnDestroy", "DestroyedAtOnce", [](World& w, SceneObject& o) { w.DestroyImmediate(&o); }},
+        LeavingCase{"OnDestroy", "ComponentDestroyed",
+                    [](World& w, SceneObject& o) { w.Destroy(o.GetComponent<FailsIn>()); w.Tick(0.02f); }},
+        LeavingCase{"OnApplicationQuit", "Quit", [](World& w, SceneObject&) { w.Quit(); }}),
+    [](const ::testing::TestParamInfo<LeavingCase>& info) {
+      return std::string(info.param.hook) + "_" + info.param.how;
+    });
+
+// The world going away still tells every component, even after one fails.
+TEST(LeavingHookFaultsAtTheEnd, AWorldGoingAwayTellsEveryComponent) {
+  Journal().clear();
+  {
+    World world;
+    SceneObject* o = world.CreateObject("Bad");
+    o->AddComponent<FailsIn>()->hook = "OnDestroy";
+    o->AddComponent<Probe>();
+    world.Tick(0.02f);
+  }
+  EXPECT_NE(std::find(Journal().begin(), Journal().end(), "Bad.OnDestroy"), Journal().end());
 }
 }  // namespace
 }  // namespace norvo::testing

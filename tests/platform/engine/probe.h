@@ -32,6 +32,7 @@ class Probe : public Component {
   void FixedUpdate() override { note("FixedUpdate"); }
   void OnDisable() override { note("OnDisable"); }
   void OnDestroy() override { note("OnDestroy"); }
+  void OnApplicationQuit() override { note("OnApplicationQuit"); }
 
   void Hit() { ++hits; }
   void HitBy(int amount) { hits += amount; }

@@ -237,6 +237,42 @@ TEST(TemplateReferences, MayCloseACycleThatContainmentMayNot) {
   EXPECT_EQ(templateB->GetComponent<Probe>()->other.get(), world.templates().Load("templates/a"));
 }
 
+// A scene's roots are the objects without a parent, in the order they became roots.
+TEST(SceneRoots, FollowParentingDestructionAndKeeping) {
+  World world;
+  Scene& scene = world.scenes().activeScene();
+  auto names = [](const Scene& s) {
+    std::string out;
+    for (SceneObject* o : s.rootObjects()) out += o->name;
+    return out;
+  };
+  SceneObject* a = world.CreateObject("a");
+  SceneObject* b = world.CreateObject("b");
+  SceneObject* c = world.CreateObject("c");
+  SceneObject* d = world.CreateObject("d");
+  b->transform().SetParent(&a->transform());
+  EXPECT_EQ(names(scene), "acd");
+  b->transform().SetParent(nullptr);
+  EXPECT_EQ(names(scene), "acdb");
+  world.DestroyImmediate(c);
+  EXPECT_EQ(names(scene), "adb");
+  world.DontDestroyOnLoad(d);
+  EXPECT_EQ(names(scene), "ab");
+  EXPECT_EQ(names(*world.dontDestroyOnLoadScene()), "d");
+
+  // Many roots leaving one by one, with some coming back, keep the order of the rest.
+  std::vector<SceneObject*> many;
+  for (int i = 0; i < 100; ++i) many.push_back(world.CreateObject(std::to_string(i % 10)));
+  for (int i = 0; i < 100; ++i)
+    if (i % 3 != 0) world.DestroyImmediate(many[static_cast<size_t>(i)]);
+  many[3]->transform().SetParent(&a->transform());
+  many[3]->transform().SetParent(nullptr);
+  std::string expected = "ab";
+  for (int i = 0; i < 100; i += 3)
+    if (i != 3) expected += std::to_string(i % 10);
+  EXPECT_EQ(names(scene), expected + "3");
+}
+
 TEST(SceneNames, PathsOutsideTheDataFolderAreRefused) {
   TestData data;
   World world(WorldOptions{}.withData(data.dir()));

@@ -55,6 +55,34 @@ class Sequencer : public Component {
 
 NORVO_COMPONENT(Sequencer, Component) { type.methods<&Self::Ping>(); }
 
+// Counts physics steps and, from the hook named, starts a routine that waits for two of them.
+class StepWaiter : public Component {
+ public:
+  std::string from;    // "FixedUpdate" or "Update"
+  int steps = 0;
+  int passed = -1;     // steps counted while the routine waited
+  void FixedUpdate() override {
+    ++steps;
+    if (from == "FixedUpdate") startOnce();
+  }
+  void Update() override {
+    if (from == "Update") startOnce();
+  }
+  void startOnce() {
+    if (started) return;
+    started = true;
+    StartCoroutine(TwoSteps());
+  }
+  Routine TwoSteps() {
+    const int before = steps;
+    co_await NextFixedStep{};
+    co_await NextFixedStep{};
+    passed = steps - before;
+  }
+  bool started = false;
+};
+NORVO_COMPONENT(StepWaiter, Component) {}
+
 namespace {
 
 struct Scheduling : ::testing::Test {
@@ -92,6 +120,21 @@ TEST_F(Scheduling, EndOfFrameConditionsAndPhysicsSteps) {
   seq->flag = true;
   frames(1);
   EXPECT_EQ(seq->steps.back(), "flag@4");
+}
+
+// A wait for the next physics step begun inside a step resumes after the following one, so
+// "two physics steps" are two wherever the routine started.
+TEST(PhysicsStepWaits, TwoStepsAreTwoStepsWhereverTheRoutineStarted) {
+  for (const char* from : {"FixedUpdate", "Update"}) {
+    for (float frame : {0.02f, 0.05f}) {  // one step a frame, and two or three
+      SCOPED_TRACE(std::string(from) + ", frames of " + std::to_string(frame) + " s");
+      World world;
+      auto* waiter = world.CreateObject("W")->AddComponent<StepWaiter>();
+      waiter->from = from;
+      for (int i = 0; i < 10; ++i) world.Tick(frame);
+      EXPECT_EQ(waiter->passed, 2);
+    }
+  }
 }
 
 TEST_F(Scheduling, AnAwaitedRoutineFinishesBeforeItsCallerGoesOn) {

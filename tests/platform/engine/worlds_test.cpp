@@ -3,6 +3,7 @@
 
 #include "../../support/test_data.h"
 #include "platform/engine/reflect.h"
+#include "platform/engine/template_library.h"
 #include "probe.h"
 
 namespace norvo::testing {
@@ -103,6 +104,35 @@ TEST(Application, QuitMarksTheApplicationQuittingBeforeTellingComponents) {
   EXPECT_TRUE(world.application.isQuitting);
   EXPECT_TRUE(listener->quittingSeen);
   EXPECT_EQ(world.application.version, "1.2.3");
+}
+
+// Quitting is news about the application, not a step of a component's life: a damageable
+// thing waiting on an inactive root must know, or it reacts to the teardown as to a death.
+TEST(Application, QuitReachesEveryLiveComponentActiveOrNot) {
+  World world;
+  auto listenerOn = [&](const char* name) { return world.CreateObject(name)->AddComponent<QuitListener>(); };
+  QuitListener* active = listenerOn("Active");
+  QuitListener* deactivated = listenerOn("Deactivated");
+  deactivated->object().SetActive(false);
+  SceneObject* inactive = world.CreateObject("InactiveFromTheStart");
+  inactive->SetActive(false);
+  auto* neverWoken = inactive->AddComponent<QuitListener>();
+  SceneObject* child = world.CreateObject("Child");
+  child->transform().SetParent(&inactive->transform());
+  auto* underInactive = child->AddComponent<QuitListener>();
+  QuitListener* disabled = listenerOn("Disabled");
+  disabled->SetEnabled(false);
+  auto tree = std::vector<std::shared_ptr<SceneObject>>{world.newObject("Template")};
+  auto* inTemplate = tree.front()->AddComponent<QuitListener>();
+  world.templates().Register("templates/quit", tree);
+  world.Tick(0.02f);
+
+  world.Quit();
+  for (QuitListener* l : {active, deactivated, neverWoken, underInactive, disabled}) {
+    SCOPED_TRACE(l->object().name);
+    EXPECT_TRUE(l->quittingSeen);
+  }
+  EXPECT_FALSE(inTemplate->quittingSeen) << "a template is no live object";
 }
 }  // namespace
 }  // namespace norvo::testing

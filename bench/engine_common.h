@@ -1,0 +1,67 @@
+#pragma once
+// What the engine benchmarks share: a throw-away data folder, and two small component types
+// registered like any game component, whose hooks do a little work the compiler cannot drop.
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "platform/engine/reflect.h"
+#include "platform/engine/world.h"
+
+namespace norvo::bench {
+
+// Counts its calls; the four per-frame hooks of the frame figure.
+class Ticker : public Component {
+ public:
+  int Step = 1;
+  int Fixed = 0, Updates = 0, Lates = 0, Guis = 0;
+  void FixedUpdate() override { Fixed += Step; }
+  void Update() override { Updates += Step; }
+  void LateUpdate() override { Lates += Step; }
+  void OnGUI() override { Guis += Step; }
+};
+
+// A part of a template: plain values and a reference inside the tree.
+class Part : public Component {
+ public:
+  float Speed = 1;
+  Vec3 Axis = Vec3::up();
+  std::string Label;
+  Ref<SceneObject> Target;
+};
+
+NORVO_COMPONENT(Ticker, Component) { type.fields<&Self::Step>(); }
+NORVO_COMPONENT(Part, Component) { type.fields<&Self::Speed, &Self::Axis, &Self::Label, &Self::Target>(); }
+
+class BenchData {
+ public:
+  BenchData() {
+    std::random_device rd;
+    dir_ = std::filesystem::temp_directory_path() / ("norvo-bench-" + std::to_string(rd()) + std::to_string(rd()));
+    std::filesystem::create_directories(dir_ / "scenes");
+    write("scenes/empty.json", R"({"objects": []})");
+  }
+  ~BenchData() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  BenchData(const BenchData&) = delete;
+  BenchData& operator=(const BenchData&) = delete;
+
+  void write(const std::string& relative, const std::string& text) const {
+    auto p = dir_ / relative;
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p) << text;
+  }
+  std::string dir() const { return dir_.string(); }
+  std::string path(const std::string& relative) const { return (dir_ / relative).string(); }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+// A quiet world on a bench data folder.
+inline WorldOptions BenchWorld(const BenchData& data) { return WorldOptions{}.withData(data.dir()); }
+
+}  // namespace norvo::bench
