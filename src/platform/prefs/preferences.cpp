@@ -39,10 +39,9 @@ struct Preferences::Db {
   bool prepare(const char* sql, sqlite3_stmt*& st) { return sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK; }
   const char* error() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
 
-  bool write(const std::string& key, const Held& v) {
+  bool write(const Held& v) {
     sqlite3_stmt* st = v.kind == Kind::Deleted ? del : put;
-    sqlite3_reset(st);
-    sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_text(st, 1, v.key.data(), static_cast<int>(v.key.size()), SQLITE_STATIC);
     if (v.kind != Kind::Deleted) sqlite3_bind_int(st, 2, static_cast<int>(v.kind));
     if (v.kind == Kind::String)
       sqlite3_bind_text(st, 3, v.text.data(), static_cast<int>(v.text.size()), SQLITE_STATIC);
@@ -89,13 +88,13 @@ bool Preferences::open(const std::string& path) {
 Preferences::~Preferences() {
   sqlite3_busy_timeout(db_->db, kClosingBusyWaitMs);
   if (!Save())
-    log_.Error("Preference store " + path_ + ": " + std::to_string(held_.size()) +
+    log_.Error("Preference store " + path_ + ": " + std::to_string(heldCount_) +
                " values changed in this run could not be saved");
 }
 
 const Preferences::Held* Preferences::held(std::string_view key) const {
-  auto it = held_.find(key);
-  return it == held_.end() ? nullptr : &it->second;
+  auto it = index_.find(key);
+  return it == index_.end() ? nullptr : &held_[it->second];
 }
 
 // The statement is reset as soon as the value is read: a read left open would hold back
@@ -138,20 +137,39 @@ bool Preferences::HasKey(std::string_view key) const {
   return readStored(key, Kind::Deleted, false, [](sqlite3_stmt*) { return true; });
 }
 
-void Preferences::hold(std::string_view key, Held value) {
-  if (auto it = held_.find(key); it != held_.end()) it->second = std::move(value);
-  else held_.emplace(std::string(key), std::move(value));
+Preferences::Held& Preferences::hold(std::string_view key) {
+  if (auto it = index_.find(key); it != index_.end()) return held_[it->second];
+  if (heldCount_ == held_.size()) held_.emplace_back();
+  Held& h = held_[heldCount_];
+  h.key.assign(key);
+  index_.emplace(h.key, heldCount_++);
+  return h;
+}
+
+void Preferences::forgetHeld() {
+  index_.clear();
+  heldCount_ = 0;
 }
 
 void Preferences::SetString(std::string_view key, std::string_view value) {
-  hold(key, {Kind::String, std::string(value)});
+  Held& h = hold(key);
+  h.kind = Kind::String;
+  h.text.assign(value);
 }
-void Preferences::SetInt(std::string_view key, int value) { hold(key, {Kind::Int, {}, value}); }
-void Preferences::SetFloat(std::string_view key, float value) { hold(key, {Kind::Float, {}, 0, value}); }
-void Preferences::DeleteKey(std::string_view key) { hold(key, {Kind::Deleted, {}}); }
+void Preferences::SetInt(std::string_view key, int value) {
+  Held& h = hold(key);
+  h.kind = Kind::Int;
+  h.integer = value;
+}
+void Preferences::SetFloat(std::string_view key, float value) {
+  Held& h = hold(key);
+  h.kind = Kind::Float;
+  h.real = value;
+}
+void Preferences::DeleteKey(std::string_view key) { hold(key).kind = Kind::Deleted; }
 
 void Preferences::DeleteAll() {
-  held_.clear();
+  forgetHeld();
   clearStored_ = true;
 }
 
@@ -162,7 +180,7 @@ bool Preferences::commit(std::string& error) {
     return false;
   }
   bool ok = !clearStored_ || d.exec("DELETE FROM prefs");
-  for (auto it = held_.begin(); ok && it != held_.end(); ++it) ok = d.write(it->first, it->second);
+  for (size_t i = 0; ok && i < heldCount_; ++i) ok = d.write(held_[i]);
   if (ok && d.exec("COMMIT")) return true;
   error = d.error();
   d.exec("ROLLBACK");
@@ -170,20 +188,20 @@ bool Preferences::commit(std::string& error) {
 }
 
 bool Preferences::Save() {
-  if (held_.empty() && !clearStored_) return true;
+  if (heldCount_ == 0 && !clearStored_) return true;
   if (readOnly_) return false;  // said once, at open
   std::string error;
   if (!commit(error)) {
     // Said once per run of failures; the values stay readable here and go in with a later commit.
     if (!failing_)
       log_.Warning("Could not store preference value in " + path_ + ": " + error + "; " +
-                   std::to_string(held_.size()) + " values are kept in memory and stored at the next commit");
+                   std::to_string(heldCount_) + " values are kept in memory and stored at the next commit");
     failing_ = true;
     return false;
   }
   if (failing_) log_.Info("Preference values stored in " + path_ + " after an earlier failure");
   failing_ = false;
-  held_.clear();
+  forgetHeld();
   clearStored_ = false;
   return true;
 }

@@ -5,6 +5,7 @@
 // the same file (every game of a user shares the default store) is never locked out for long.
 // A commit that finds the file busy waits for it; one that still fails keeps its values in
 // memory, says so in the log and is tried again at the next commit.
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,33 +43,37 @@ class Preferences {
   bool Save();
   const std::string& path() const { return path_; }
   bool readOnly() const { return readOnly_; }
-  size_t unsavedCount() const { return held_.size(); }
+  size_t unsavedCount() const { return heldCount_; }
 
  private:
   enum class Kind { String = 0, Int = 1, Float = 2, Deleted = 3 };
   struct Held {
-    Kind kind;
+    std::string key;
+    Kind kind = Kind::Deleted;
     std::string text;
     long long integer = 0;
     double real = 0;
   };
-  struct KeyHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
-  };
+
   bool open(const std::string& path);
   // A read sees the held write of `key` if there is one, else the stored row.
   const Held* held(std::string_view key) const;
   template <typename T, typename Column>
   T readStored(std::string_view key, Kind kind, T fallback, Column column) const;
-  void hold(std::string_view key, Held value);
+  Held& hold(std::string_view key);
+  void forgetHeld();
   bool commit(std::string& error);
 
   std::string path_;
   Logger& log_;
   struct Db;
   std::unique_ptr<Db> db_;
-  std::unordered_map<std::string, Held, KeyHash, std::equal_to<>> held_;
+  // The writes since the last commit, in the order their keys were first written, so that a
+  // commit walks the file as the game wrote it. Entries from heldCount_ on are spent; they are
+  // kept for their memory.
+  std::deque<Held> held_;
+  size_t heldCount_ = 0;
+  std::unordered_map<std::string_view, size_t> index_;  // key -> its entry in held_
   bool clearStored_ = false;  // DeleteAll() waiting for the next commit
   bool readOnly_ = false;
   bool failing_ = false;      // the last commit failed
