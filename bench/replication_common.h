@@ -2,6 +2,7 @@
 // A host and clients in one process for the replication benchmarks: worlds joined by an
 // in-process hub (no latency), a mover template (identity, damageable thing, transform sync)
 // made in code, and frames that move the hub's clock with the worlds.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,13 +20,19 @@ inline constexpr const char* kMover = "templates/bench/mover";
 
 class Game {
  public:
-  explicit Game(int clients) {
+  // Puts something between world `index` (0 is the host) and its transport, such as a recorder.
+  using WrapTransport = std::function<std::unique_ptr<Transport>(size_t index, std::unique_ptr<Transport>)>;
+
+  explicit Game(int clients, WrapTransport wrap = {}) {
     for (int i = 0; i <= clients; ++i) {
       worlds.push_back(std::make_unique<World>(WorldOptions{}.withName(i == 0 ? "host" : "client")));
       World& w = *worlds.back();
       w.log().setLevel(LogLevel::Warning);
       NetworkPeer& p = w.service<NetworkPeer>();
-      p.SetTransportFactory([this] { return hub.CreateTransport(); });
+      p.SetTransportFactory([this, wrap, index = static_cast<size_t>(i)] {
+        auto transport = hub.CreateTransport();
+        return wrap ? wrap(index, std::move(transport)) : std::move(transport);
+      });
       auto root = w.newObject("Mover");
       root->AddComponent<NetworkIdentity>();
       root->AddComponent<DamageManager>();
