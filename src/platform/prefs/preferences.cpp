@@ -138,12 +138,14 @@ bool Preferences::HasKey(std::string_view key) const {
 }
 
 Preferences::Held& Preferences::hold(std::string_view key) {
-  if (auto it = index_.find(key); it != index_.end()) return held_[it->second];
+  // The key goes into the next free entry first, so that the index is searched once.
   if (heldCount_ == held_.size()) held_.emplace_back();
-  Held& h = held_[heldCount_];
-  h.key.assign(key);
-  index_.emplace(h.key, heldCount_++);
-  return h;
+  Held& next = held_[heldCount_];
+  next.key.assign(key);
+  auto [it, fresh] = index_.try_emplace(next.key, heldCount_);
+  if (!fresh) return held_[it->second];
+  ++heldCount_;
+  return next;
 }
 
 void Preferences::forgetHeld() {
@@ -180,7 +182,8 @@ bool Preferences::commit(std::string& error) {
     return false;
   }
   bool ok = !clearStored_ || d.exec("DELETE FROM prefs");
-  for (size_t i = 0; ok && i < heldCount_; ++i) ok = d.write(held_[i]);
+  const auto end = held_.begin() + static_cast<std::ptrdiff_t>(heldCount_);
+  for (auto it = held_.begin(); ok && it != end; ++it) ok = d.write(*it);
   if (ok && d.exec("COMMIT")) return true;
   error = d.error();
   d.exec("ROLLBACK");
