@@ -2,7 +2,8 @@
 // and its placed objects): the writes through Preferences and its commit, Save() being what the
 // frame end calls, against the same upserts in one raw SQLite transaction on a file of the same
 // schema and settings. Half the values are texts, half integers; every frame changes them all.
-// Run: bench_prefs_commit --benchmark_format=json
+// Run: bench_prefs_commit --benchmark_format=json --benchmark_enable_random_interleaving=true (the
+// file work drifts with the machine; interleaving the repetitions lets both sides meet the same drift)
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
