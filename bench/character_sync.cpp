@@ -28,8 +28,15 @@ void AddCharacter(SceneObject& root) {
   character->isSeeAround = true;
 }
 
+bench::GameOptions Characters(bench::Wire wire) {
+  bench::GameOptions options;
+  options.build = AddCharacter;
+  options.wire = wire;
+  return options;
+}
+
 struct Walkers {
-  Walkers(int characters, int clients, bench::Wire wire) : game(clients, AddCharacter, wire) {
+  Walkers(int characters, int clients, bench::Wire wire) : game(clients, Characters(wire)) {
     for (auto& w : game.worlds) {
       World::Scope scope(*w);
       SceneObject* floor = w->CreateObject("Floor");

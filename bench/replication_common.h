@@ -27,17 +27,31 @@ inline void AddMover(SceneObject& root) {
 
 enum class Wire { InProcess, Udp };
 
+// Puts something between world `index` (0 is the host) and its in-process transport, such as a recorder.
+using WrapTransport = std::function<std::unique_ptr<Transport>(size_t index, std::unique_ptr<Transport>)>;
+
+struct GameOptions {
+  std::function<void(SceneObject&)> build = AddMover;  // what each networked object is made of
+  Wire wire = Wire::InProcess;
+  WrapTransport wrap;  // in process only
+};
+
 class Game {
  public:
-  explicit Game(int clients, const std::function<void(SceneObject&)>& build = AddMover, Wire wire = Wire::InProcess) {
+  explicit Game(int clients, const GameOptions& options = {}) {
+    const Wire wire = options.wire;
     for (int i = 0; i <= clients; ++i) {
       worlds.push_back(std::make_unique<World>(WorldOptions{}.withName(i == 0 ? "host" : "client")));
       World& w = *worlds.back();
       w.log().setLevel(LogLevel::Warning);
       NetworkPeer& p = w.service<NetworkPeer>();
-      if (wire == Wire::InProcess) p.SetTransportFactory([this] { return hub.CreateTransport(); });
+      if (wire == Wire::InProcess)
+        p.SetTransportFactory([this, wrap = options.wrap, index = static_cast<size_t>(i)] {
+          auto transport = hub.CreateTransport();
+          return wrap ? wrap(index, std::move(transport)) : std::move(transport);
+        });
       auto root = w.newObject("Mover");
-      build(*root);
+      options.build(*root);
       p.RegisterSpawnable(*w.templates().Register(kMover, {root}));
     }
     TransportSettings s;

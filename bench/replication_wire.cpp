@@ -1,12 +1,13 @@
-// Bytes on the wire for the messages a character sends most: one transform update (the
-// character's RpcUpdateTransform(position, yaw) and the layer's own NetworkTransform pose), and
-// one death announcement (DamageManager.RpcODead(killer, me, "Kill")). `payload` is the envelope
-// the layer writes (type, network id, component, call id, arguments), exact; `enet` is what ENet
-// puts in the UDP datagram for that one message on loopback (its headers included).
+// Bytes on the wire for the messages a character sends most: one transform update and one death
+// announcement (DamageManager.RpcODead(killer, me, "Kill")), each taken off a client's transport
+// as the replication layer sent it. `payload` is that message (envelope and arguments), exact;
+// `enet` is what ENet puts in the UDP datagram for those very bytes on loopback (its headers
+// included). The timed part is the host frame that sends the message.
 // Run: bench_replication_wire --benchmark_format=json
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "platform/net/enet_transport.h"
@@ -18,8 +19,8 @@ namespace {
 
 using namespace norvo;
 
-// Wire bytes of one message of `size` bytes on `channel` over an ENet loopback connection.
-double EnetBytes(size_t size, uint8_t channel) {
+// Wire bytes of `message` on `channel` over an ENet loopback connection.
+double EnetBytes(std::span<const uint8_t> message, uint8_t channel) {
   auto server = CreateEnetTransport(), client = CreateEnetTransport();
   TransportSettings s;
   s.address = "127.0.0.1";
@@ -41,70 +42,123 @@ double EnetBytes(size_t size, uint8_t channel) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   const uint64_t before = client->counters().bytesOut;
-  std::vector<uint8_t> bytes(size, 0x41);
-  client->Send(id, channel, bytes);
+  client->Send(id, channel, message);
   client->Flush();
   return static_cast<double>(client->counters().bytesOut - before);
 }
 
-std::vector<uint8_t> CallEnvelope(MsgType type, NetId id, uint32_t callId, const NetWriter& args) {
-  NetWriter w;
-  CallMsg{type, id, 0, callId, args.data()}.Write(w);
-  return {w.data().begin(), w.data().end()};
+// Passes everything through and keeps a copy of each message delivered.
+class RecordingTransport : public Transport {
+ public:
+  RecordingTransport(std::unique_ptr<Transport> inner, std::vector<TransportEvent>& received)
+      : inner_(std::move(inner)), received_(received) {}
+  bool Listen(const TransportSettings& s) override { return inner_->Listen(s); }
+  ConnectionId Connect(const TransportSettings& s) override { return inner_->Connect(s); }
+  bool Send(ConnectionId c, uint8_t channel, std::span<const uint8_t> bytes) override {
+    return inner_->Send(c, channel, bytes);
+  }
+  void Disconnect(ConnectionId c) override { inner_->Disconnect(c); }
+  bool Poll(TransportEvent& out) override {
+    if (!inner_->Poll(out)) return false;
+    if (out.type == TransportEvent::Type::Data) received_.push_back(out);
+    return true;
+  }
+  void Flush() override { inner_->Flush(); }
+  void Shutdown() override { inner_->Shutdown(); }
+  uint16_t port() const override { return inner_->port(); }
+  TransportCounters counters() const override { return inner_->counters(); }
+
+ private:
+  std::unique_ptr<Transport> inner_;
+  std::vector<TransportEvent>& received_;
+};
+
+// The call a received message makes, or 0 when it is not a call.
+uint32_t CallIdOf(const TransportEvent& message) {
+  NetReader r(message.data);
+  MsgType type;
+  CallMsg call;
+  if (!ReadMessageType(r, type) || (type != msgtype::Rpc && type != msgtype::TargetRpc && type != msgtype::Command) ||
+      !CallMsg::Read(r, type, call))
+    return 0;
+  return call.callId;
 }
 
-void BM_CharacterTransformUpdate(benchmark::State& state) {
-  const uint32_t call = NetCallId("CharacterSystem", NetCallKind::Rpc, "RpcUpdateTransform");
-  size_t size = 0;
-  for (auto _ : state) {
-    NetWriter args;
-    args.WriteVec3({153.25f, 12.5f, -87.125f});
-    args.WriteFloat(271.5f);
-    auto envelope = CallEnvelope(msgtype::Rpc, 12, call, args);
-    size = envelope.size();
-    benchmark::DoNotOptimize(envelope.data());
+// A host and one client whose received messages are kept, with one settled mover (identity,
+// damageable thing, NetworkTransform) that the host has authority over.
+struct WireGame {
+  std::vector<TransportEvent> received;
+  bench::Game game{1, Recording()};
+  SceneObject* mover = game.spawn({1, 2, 3});
+
+  WireGame() {
+    for (int i = 0; i < 10; ++i) game.frame();
   }
-  state.counters["payload"] = static_cast<double>(size);
-  state.counters["enet"] = EnetBytes(size, kUnreliableChannel);
-}
-BENCHMARK(BM_CharacterTransformUpdate);
-
-// Both messages as the layer itself sends them, read off a client's counters.
-void BM_LayerMessages(benchmark::State& state) {
-  bench::Game game(1);
-  SceneObject* o = game.spawn({1, 2, 3});
-  auto* damage = o->GetComponent<DamageManager>();
-  for (int i = 0; i < 10; ++i) game.frame();
-  NetworkPeer& client = game.worlds[1]->service<NetworkPeer>();
-  auto received = [&] { return client.counters().userBytesIn; };
-
-  uint64_t before = received();
-  o->transform().setPosition({153.25f, 12.5f, -87.125f});
-  for (int i = 0; i < 10; ++i) game.frame();
-  const double pose = static_cast<double>(received() - before);
-
-  before = received();
-  {
-    World::Scope scope(game.host());
-    damage->Rpc<&DamageManager::RpcODead>(2, 1, std::string("Kill"));
+  bench::GameOptions Recording() {
+    bench::GameOptions options;
+    options.wrap = [this](size_t index, std::unique_ptr<Transport> t) -> std::unique_ptr<Transport> {
+      if (index != 1) return t;
+      return std::make_unique<RecordingTransport>(std::move(t), received);
+    };
+    return options;
   }
-  game.frame();
-  const double death = static_cast<double>(received() - before);
+  // The first message of call `callId` the client gets once `send` has run on the host.
+  const TransportEvent* Capture(uint32_t callId, const std::function<void(SceneObject&)>& send) {
+    received.clear();
+    {
+      World::Scope scope(game.host());
+      send(*mover);
+    }
+    for (int i = 0; i < 10; ++i) game.frame();
+    for (const TransportEvent& m : received)
+      if (CallIdOf(m) == callId) return &m;
+    return nullptr;
+  }
+};
 
+// One kind of message: the call that carries it and what makes the host send it.
+struct Message {
+  uint32_t callId;
+  std::function<void(SceneObject&)> send;
+};
+
+void BM_WireMessage(benchmark::State& state, const Message& message) {
+  WireGame wire;
+  const TransportEvent* sent = wire.Capture(message.callId, message.send);
+  if (!sent) {
+    state.SkipWithError("the layer sent no such message");
+    return;
+  }
+  state.counters["payload"] = static_cast<double>(sent->data.size());
+  state.counters["enet"] = EnetBytes(sent->data, sent->channel);
   for (auto _ : state) {
-    World::Scope scope(game.host());
-    damage->Rpc<&DamageManager::RpcODead>(2, 1, std::string("Kill"));
-    game.tickHub();
-    game.host().Tick(0.02f);
+    {
+      World::Scope scope(wire.game.host());
+      message.send(*wire.mover);
+    }
+    wire.game.tickHub();
+    wire.game.host().Tick(0.02f);
     state.PauseTiming();
-    game.tickClients();
+    wire.game.tickClients();
+    wire.received.clear();
     state.ResumeTiming();
   }
-  state.counters["NetworkTransform_payload"] = pose;
-  state.counters["RpcODead_payload"] = death;
-  state.counters["RpcODead_enet"] = EnetBytes(static_cast<size_t>(death), kReliableChannel);
 }
-BENCHMARK(BM_LayerMessages)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+// A move of the object: its NetworkTransform sends the new pose (position and rotation).
+const Message kTransformUpdate{NetCallId("NetworkTransform", NetCallKind::Rpc, "RpcSyncTransform"),
+                               [](SceneObject& o) {
+                                 o.transform().setPosition(o.transform().position() + Vec3{0.5f, 0, 0.25f});
+                               }};
+const Message kDeath{NetCallId("DamageManager", NetCallKind::Rpc, "RpcODead"), [](SceneObject& o) {
+                       o.GetComponent<DamageManager>()->Rpc<&DamageManager::RpcODead>(2, 1, std::string("Kill"));
+                     }};
+
+BENCHMARK_CAPTURE(BM_WireMessage, NetworkTransform_update, kTransformUpdate)
+    ->Unit(benchmark::kMicrosecond)->Iterations(200);
+// The character's own transform sync is measured here, as BM_WireMessage/Character_transform_update
+// with its call and a move of a character, once the character sends one.
+BENCHMARK_CAPTURE(BM_WireMessage, RpcODead, kDeath)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 }  // namespace
 

@@ -1,5 +1,4 @@
 // norvo: the game. A window where there is a display, a headless game otherwise.
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
@@ -11,16 +10,13 @@
 
 namespace {
 
-// The player's preferences live with the user's data, not in the working directory.
-std::string defaultPrefsPath() {
-  namespace fs = std::filesystem;
-  fs::path base;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) base = xdg;
-  else if (const char* home = std::getenv("HOME"); home && *home) base = fs::path(home) / ".local" / "share";
-  else return "norvo-prefs.db";
+// The player's preferences live with the user's data, not in the working folder.
+std::string prefsPathOf(const norvo::LoopOptions& loop) {
+  if (!loop.prefsPath.empty()) return loop.prefsPath;
+  const std::filesystem::path path = norvo::DefaultPrefsPath("norvo");
   std::error_code ec;
-  fs::create_directories(base / "norvo", ec);
-  return (base / "norvo" / "prefs.db").string();
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+  return path.string();
 }
 
 }  // namespace
@@ -33,7 +29,7 @@ int main(int argc, char** argv) {
   GameFlags flags;
   std::string error = parsed.error;
   if (parsed.ok && !ParseGameFlags(parsed.rest, flags, error)) parsed.ok = false;
-  const std::string usage = "usage: norvo [options]\n" + LoopUsage() + GameFlagsUsage();
+  const std::string usage = "usage: norvo [options]\n" + LoopUsage("norvo") + GameFlagsUsage();
   if (!parsed.ok) {
     std::cerr << "norvo: " << error << "\n" << usage;
     return 2;
@@ -45,7 +41,7 @@ int main(int argc, char** argv) {
 
   WorldOptions options;
   options.name = "norvo";
-  options.prefsPath = loop.prefsPath.empty() ? defaultPrefsPath() : loop.prefsPath;
+  options.prefsPath = prefsPathOf(loop);
   options.dataDir = loop.dataDir;
   options.seed = loop.seed;
   options.version = NORVO_VERSION;

@@ -5,6 +5,7 @@
 #include "multiplayer/game_network.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
+#include "platform/input/input_service.h"
 
 namespace norvo {
 
@@ -23,6 +24,8 @@ MainMenuManager* MainMenuManager::menu(World& world) { return world.Singleton<Ma
 
 void MainMenuManager::Start() {
   if (auto* gm = Norvo::Of(world()).gameManager.get()) gm->IsPlaying = false;
+  // Back from a level the pointer may still be steering the view; the menu needs it free.
+  world().service<InputService>().SetCursorLocked(false);
   std::string start = world().prefs().GetString("StartScene");
   if (!start.empty()) SceneStart = start;
 }

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <filesystem>
 #include <cstdio>
 #include <vector>
 #include <cstdio>
@@ -18,8 +19,9 @@ struct ProgramRun {
   std::string out;  // stdout and stderr together
 };
 
-ProgramRun runNorvo(const std::string& args) {
-  std::string cmd = std::string(NORVO_BINARY_DIR) + "/apps/norvo/norvo " + args + " 2>&1";
+// `env` is put before the program, as in a shell: "HOME=/x", "-u XDG_DATA_HOME".
+ProgramRun runNorvo(const std::string& args, const std::string& env = "") {
+  std::string cmd = "env " + env + " " + std::string(NORVO_BINARY_DIR) + "/apps/norvo/norvo " + args + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   ProgramRun r{-1, ""};
   if (!p) return r;
@@ -125,6 +127,24 @@ TEST(NorvoProgram, BadFlagsAreRefusedWithAClearError) {
     ProgramRun r = runNorvo(std::string("--headless ") + c.args);
     EXPECT_EQ(r.code, 2) << c.args;
     EXPECT_NE(r.out.find(std::string("norvo: ") + c.error), std::string::npos) << c.args << "\n" << r.out;
+  }
+}
+
+// The help names the store the program then uses.
+TEST(NorvoProgram, TheHelpNamesTheDefaultPreferenceStore) {
+  TestData data;
+  struct Case {
+    std::string env, store;
+  };
+  for (const Case& c : {Case{"XDG_DATA_HOME=" + data.path("xdg") + " HOME=" + data.path("home"), data.path("xdg/norvo/prefs.db")},
+                        Case{"-u XDG_DATA_HOME HOME=" + data.path("home"), data.path("home/.local/share/norvo/prefs.db")}}) {
+    ProgramRun help = runNorvo("--help", c.env);
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("--prefs PATH          preference store file (default " + c.store + ")"), std::string::npos)
+        << c.env << "\n" << help.out;
+    ProgramRun run = runNorvo("--headless --frames 2", c.env);
+    EXPECT_EQ(run.code, 0) << run.out;
+    EXPECT_TRUE(std::filesystem::exists(c.store)) << c.env;
   }
 }
 

@@ -4,6 +4,7 @@
 #include "../support/test_data.h"
 #include "characters/character_system.h"
 #include "core/character_manager.h"
+#include "core/command_line_start.h"
 #include "core/game_manager.h"
 #include "core/level_manager.h"
 #include "core/main_menu_manager.h"
@@ -14,6 +15,7 @@
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/template_library.h"
 #include "platform/engine/world.h"
+#include "platform/input/input_service.h"
 #include "platform/replication/network_identity.h"
 #include "platform/replication/network_peer.h"
 
@@ -216,30 +218,63 @@ TEST_F(StartFlow, TheLoadingOverlayFollowsTheGameFlow) {
   EXPECT_FALSE(registry().levelManager->isSceneCurrentlyLoaded("menu"));
 }
 
-// The shipped scenes: boot moves on to the menu, a single game reaches the level.
-TEST(ShippedFlow, SingleGameFromBootToTheLevel) {
+// The shipped scenes as the program plays them: boot moves on to the menu, the single-game flag
+// presses its start button, the level loads; quitting returns to the menu with the pointer free.
+TEST(ShippedFlow, SingleGameFromBootToTheLevelAndBack) {
   World world;
   LogCapture capture(world.log());
+  StartRequest single;
+  single.type = NorvoGameType::Single;
+  CommandLineStart starter(single);
+  auto frame = [&] {
+    world.Tick(0.02f);
+    starter.afterFrame(world);
+  };
+  auto playUntil = [&](const std::string& scene) {
+    int frames = 0;
+    while (world.scenes().activeSceneName() != scene && frames < 200) {
+      frame();
+      ++frames;
+    }
+    return frames;
+  };
   ASSERT_TRUE(world.scenes().LoadScene("boot"));
-  for (int i = 0; i < 3; ++i) world.Tick(0.02f);
+  playUntil("mainmenu");
   ASSERT_EQ(world.scenes().activeSceneName(), "mainmenu");
   World::Scope scope(world);
-  ASSERT_TRUE(Norvo::Of(world).gameManager);
-  MainMenuManager::menu(world)->EnterGame(NorvoGameType::Single);
-  EXPECT_EQ(capture.count("Single Game"), 1);
-  int frames = 0;
-  while (world.scenes().activeSceneName() != "wastefield" && frames < 200) {
-    world.Tick(0.02f);
-    ++frames;
+  Norvo& registry = Norvo::Of(world);
+  ASSERT_TRUE(registry.gameManager);
+  ASSERT_TRUE(registry.characterManager);
+  ASSERT_TRUE(registry.gameNetwork);
+  // Every character of the catalogue can be spawned on every machine.
+  const auto& presets = registry.characterManager->CharacterPresets;
+  ASSERT_FALSE(presets.empty());
+  for (const CharacterPreset& preset : presets) {
+    ASSERT_TRUE(preset.CharacterPrefab) << preset.Name;
+    const std::string& path = preset.CharacterPrefab->templatePath();
+    const std::string* spawnable = registry.gameNetwork->peer().spawnablePath(TemplateIdOf(path));
+    ASSERT_NE(spawnable, nullptr) << preset.Name << " is not spawnable";
+    EXPECT_EQ(*spawnable, path);
   }
+
+  const int frames = playUntil("wastefield");
+  EXPECT_EQ(capture.count("Single Game"), 1);
   EXPECT_EQ(world.scenes().activeSceneName(), "wastefield");
-  EXPECT_NEAR(frames, 50, 2) << "after the one-second countdown";
-  EXPECT_TRUE(Norvo::Of(world).gameManager) << "the game manager lives on";
-  for (int i = 0; i < 5; ++i) world.Tick(0.02f);
+  EXPECT_NEAR(frames, 50, 3) << "after the one-second countdown";
+  EXPECT_TRUE(registry.gameManager) << "the game manager lives on";
+  for (int i = 0; i < 5; ++i) frame();
   EXPECT_EQ(world.FindObjectsOfType<GameManager>(true).size(), 1u) << "the level's own steps aside";
   auto* player = world.FindObjectOfType<CharacterSystem>();
   ASSERT_TRUE(player);
   EXPECT_TRUE(player->IsMine) << "the single player plays the level's character";
+
+  world.service<InputService>().SetCursorLocked(true);  // playing: the pointer steers the view
+  registry.gameManager->QuitGame();
+  playUntil("mainmenu");
+  ASSERT_EQ(world.scenes().activeSceneName(), "mainmenu");
+  frame();
+  EXPECT_FALSE(world.service<InputService>().cursorLocked()) << "the menu frees the pointer";
+  EXPECT_FALSE(registry.gameManager->IsPlaying);
 }
 
 }  // namespace

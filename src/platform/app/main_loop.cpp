@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "platform/app/frontend.h"
@@ -32,12 +33,21 @@ std::optional<double> ParseNumber(const std::string& text, double min, double ma
   return v;
 }
 
-std::string LoopUsage() {
+std::string DefaultPrefsPath(std::string_view program) {
+  namespace fs = std::filesystem;
+  fs::path base;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) base = xdg;
+  else if (const char* home = std::getenv("HOME"); home && *home) base = fs::path(home) / ".local" / "share";
+  else return std::string(program) + "-prefs.db";
+  return (base / program / "prefs.db").string();
+}
+
+std::string LoopUsage(std::string_view program) {
   return "  --headless            run without a window (also when there is no display)\n"
          "  --fixed-dt SECONDS    advance every frame by exactly this much game time\n"
          "  --frames N            stop after N frames\n"
          "  --seconds S           stop after S seconds of game time\n"
-         "  --prefs PATH          preference store file (default norvo-prefs.db)\n"
+         "  --prefs PATH          preference store file (default " + DefaultPrefsPath(program) + ")\n"
          "  --log-level LEVEL     debug, info, warning, error or off\n"
          "  --scene NAME          first scene to load (default boot)\n"
          "  --data DIR            data folder\n"

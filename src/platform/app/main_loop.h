@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/log/log.h"
@@ -19,7 +20,7 @@ struct LoopOptions {
   float fixedDt = 0;            // > 0: every frame advances exactly this much; 0: real time
   long long frames = -1;        // stop after this many frames (-1: no limit)
   double seconds = -1;          // stop after this much game time (-1: no limit)
-  std::string prefsPath;        // "" = the default file in the working directory
+  std::string prefsPath;        // "" = DefaultPrefsPath() of the program
   LogLevel logLevel = LogLevel::Info;
   std::string screenshot;       // PNG of the last frame (window only)
   std::string scene = "boot";   // first scene
@@ -38,7 +39,13 @@ struct ParsedArgs {
 
 // Reads the engine's flags out of argv; everything it does not know is passed on in `rest`.
 ParsedArgs ParseLoopOptions(const std::vector<std::string>& args, LoopOptions& options);
-std::string LoopUsage();
+// The flags' help; it names `program`'s default preference store.
+std::string LoopUsage(std::string_view program);
+
+// Where `program` keeps its preferences when --prefs is not given: <data>/<program>/prefs.db,
+// where <data> is $XDG_DATA_HOME, else ~/.local/share; <program>-prefs.db in the working folder
+// when neither is known.
+std::string DefaultPrefsPath(std::string_view program);
 
 // Runs frames until the limits are reached, the window closes, the application quits or the
 // process is interrupted. `afterFrame` runs after every frame. Returns the exit code.

@@ -1,17 +1,33 @@
 #include "platform/prefs/preferences.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/log/log.h"
 
 namespace norvo {
+
+namespace {
+// A frame-end commit waits this long for another process's commit (which takes milliseconds);
+// the last one, when the store closes, waits longer.
+constexpr int kBusyWaitMs = 250;
+constexpr int kClosingBusyWaitMs = 2000;
+
+// The user marked the file read-only (no write bit at all), or this process may not write it.
+// A process that could write it anyway (root) leaves it alone all the same.
+bool isReadOnlyFile(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;  // not there yet: created on open
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+}  // namespace
 
 struct Preferences::Db {
   sqlite3* db = nullptr;
   sqlite3_stmt* get = nullptr;
   sqlite3_stmt* put = nullptr;
   sqlite3_stmt* del = nullptr;
-  bool inTransaction = false;
 
   ~Db() {
     sqlite3_finalize(get);
@@ -20,129 +36,177 @@ struct Preferences::Db {
     if (db) sqlite3_close(db);
   }
   bool exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+  bool prepare(const char* sql, sqlite3_stmt*& st) { return sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK; }
+  const char* error() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
+
+  bool write(const Held& v) {
+    sqlite3_stmt* st = v.kind == Kind::Deleted ? del : put;
+    sqlite3_bind_text(st, 1, v.key.data(), static_cast<int>(v.key.size()), SQLITE_STATIC);
+    if (v.kind != Kind::Deleted) sqlite3_bind_int(st, 2, static_cast<int>(v.kind));
+    if (v.kind == Kind::String)
+      sqlite3_bind_text(st, 3, v.text.data(), static_cast<int>(v.text.size()), SQLITE_STATIC);
+    else if (v.kind == Kind::Int)
+      sqlite3_bind_int64(st, 3, v.integer);
+    else if (v.kind == Kind::Float)
+      sqlite3_bind_double(st, 3, v.real);
+    const bool ok = sqlite3_step(st) == SQLITE_DONE;
+    sqlite3_reset(st);
+    return ok;
+  }
 };
 
-namespace {
-bool openStore(Preferences& self, const std::string& path, sqlite3*& db) {
-  (void)self;
-  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-  if (sqlite3_open_v2(path.empty() ? ":memory:" : path.c_str(), &db, flags, nullptr) != SQLITE_OK) return false;
-  // WAL: a commit is one append, and a killed writer leaves the last committed state intact.
+Preferences::Preferences(const std::string& path, Logger& log) : path_(path), log_(log) {
+  if (!open(path)) {
+    log_.Error("Could not open preference store " + path + ": " + db_->error() +
+               "; preferences are kept in memory only");
+    path_.clear();
+    open("");
+  } else if (readOnly_) {
+    log_.Warning("Preference store " + path +
+                 " is read-only: its values are read, but what changes in this run is kept in memory and not saved");
+  }
+}
+
+bool Preferences::open(const std::string& path) {
+  db_ = std::make_unique<Db>();
+  readOnly_ = !path.empty() && isReadOnlyFile(path);
+  const int flags = (readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX;
+  if (sqlite3_open_v2(path.empty() ? ":memory:" : path.c_str(), &db_->db, flags, nullptr) != SQLITE_OK) return false;
+  sqlite3_busy_timeout(db_->db, kBusyWaitMs);
+  // WAL: a commit is one append, readers never wait for a writer, and a killed writer leaves the
+  // last committed state intact.
   const char* setup =
       "PRAGMA journal_mode=WAL;"
       "PRAGMA synchronous=NORMAL;"
       "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value);";
-  return sqlite3_exec(db, setup, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-}  // namespace
-
-Preferences::Preferences(const std::string& path, Logger& log) : path_(path), log_(log), db_(std::make_unique<Db>()) {
-  if (!openStore(*this, path, db_->db)) {
-    log_.Error("Could not open preference store " + path + ": " +
-               (db_->db ? sqlite3_errmsg(db_->db) : "out of memory") + "; preferences are kept in memory only");
-    if (db_->db) sqlite3_close(db_->db);
-    db_->db = nullptr;
-    path_.clear();
-    openStore(*this, "", db_->db);
-  }
-  sqlite3_prepare_v2(db_->db, "SELECT kind, value FROM prefs WHERE key = ?1", -1, &db_->get, nullptr);
-  sqlite3_prepare_v2(db_->db, "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)", -1, &db_->put,
-                     nullptr);
-  sqlite3_prepare_v2(db_->db, "DELETE FROM prefs WHERE key = ?1", -1, &db_->del, nullptr);
+  if (!readOnly_ && !db_->exec(setup)) return false;
+  return db_->prepare("SELECT kind, value FROM prefs WHERE key = ?1", db_->get) &&
+         db_->prepare("INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)", db_->put) &&
+         db_->prepare("DELETE FROM prefs WHERE key = ?1", db_->del);
 }
 
-Preferences::~Preferences() { Save(); }
+Preferences::~Preferences() {
+  sqlite3_busy_timeout(db_->db, kClosingBusyWaitMs);
+  if (!Save())
+    log_.Error("Preference store " + path_ + ": " + std::to_string(heldCount_) +
+               " values changed in this run could not be saved");
+}
 
-namespace {
-struct Row {
-  bool found = false;
-  int kind = -1;
-};
+const Preferences::Held* Preferences::held(std::string_view key) const {
+  auto it = index_.find(key);
+  return it == index_.end() ? nullptr : &held_[it->second];
+}
 
-Row lookup(sqlite3_stmt* st, std::string_view key) {
+// The statement is reset as soon as the value is read: a read left open would hold back
+// another process's commits from being folded into the file.
+template <typename T, typename Column>
+T Preferences::readStored(std::string_view key, Kind kind, T fallback, Column column) const {
+  if (clearStored_) return fallback;
+  sqlite3_stmt* st = db_->get;
+  sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+  T value = std::move(fallback);
+  if (sqlite3_step(st) == SQLITE_ROW && (kind == Kind::Deleted || sqlite3_column_int(st, 0) == static_cast<int>(kind)))
+    value = column(st);
   sqlite3_reset(st);
-  sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  Row r;
-  if (sqlite3_step(st) == SQLITE_ROW) {
-    r.found = true;
-    r.kind = sqlite3_column_int(st, 0);
-  }
-  return r;
+  return value;
 }
-}  // namespace
 
 std::string Preferences::GetString(std::string_view key, std::string_view fallback) const {
-  Row r = lookup(db_->get, key);
-  if (!r.found || r.kind != static_cast<int>(Kind::String)) return std::string(fallback);
-  const unsigned char* t = sqlite3_column_text(db_->get, 1);
-  int n = sqlite3_column_bytes(db_->get, 1);
-  return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(n)) : std::string();
+  if (const Held* h = held(key)) return h->kind == Kind::String ? h->text : std::string(fallback);
+  return readStored(key, Kind::String, std::string(fallback), [](sqlite3_stmt* st) {
+    const unsigned char* t = sqlite3_column_text(st, 1);
+    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(st, 1)))
+             : std::string();
+  });
 }
 
 int Preferences::GetInt(std::string_view key, int fallback) const {
-  Row r = lookup(db_->get, key);
-  if (!r.found || r.kind != static_cast<int>(Kind::Int)) return fallback;
-  return static_cast<int>(sqlite3_column_int64(db_->get, 1));
+  if (const Held* h = held(key)) return h->kind == Kind::Int ? static_cast<int>(h->integer) : fallback;
+  return readStored(key, Kind::Int, fallback,
+                    [](sqlite3_stmt* st) { return static_cast<int>(sqlite3_column_int64(st, 1)); });
 }
 
 float Preferences::GetFloat(std::string_view key, float fallback) const {
-  Row r = lookup(db_->get, key);
-  if (!r.found || r.kind != static_cast<int>(Kind::Float)) return fallback;
-  return static_cast<float>(sqlite3_column_double(db_->get, 1));
+  if (const Held* h = held(key)) return h->kind == Kind::Float ? static_cast<float>(h->real) : fallback;
+  return readStored(key, Kind::Float, fallback,
+                    [](sqlite3_stmt* st) { return static_cast<float>(sqlite3_column_double(st, 1)); });
 }
 
-bool Preferences::HasKey(std::string_view key) const { return lookup(db_->get, key).found; }
-
-void Preferences::begin() {
-  if (db_->inTransaction) return;
-  if (!db_->exec("BEGIN IMMEDIATE")) throw PreferenceStoreError();
-  db_->inTransaction = true;
+bool Preferences::HasKey(std::string_view key) const {
+  if (const Held* h = held(key)) return h->kind != Kind::Deleted;
+  return readStored(key, Kind::Deleted, false, [](sqlite3_stmt*) { return true; });
 }
 
-void Preferences::put(std::string_view key, Kind kind, const std::string* s, long long i, double f) {
-  begin();
-  sqlite3_stmt* st = db_->put;
-  sqlite3_reset(st);
-  sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  sqlite3_bind_int(st, 2, static_cast<int>(kind));
-  if (kind == Kind::String)
-    sqlite3_bind_text(st, 3, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
-  else if (kind == Kind::Int)
-    sqlite3_bind_int64(st, 3, i);
-  else
-    sqlite3_bind_double(st, 3, f);
-  if (sqlite3_step(st) != SQLITE_DONE) {
-    log_.Error(std::string("Could not store preference value: ") + sqlite3_errmsg(db_->db));
-    throw PreferenceStoreError();
-  }
+Preferences::Held& Preferences::hold(std::string_view key) {
+  // The key goes into the next free entry first, so that the index is searched once.
+  if (heldCount_ == held_.size()) held_.emplace_back();
+  Held& next = held_[heldCount_];
+  next.key.assign(key);
+  auto [it, fresh] = index_.try_emplace(next.key, heldCount_);
+  if (!fresh) return held_[it->second];
+  ++heldCount_;
+  return next;
+}
+
+void Preferences::forgetHeld() {
+  index_.clear();
+  heldCount_ = 0;
 }
 
 void Preferences::SetString(std::string_view key, std::string_view value) {
-  std::string v(value);
-  put(key, Kind::String, &v, 0, 0);
+  Held& h = hold(key);
+  h.kind = Kind::String;
+  h.text.assign(value);
 }
-void Preferences::SetInt(std::string_view key, int value) { put(key, Kind::Int, nullptr, value, 0); }
-void Preferences::SetFloat(std::string_view key, float value) { put(key, Kind::Float, nullptr, 0, value); }
-
-void Preferences::DeleteKey(std::string_view key) {
-  begin();
-  sqlite3_reset(db_->del);
-  sqlite3_bind_text(db_->del, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  if (sqlite3_step(db_->del) != SQLITE_DONE) throw PreferenceStoreError();
+void Preferences::SetInt(std::string_view key, int value) {
+  Held& h = hold(key);
+  h.kind = Kind::Int;
+  h.integer = value;
 }
+void Preferences::SetFloat(std::string_view key, float value) {
+  Held& h = hold(key);
+  h.kind = Kind::Float;
+  h.real = value;
+}
+void Preferences::DeleteKey(std::string_view key) { hold(key).kind = Kind::Deleted; }
 
 void Preferences::DeleteAll() {
-  begin();
-  if (!db_->exec("DELETE FROM prefs")) throw PreferenceStoreError();
+  forgetHeld();
+  clearStored_ = true;
+}
+
+bool Preferences::commit(std::string& error) {
+  Db& d = *db_;
+  if (!d.exec("BEGIN IMMEDIATE")) {
+    error = d.error();
+    return false;
+  }
+  bool ok = !clearStored_ || d.exec("DELETE FROM prefs");
+  const auto end = held_.begin() + static_cast<std::ptrdiff_t>(heldCount_);
+  for (auto it = held_.begin(); ok && it != end; ++it) ok = d.write(*it);
+  if (ok && d.exec("COMMIT")) return true;
+  error = d.error();
+  d.exec("ROLLBACK");
+  return false;
 }
 
 bool Preferences::Save() {
-  if (!db_->inTransaction) return true;
-  db_->inTransaction = false;
-  if (db_->exec("COMMIT")) return true;
-  log_.Error(std::string("Could not store preference value: ") + sqlite3_errmsg(db_->db));
-  db_->exec("ROLLBACK");
-  return false;
+  if (heldCount_ == 0 && !clearStored_) return true;
+  if (readOnly_) return false;  // said once, at open
+  std::string error;
+  if (!commit(error)) {
+    // Said once per run of failures; the values stay readable here and go in with a later commit.
+    if (!failing_)
+      log_.Warning("Could not store preference value in " + path_ + ": " + error + "; " +
+                   std::to_string(heldCount_) + " values are kept in memory and stored at the next commit");
+    failing_ = true;
+    return false;
+  }
+  if (failing_) log_.Info("Preference values stored in " + path_ + " after an earlier failure");
+  failing_ = false;
+  forgetHeld();
+  clearStored_ = false;
+  return true;
 }
 
 }  // namespace norvo

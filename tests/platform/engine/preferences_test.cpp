@@ -5,8 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
+#include <chrono>
 #include <cstdio>
+#include <future>
 #include <string>
+#include <thread>
 
 #include "../../support/test_data.h"
 #include "platform/engine/world.h"
@@ -33,6 +38,16 @@ TEST(Preferences, ValuesByKindAndMissingKeys) {
   EXPECT_EQ(p.GetString("Robert'); DROP TABLE prefs;--"), "x");
   p.DeleteKey("kills");
   EXPECT_FALSE(p.HasKey("kills"));
+  p.SetInt("volume", 3);
+  EXPECT_EQ(p.GetFloat("volume"), 0.0f) << "the newest kind wins";
+  world.Tick(0.02f);
+  p.DeleteAll();
+  p.SetInt("after", 1);
+  EXPECT_FALSE(p.HasKey("name"));
+  world.Tick(0.02f);
+  EXPECT_FALSE(p.HasKey("name"));
+  EXPECT_EQ(p.GetInt("volume"), 0);
+  EXPECT_EQ(p.GetInt("after"), 1);
 }
 
 TEST(Preferences, DurableOnceTheFrameEnds) {
@@ -83,22 +98,148 @@ TEST(Preferences, AKilledWriterLeavesNoHalfWrittenValue) {
             std::string(static_cast<size_t>(1000 + counter % 500), 'a' + static_cast<char>(counter % 26)));
 }
 
-TEST(Preferences, AFailedWriteRaisesTheStoresError) {
+// Every game of a user shares the default store: a host and a client on one machine.
+TEST(Preferences, TwoStoresOnOneFileKeepEveryWrite) {
   TestData data;
   const std::string path = data.path("prefs.db");
-  { World first(WorldOptions{}.withPrefs(path)); }
-  World world(WorldOptions{}.withPrefs(path));
-  // Another connection holds the write lock, so this store cannot write.
-  Preferences blocker(path, world.log());
-  blocker.SetInt("held", 1);  // opens a transaction that is not committed yet
-  LogCapture capture(world.log());
-  try {
-    world.prefs().SetInt("x", 1);
-    FAIL() << "expected the store's error";
-  } catch (const PreferenceStoreError& e) {
-    EXPECT_STREQ(e.what(), "Could not store preference value");
+  Logger log("prefs");
+  {
+    Preferences a(path, log), b(path, log);
+    for (int frame = 0; frame < 3; ++frame) {
+      a.SetInt("a" + std::to_string(frame), frame);
+      b.SetInt("b" + std::to_string(frame), frame);
+      EXPECT_TRUE(a.Save());
+      EXPECT_TRUE(b.Save());
+    }
+    a.SetString("shared", "from a");
+    b.SetString("shared", "from b");
+    a.Save();
+    b.Save();
   }
-  blocker.Save();
+  Preferences reader(path, log);
+  for (int frame = 0; frame < 3; ++frame) {
+    EXPECT_EQ(reader.GetInt("a" + std::to_string(frame), -1), frame);
+    EXPECT_EQ(reader.GetInt("b" + std::to_string(frame), -1), frame);
+  }
+  EXPECT_EQ(reader.GetString("shared"), "from b") << "the last commit wins";
+}
+
+// Two game processes write their own keys every frame at the same time; none is lost.
+TEST(Preferences, TwoProcessesWritingAtOnceLoseNothing) {
+  TestData data;
+  const std::string path = data.path("prefs.db");
+  { World create(WorldOptions{}.withPrefs(path)); }
+  constexpr int kFrames = 100;
+  pid_t children[2];
+  for (int c = 0; c < 2; ++c) {
+    children[c] = fork();
+    ASSERT_GE(children[c], 0);
+    if (children[c] == 0) {
+      World world(WorldOptions{}.withPrefs(path));
+      for (int i = 0; i < kFrames; ++i) {
+        world.prefs().SetInt("p" + std::to_string(c) + "_" + std::to_string(i), i);
+        world.Tick(0.02f);
+      }
+      _exit(world.prefs().unsavedCount() == 0 ? 0 : 3);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+  World reader(WorldOptions{}.withPrefs(path));
+  for (int c = 0; c < 2; ++c)
+    for (int i = 0; i < kFrames; ++i) EXPECT_EQ(reader.prefs().GetInt("p" + std::to_string(c) + "_" + std::to_string(i), -1), i);
+}
+
+// Another connection holding the write lock: one released soon is waited for; one held on makes
+// the commit fail, and the values stay readable and go in once the lock is free.
+TEST(Preferences, ABusyStoreIsWaitedForAndAFailedCommitIsRetried) {
+  TestData data;
+  const std::string path = data.path("prefs.db");
+  Logger log("prefs");
+  Preferences store(path, log);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  auto exec = [&](const char* sql) { return sqlite3_exec(other, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
+
+  std::promise<void> locked;
+  std::thread briefWriter([&] {
+    exec("BEGIN IMMEDIATE");
+    exec("INSERT INTO prefs VALUES ('other', 1, 7)");
+    locked.set_value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    exec("COMMIT");
+  });
+  locked.get_future().wait();
+  store.SetInt("mine", 1);
+  EXPECT_TRUE(store.Save()) << "waits for the other commit";
+  briefWriter.join();
+
+  LogCapture capture(log);
+  ASSERT_TRUE(exec("BEGIN IMMEDIATE"));
+  store.SetInt("held", 5);
+  store.SetString("mine", "changed");
+  EXPECT_FALSE(store.Save());
+  ASSERT_EQ(capture.lines().size(), 1u);
+  EXPECT_EQ(capture.lines()[0].level, LogLevel::Warning);
+  EXPECT_NE(capture.lines()[0].text.find("Could not store preference value in " + path), std::string::npos)
+      << capture.lines()[0].text;
+  EXPECT_NE(capture.lines()[0].text.find("2 values are kept in memory"), std::string::npos);
+  EXPECT_EQ(store.GetInt("held"), 5);
+  EXPECT_EQ(store.GetString("mine"), "changed");
+  EXPECT_FALSE(store.Save());
+  EXPECT_EQ(capture.lines().size(), 1u) << "one line for a run of failed commits";
+  ASSERT_TRUE(exec("COMMIT"));
+  EXPECT_TRUE(store.Save());
+  EXPECT_EQ(store.unsavedCount(), 0u);
+  sqlite3_close(other);
+
+  Preferences reader(path, log);
+  EXPECT_EQ(reader.GetInt("held"), 5);
+  EXPECT_EQ(reader.GetString("mine"), "changed");
+  EXPECT_EQ(reader.GetInt("other"), 7);
+}
+
+// A file marked read-only is read and left alone, even by a process that could write it (root).
+TEST(Preferences, AReadOnlyFileIsReadAndTheGameRunsOnInMemory) {
+  TestData data;
+  const std::string path = data.path("prefs.db");
+  Logger log("prefs");
+  {
+    Preferences store(path, log);
+    store.SetInt("kept", 1);
+  }
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  LogCapture capture(log);
+  {
+    Preferences store(path, log);
+    EXPECT_TRUE(store.readOnly());
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_EQ(capture.lines()[0].level, LogLevel::Warning);
+    EXPECT_NE(capture.lines()[0].text.find("Preference store " + path + " is read-only"), std::string::npos)
+        << capture.lines()[0].text;
+    EXPECT_EQ(store.GetInt("kept"), 1);
+    store.SetInt("new", 2);
+    store.DeleteKey("kept");
+    EXPECT_EQ(store.GetInt("new"), 2);
+    EXPECT_FALSE(store.HasKey("kept"));
+    EXPECT_FALSE(store.Save());
+    EXPECT_EQ(capture.lines().size(), 1u) << "said once, at open";
+  }
+  EXPECT_EQ(capture.count(LogLevel::Error, "Preference store " + path + ": 2 values changed in this run could not be saved"), 1)
+      << "nothing is lost silently";
+  {
+    World world(WorldOptions{}.withPrefs(path));
+    world.prefs().SetInt("new", 3);
+    world.Tick(0.02f);
+    EXPECT_EQ(world.prefs().GetInt("new"), 3) << "frames go on with the value in memory";
+  }
+  ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+  Preferences reader(path, log);
+  EXPECT_EQ(reader.GetInt("kept"), 1);
+  EXPECT_FALSE(reader.HasKey("new"));
 }
 
 TEST(Preferences, AnUnopenableFileFallsBackToMemory) {
