@@ -1,4 +1,5 @@
-// Bytes on the wire for the messages a character sends most: one transform update and one death
+// Bytes on the wire for the messages a character sends most: its own transform update
+// (CharacterSystem.RpcUpdateTransform), the layer's NetworkTransform update, and one death
 // announcement (DamageManager.RpcODead(killer, me, "Kill")), each taken off a client's transport
 // as the replication layer sent it. `payload` is that message (envelope and arguments), exact;
 // `enet` is what ENet puts in the UDP datagram for those very bytes on loopback (its headers
@@ -10,6 +11,7 @@
 #include <functional>
 #include <thread>
 
+#include "characters/character_system.h"
 #include "platform/net/enet_transport.h"
 #include "platform/net/messages.h"
 #include "platform/net/net_call_hash.h"
@@ -85,7 +87,7 @@ uint32_t CallIdOf(const TransportEvent& message) {
 }
 
 // A host and one client whose received messages are kept, with one settled mover (identity,
-// damageable thing, NetworkTransform) that the host has authority over.
+// character, NetworkTransform) that the host has authority over.
 struct WireGame {
   std::vector<TransportEvent> received;
   bench::Game game{1, Recording()};
@@ -96,6 +98,11 @@ struct WireGame {
   }
   bench::GameOptions Recording() {
     bench::GameOptions options;
+    options.build = [](SceneObject& root) {
+      root.AddComponent<NetworkIdentity>();
+      root.AddComponent<CharacterSystem>();
+      root.AddComponent<NetworkTransform>();
+    };
     options.wrap = [this](size_t index, std::unique_ptr<Transport> t) -> std::unique_ptr<Transport> {
       if (index != 1) return t;
       return std::make_unique<RecordingTransport>(std::move(t), received);
@@ -154,10 +161,18 @@ const Message kDeath{NetCallId("DamageManager", NetCallKind::Rpc, "RpcODead"), [
                        o.GetComponent<DamageManager>()->Rpc<&DamageManager::RpcODead>(2, 1, std::string("Kill"));
                      }};
 
+// A move of the character that nobody owns: the server's copy sends its transform at its next frame
+// (its send timer run out, as after 0.2 s).
+const Message kCharacterTransform{NetCallId("CharacterSystem", NetCallKind::Rpc, "RpcUpdateTransform"),
+                                  [](SceneObject& o) {
+                                    o.transform().setPosition(o.transform().position() + Vec3{0.5f, 0, 0.25f});
+                                    o.GetComponent<CharacterSystem>()->timeTmpsending = -1e9f;
+                                  }};
+
+BENCHMARK_CAPTURE(BM_WireMessage, Character_transform_update, kCharacterTransform)
+    ->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK_CAPTURE(BM_WireMessage, NetworkTransform_update, kTransformUpdate)
     ->Unit(benchmark::kMicrosecond)->Iterations(200);
-// The character's own transform sync is measured here, as BM_WireMessage/Character_transform_update
-// with its call and a move of a character, once the character sends one.
 BENCHMARK_CAPTURE(BM_WireMessage, RpcODead, kDeath)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 }  // namespace
