@@ -59,7 +59,8 @@ def main():
 
     ground, wall, floor, wood = "#7A8B5AFF", "#A89F91FF", "#6E6A64FF", "#8B5A2BFF"
     objects = [
-        {"name": "NorvoManager", "components": [{"type": "NorvoManager"}]},
+        # A level opened on its own has no boot scene to bring the game manager.
+        {"name": "NorvoManager", "components": [{"type": "NorvoManager"}, {"type": "GameManager"}]},
         {"name": "Sun", "rotation": [50, -30, 0], "components": [{"type": "Light", "color": "#FFF4E0FF", "intensity": 1.0}]},
         {"name": "Terrain", "layer": 8, "position": list(CORNER), "components": [
             {"type": "TerrainCollider", "samplesX": SAMPLES, "samplesZ": SAMPLES, "spacingX": spacing,
@@ -90,15 +91,11 @@ def main():
             {"type": "BoxCollider"}, {"type": "Rigidbody", "isKinematic": True, "useGravity": False},
             {"type": "PingPongMover", "offset": [-10, 0, 0], "speed": 1.5},
             {"type": "MeshRenderer", "mesh": "Box", "material": {"color": "#3C6E91FF"}}]},
-        {"name": "Survivor", "tag": "Player", "position": [0, 0.05, 0], "components": [
-            {"type": "CharacterController", "height": 1.8, "radius": 0.3, "center": [0, 0.9, 0], "stepOffset": 0.3,
-             "slopeLimit": 45},
-            {"type": "CharacterMotor"}, {"type": "MotorInputDriver"}, {"type": "StatusText"}],
-         "children": [
-            {"name": "Body", "position": [0, 0.9, 0], "scale": [0.6, 0.9, 0.6],
-             "components": [{"type": "MeshRenderer", "mesh": "Capsule", "material": {"color": "#D9A066FF"}}]},
-            {"name": "Main Camera", "tag": "MainCamera", "position": [0, 1.6, 0],
-             "components": [{"type": "Camera", "fieldOfView": 65, "nearClipPlane": 0.1, "farClipPlane": 400}]}]},
+        # The player's character until the network game spawns players.
+        {"name": "Survivor", "template": "templates/characters/survivor", "position": [0, 0.05, 0],
+         "components": [{"type": "LevelPlayer"}, {"type": "StatusText"}]},
+        # Reads the keyboard and mouse for whichever character the local player plays.
+        {"name": "PlayerInput", "components": [{"type": "PlayerInputController"}]},
     ]
     scene = {
         "settings": {

@@ -1,5 +1,6 @@
 #include "characters/damage_manager.h"
 
+#include "characters/spectre_camera.h"
 #include "core/game_manager.h"
 #include "core/norvo.h"
 #include "platform/engine/world.h"
@@ -105,8 +106,8 @@ void DamageManager::SpawnDeadBody() {
   world().Destroy(body, lifetime);
 }
 
-void DamageManager::LookAfterDead(SceneObject* /*obj*/) {
-  // The spectator camera starts looking at the dead body here once it exists.
+void DamageManager::LookAfterDead(SceneObject* obj) {
+  if (auto* spectre = world().FindObjectOfType<SpectreCamera>(true)) spectre->LookingAtObject(obj);
 }
 
 void DamageManager::CopyTransformsRecurse(Transform& src, Transform& dst) {

@@ -3,7 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "characters/motor_input_driver.h"
+#include "characters/character_system.h"
+#include "characters/local_player.h"
 #include "platform/engine/world.h"
 
 namespace norvo {
@@ -12,9 +13,9 @@ void PositionTrace::afterFrame(World& world) {
   const auto second = static_cast<long long>(std::floor(world.time.time + 1e-9));
   if (second <= lastSecond_) return;
   lastSecond_ = second;
-  auto* driver = world.FindObjectOfType<MotorInputDriver>();
-  if (!driver) return;
-  Vec3 p = driver->transform().position();
+  CharacterSystem* character = LocalPlayerCharacter(world);
+  if (!character) return;
+  Vec3 p = character->transform().position();
   char line[96];
   std::snprintf(line, sizeof line, "position %.3f %.3f %.3f", p.x, p.y, p.z);
   out_ << line << std::endl;

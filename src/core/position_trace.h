@@ -1,5 +1,5 @@
 #pragma once
-// Prints the driven character's position once a second of game time, as "position X Y Z", so a
+// Prints the local player's character's position once a second of game time, as "position X Y Z", so a
 // scripted run can be checked from the command line.
 #include <ostream>
 

@@ -1,6 +1,6 @@
 #include "world/ladder.h"
 
-#include "characters/motor_input_driver.h"
+#include "characters/fps_controller.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
 #include "platform/physics/collider.h"
@@ -10,7 +10,7 @@ namespace norvo {
 NORVO_COMPONENT(Ladder, Component) {}
 
 void Ladder::OnTriggerStay(Collider& other) {
-  if (auto* climber = other.GetComponent<MotorInputDriver>()) climber->Climb(climber->inputDirection.z);
+  if (auto* climber = other.GetComponent<FPSController>()) climber->Climb(climber->inputDirection.z);
 }
 
 }  // namespace norvo
