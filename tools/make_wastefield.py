@@ -34,6 +34,28 @@ def grey_png(path, width, height, rows):
         f.write(png)
 
 
+# The item catalogue, in ID order (NV0, NV1, …): its position is each item's identity in saves and
+# on the network, so new items go at the end. Each names a pick-up template beside its worn view.
+ITEMS = ["assault_rifle", "shotgun", "pistol", "sniper_rifle", "rifle_rounds", "shotgun_shells", "pistol_rounds",
+         "sniper_rounds", "knife", "grenade", "food", "drink", "bandage", "pills", "helmet", "armour", "backpack",
+         "wooden_wall", "wooden_box", "fuel"]
+
+
+def pickups():
+    """One of every item on a ring round the spawn point, and a second ring of the common ones."""
+    out = []
+    for k, item in enumerate(ITEMS):
+        a = 2 * math.pi * k / len(ITEMS)
+        out.append({"name": f"Pickup {item}", "template": f"templates/items/{item}",
+                    "position": [round(5 * math.cos(a), 3), 0, round(5 * math.sin(a), 3)]})
+    common = ["rifle_rounds", "shotgun_shells", "pistol_rounds", "food", "drink", "bandage", "pills", "fuel"]
+    for k, item in enumerate(common):
+        a = 2 * math.pi * (k + 0.5) / len(common)
+        out.append({"name": f"Pickup {item} 2", "template": f"templates/items/{item}",
+                    "position": [round(9 * math.cos(a), 3), 0, round(9 * math.sin(a), 3)]})
+    return out
+
+
 def block(name, position, scale, color, rotation=None, layer=0):
     o = {"name": name, "layer": layer, "position": position, "scale": scale,
          "components": [{"type": "BoxCollider"},
@@ -60,6 +82,8 @@ def main():
     ground, wall, floor, wood = "#7A8B5AFF", "#A89F91FF", "#6E6A64FF", "#8B5A2BFF"
     objects = [
         # A level opened on its own has no boot scene to bring the game manager.
+        {"name": "ItemManager", "components": [
+            {"type": "ItemManager", "ItemsList": [{"template": f"templates/items/{item}"} for item in ITEMS]}]},
         {"name": "NorvoManager", "components": [{"type": "NorvoManager"}, {"type": "GameManager"}]},
         {"name": "Sun", "rotation": [50, -30, 0], "components": [{"type": "Light", "color": "#FFF4E0FF", "intensity": 1.0}]},
         {"name": "Terrain", "layer": 8, "position": list(CORNER), "components": [
@@ -97,6 +121,7 @@ def main():
         # Reads the keyboard and mouse for whichever character the local player plays.
         {"name": "PlayerInput", "components": [{"type": "PlayerInputController"}]},
     ]
+    objects += pickups()
     scene = {
         "settings": {
             "physics": {"gravity": [0, -9.81, 0]},

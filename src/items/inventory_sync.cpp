@@ -1,0 +1,244 @@
+// The inventory's two text forms, the synchronisation of what it wears, and the commands the
+// server runs for it.
+#include <algorithm>
+#include <cmath>
+
+#include "characters/character_system.h"
+#include "core/norvo.h"
+#include "items/character_inventory.h"
+#include "items/item_data.h"
+#include "items/item_manager.h"
+#include "items/item_text.h"
+#include "platform/engine/world.h"
+#include "platform/replication/network_peer.h"
+
+namespace norvo {
+
+// ---- The item list text.
+
+std::string CharacterInventory::GetItemDataText() const {
+  std::vector<ItemListEntry> entries;
+  for (const Stack& stack : Items)
+    if (const ItemData* item = stack->Item.get()) entries.push_back({item->ItemID, stack->Num, stack->NumTag, stack->Shortcut});
+  return WriteItemListText(entries);
+}
+
+namespace {
+// The texts' entries whose id the catalogue has; the others are left out with a log line.
+std::vector<std::pair<ItemData*, ItemListEntry>> Known(World& world, const ItemManager& items,
+                                                       const std::vector<ItemListEntry>& entries) {
+  std::vector<std::pair<ItemData*, ItemListEntry>> known;
+  for (const ItemListEntry& e : entries) {
+    if (ItemData* item = items.GetItemDataByID(e.itemId))
+      known.emplace_back(item, e);
+    else
+      world.log().Warning("The catalogue has no item " + e.itemId);
+  }
+  return known;
+}
+}  // namespace
+
+void CharacterInventory::SetItemsFromText(const std::string& itemdatatext) {
+  Raise();
+  ItemManager* items = catalogue();
+  if (!items) return;
+  std::optional<std::vector<ItemListEntry>> entries = ReadItemListText(itemdatatext, 4);
+  if (!entries) return;
+  RemoveAllItem();
+  for (auto& [item, e] : Known(world(), *items, *entries)) AddItemByItemDataNoLimit(item, e.num, e.numTag, e.shortcut);
+}
+
+void CharacterInventory::AddItemFromText(const std::string& itemdatatext) {
+  Raise();
+  ItemManager* items = catalogue();
+  if (!items) return;
+  std::optional<std::vector<ItemListEntry>> entries = ReadItemListText(itemdatatext, 3);
+  if (!entries) return;
+  for (auto& [item, e] : Known(world(), *items, *entries)) AddItemByItemDataNoLimit(item, e.num, e.numTag, -1);
+}
+
+// ---- The sticker text.
+
+std::string CharacterInventory::GenStickerTextData() const {
+  std::vector<int> shown;
+  for (const Ref<ItemSticker>& ref : itemStickers) {
+    const ItemSticker* s = ref.get();
+    shown.push_back(s && !s->IsEmpty() && s->IsVisible ? s->ItemIndex : -1);
+  }
+  return WriteStickerText(shown);
+}
+
+void CharacterInventory::onReceivedStickers(const std::string& text) {
+  if (text.empty()) return;
+  IsReady = true;
+  ItemManager* items = catalogue();
+  if (!items) return;
+  const std::vector<std::optional<int>> pieces = ReadStickerText(text);
+  for (size_t i = 0; i < pieces.size() && i < itemStickers.size(); ++i) {
+    ItemSticker* sticker = itemStickers[i].get();
+    if (!pieces[i] || !sticker) continue;
+    const int v = *pieces[i];
+    if (ItemData* item = items->GetItem(v)) {
+      AttachSticker(sticker, item->ItemEquip.get());
+      sticker->ItemIndex = v;
+    } else if (v == -1) {
+      RemoveSticker(sticker);
+    } else {
+      world().log().Warning("The catalogue has no item at " + std::to_string(v));
+    }
+  }
+}
+
+void CharacterInventory::UpdateSticker(const std::string& text) {
+  SetSyncVar<&CharacterInventory::StickerTextData>(text);
+  Command<&CharacterInventory::CmdUpdateOtherInventory>(StickerTextData, UpdateCount);
+  IsReady = true;
+}
+
+void CharacterInventory::UpdateInventoryToAll() {
+  IsReady = true;
+  Command<&CharacterInventory::CmdUpdateOtherInventory>(GenStickerTextData(), UpdateCount);
+}
+
+void CharacterInventory::OnInventoryChanged(std::string text) {
+  SetSyncVar<&CharacterInventory::StickerTextData>(text);
+  if (IsOwner()) return;
+  onReceivedStickers(text);
+}
+
+// Each frame: renumber, then the owner sends what it wears after any change, and a copy that
+// has not yet shown anything keeps comparing with the synchronised text.
+void CharacterInventory::Update() {
+  for (size_t i = 0; i < Items.size(); ++i) Items[i]->InventoryIndex = static_cast<int>(i);
+  if (IsOwner() && IsReady && LateUpdateCount != UpdateCount) {
+    Command<&CharacterInventory::CmdUpdateOtherInventory>(GenStickerTextData(), UpdateCount);
+    LateUpdateCount = UpdateCount;
+  }
+  if (!IsReady && StickerTextData != GenStickerTextData()) onReceivedStickers(StickerTextData);
+}
+
+// ---- Commands: checked here, on the server, before anything changes.
+
+bool CharacterInventory::StickerTextFits(const std::string& text) const {
+  ItemManager* items = catalogue();
+  const std::vector<std::string_view> pieces = SplitText(text, ',');
+  // One entry per sticker, each followed by ",".
+  if (!items || pieces.size() != itemStickers.size() + 1 || !pieces.back().empty()) return false;
+  for (size_t i = 0; i < itemStickers.size(); ++i) {
+    const std::optional<int> v = ParseTextInt(pieces[i]);
+    const ItemSticker* sticker = itemStickers[i].get();
+    if (!v || !sticker) return false;
+    if (*v == -1) continue;
+    const ItemData* item = items->GetItem(*v);
+    const ItemEquipment* equip = item ? item->ItemEquip.get() : nullptr;
+    if (!equip) return false;
+    const bool fits = sticker->equipType == EquipType::PrimaryUse ? item->ItemFPS.get() != nullptr
+                                                                  : equip->itemType == sticker->equipType;
+    if (!fits) return false;
+  }
+  return true;
+}
+
+void CharacterInventory::CmdUpdateOtherInventory(std::string text, int updatecout) {
+  if (text == StickerTextData) return;
+  if (!StickerTextFits(text)) {
+    world().log().Warning("Refused a sticker text that does not fit the stickers of " + object().name + ": " +
+                          text.substr(0, 200));
+    return;
+  }
+  SetSyncVar<&CharacterInventory::StickerTextData>(text);
+  SetSyncVar<&CharacterInventory::UpdateCount>(updatecout);
+  LateUpdateCount = updatecout;
+}
+
+void CharacterInventory::CmdDropitem(std::string itemid, int numtag, int num, Vec3 position, Quat rotation) {
+  ItemManager* items = catalogue();
+  ItemData* item = items ? items->GetItemDataByID(itemid) : nullptr;
+  const bool finite = std::isfinite(rotation.x) && std::isfinite(rotation.y) && std::isfinite(rotation.z) &&
+                      std::isfinite(rotation.w);
+  if (!item || num < 1 || !finite || !(Distance(position, Position()) <= kDropReach)) {
+    world().log().Warning("Refused a drop of " + std::to_string(num) + " " + itemid.substr(0, 64) + " by " +
+                          object().name);
+    return;
+  }
+  SceneObject* copy = world().Instantiate(item->object(), position, rotation.normalized());
+  if (ItemData* dropped = copy->GetComponent<ItemData>()) dropped->SetupDrop(numtag, num);
+  world().service<NetworkPeer>().Spawn(copy);
+}
+
+void CharacterInventory::CmdAddItemSync(std::string itemid, int num, int numtag, int shortcut) {
+  world().log().Info("***Reciev Trad from " + itemid.substr(0, 64));
+  ItemManager* items = catalogue();
+  ItemData* item = items ? items->GetItemDataByID(itemid) : nullptr;
+  CharacterInventory* other = PeerTrade.get();
+  if (!item || !other || num < 1) {
+    world().log().Warning("Refused a trade of " + std::to_string(num) + " " + itemid.substr(0, 64));
+    return;
+  }
+  other->AddItemByItemData(item, num, numtag, std::max(shortcut, -1));
+}
+
+void CharacterInventory::CmdRemoveItemSync(int index, int num) {
+  CharacterInventory* other = PeerTrade.get();
+  if (!other) return;
+  world().log().Info("Remove " + other->object().name + " index " + std::to_string(index));
+  if (num < 1 || index < 0 || static_cast<size_t>(index) >= other->Items.size()) {
+    world().log().Warning("Refused taking " + std::to_string(num) + " of stack " + std::to_string(index));
+    return;
+  }
+  other->RemoveItemByCollectorIndex(index, num);
+}
+
+void CharacterInventory::CmdPutCollector(std::string itemid, int invid, int num, int numtag) {
+  CharacterInventory* other = PeerTrade.get();
+  if (!other) return;
+  if (num < 1 || invid < 0 || static_cast<size_t>(invid) >= other->Items.size()) {
+    world().log().Warning("Refused putting " + std::to_string(num) + " at stack " + std::to_string(invid));
+    return;
+  }
+  other->putCollector(itemid, invid, num, numtag);
+}
+
+// ---- Pick-ups: offered by the server, answered by the owner.
+
+void CharacterInventory::PickupItemCallback(Ref<ItemData> item) {
+  if (item && isServer()) offered_.push_back(item);
+}
+
+void CharacterInventory::CmdPickupAnswer(bool taken) {
+  if (offered_.empty()) {
+    world().log().Warning("An answer to no pick-up from " + object().name);
+    return;
+  }
+  Ref<ItemData> item = offered_.front();
+  offered_.pop_front();
+  CharacterSystem* c = character.get();
+  if (ItemData* i = item.get(); i && c) i->OfferAnswered(*c, taken);
+}
+
+// ---- Trade wrappers.
+
+void CharacterInventory::AddItemByCollectorSync(const ItemCollector& item) {
+  AddItemByCollectorSync(item, item.Num, item.Shortcut);
+}
+
+void CharacterInventory::AddItemByCollectorSync(const ItemCollector& item, int num, int shortcut) {
+  if (const ItemData* entry = item.Item.get())
+    Command<&CharacterInventory::CmdAddItemSync>(entry->ItemID, num, item.NumTag, shortcut);
+}
+
+void CharacterInventory::RemoveItemByCollectorSync(const Stack& itemcollector, int num) {
+  int position = -1;
+  if (const CharacterInventory* other = PeerTrade.get()) {
+    auto it = std::find(other->Items.begin(), other->Items.end(), itemcollector);
+    if (itemcollector && it != other->Items.end()) position = static_cast<int>(it - other->Items.begin());
+  }
+  Command<&CharacterInventory::CmdRemoveItemSync>(position, num);
+}
+
+void CharacterInventory::PutCollectorSync(const ItemCollector& item, int invindex) {
+  if (const ItemData* entry = item.Item.get())
+    Command<&CharacterInventory::CmdPutCollector>(entry->ItemID, invindex, item.Num, item.NumTag);
+}
+
+}  // namespace norvo

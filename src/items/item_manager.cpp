@@ -1,0 +1,73 @@
+#include "items/item_manager.h"
+
+#include "core/norvo.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/world.h"
+#include "platform/replication/network_peer.h"
+
+namespace norvo {
+
+NORVO_COMPONENT(ItemManager, Component) { type.fields<&Self::ItemsList, &Self::Suffix>(); }
+NORVO_REGISTRY_FILL(itemManager, ItemManager);
+
+void ItemManager::Awake() {
+  ItemEquipments.clear();
+  for (size_t i = 0; i < ItemsList.size(); ++i) {
+    ItemData* entry = ItemsList[i].get();
+    if (!entry) continue;
+    entry->ItemID = Suffix + std::to_string(i);
+    entry->ItemIndex = static_cast<int>(i);
+    if (FPSItemEquipment* held = entry->ItemFPS.get()) {
+      held->ItemID = entry->ItemID;
+      held->ItemIndex = entry->ItemIndex;
+      ItemEquipments[entry->ItemIndex] = Ref<FPSItemEquipment>(held);
+    }
+  }
+}
+
+void ItemManager::Start() {
+  NetworkPeer& peer = world().service<NetworkPeer>();
+  for (const Ref<ItemData>& entry : ItemsList)
+    if (ItemData* item = entry.get()) peer.RegisterSpawnable(item->object());
+}
+
+ItemData* ItemManager::GetItem(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= ItemsList.size()) return nullptr;
+  return ItemsList[static_cast<size_t>(index)].get();
+}
+
+FPSItemEquipment* ItemManager::GetFPSitem(int index) const {
+  auto it = ItemEquipments.find(index);
+  if (it != ItemEquipments.end())
+    if (FPSItemEquipment* held = it->second.get()) return held;
+  world().log().Warning("No item held in hand has the index " + std::to_string(index));
+  return nullptr;
+}
+
+int ItemManager::GetIndexByID(const std::string& itemid) const {
+  for (size_t i = 0; i < ItemsList.size(); ++i)
+    if (const ItemData* item = ItemsList[i].get(); item && item->ItemID == itemid) return static_cast<int>(i);
+  return -1;
+}
+
+int ItemManager::GetIndexByName(const std::string& itemname) const {
+  for (size_t i = 0; i < ItemsList.size(); ++i)
+    if (const ItemData* item = ItemsList[i].get(); item && item->ItemName == itemname) return static_cast<int>(i);
+  return -1;
+}
+
+ItemData* ItemManager::GetItemDataByID(const std::string& itemid) const { return GetItem(GetIndexByID(itemid)); }
+
+ItemData* ItemManager::GetItemDataByName(const std::string& itemname) const {
+  return GetItem(GetIndexByName(itemname));
+}
+
+ItemData* ItemManager::CloneItemData(const ItemData* item) const {
+  return item ? GetItemDataByID(item->ItemID) : nullptr;
+}
+
+int ItemManager::GetItemIndexByItemData(const ItemData* item) const {
+  return item ? GetIndexByID(item->ItemID) : -1;
+}
+
+}  // namespace norvo

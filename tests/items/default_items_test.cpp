@@ -1,0 +1,54 @@
+// The game's own item data on the default level: a catalogue of every item, each with a pick-up
+// to see and a worn view that fits a sticker of the survivor, and pick-ups the survivor reaches.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "core/norvo.h"
+#include "items/character_inventory.h"
+#include "items/item_manager.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/engine/world.h"
+#include "platform/log/log.h"
+#include "platform/render/renderer.h"
+
+namespace norvo::testing {
+namespace {
+
+TEST(DefaultItems, EveryItemHasAPickupAndAViewThatFitsTheSurvivor) {
+  World world(WorldOptions{}.withName("solo"));
+  World::Scope scope(world);
+  ASSERT_TRUE(world.scenes().LoadScene("wastefield"));
+  for (int i = 0; i < 5; ++i) world.Tick(0.02f);
+  ItemManager* items = Norvo::Of(world).itemManager.get();
+  ASSERT_NE(items, nullptr);
+  ASSERT_EQ(items->ItemsList.size(), 20u);
+  auto* survivor = world.Find("Survivor")->GetComponent<CharacterInventory>();
+  ASSERT_NE(survivor, nullptr);
+  std::set<EquipType> slots;
+  for (const Ref<ItemSticker>& s : survivor->itemStickers) slots.insert(s->equipType);
+  EXPECT_TRUE(slots.count(EquipType::PrimaryUse) && slots.count(EquipType::FPSItemView));
+  std::set<std::string> names;
+  for (const Ref<ItemData>& entry : items->ItemsList) {
+    SCOPED_TRACE(entry->ItemName);
+    names.insert(entry->ItemName);
+    EXPECT_NE(entry->object().GetComponentInChildren<MeshRenderer>(true), nullptr);
+    ASSERT_NE(entry->ItemEquip.get(), nullptr);
+    const EquipType kind = entry->ItemEquip->itemType;
+    if (kind != EquipType::None && kind != EquipType::Use) {
+      EXPECT_TRUE(slots.count(kind)) << "a sticker to wear it on";
+    }
+  }
+  EXPECT_EQ(names.size(), items->ItemsList.size()) << "one name each";
+
+  // Walked onto, a pick-up is offered to the survivor (its owner's receipt then takes it).
+  ItemData* pickup = world.Find("Pickup helmet")->GetComponent<ItemData>();
+  world.Find("Survivor")->transform().setPosition(pickup->transform().position() + Vec3{0, 0.05f, 0});
+  LogCapture log(world.log());
+  for (int i = 0; i < 10 && !pickup->offered(); ++i) world.Tick(0.02f);
+  EXPECT_TRUE(pickup->offered());
+  EXPECT_EQ(log.count("Entrou"), 1);
+}
+
+}  // namespace
+}  // namespace norvo::testing
