@@ -5,6 +5,8 @@
 
 #include "core/game_manager.h"
 #include "core/norvo.h"
+#include "items/character_inventory.h"
+#include "items/item_data.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
 
@@ -32,12 +34,13 @@ NORVO_NETWORK_COMPONENT(CharacterSystem, DamageManager) {
       .rpcs<&Self::RpcChangeState, &Self::RpcAttackAnimation, &Self::RpcdoDamage, &Self::RpcdoDamagebyItemIndex,
             &Self::RpcdoOverlapDamage>()
       .commands<&Self::CmdUpdateTransform>(kUnreliableChannel)
-      .rpcs<&Self::RpcUpdateTransform>(kUnreliableChannel);
+      .rpcs<&Self::RpcUpdateTransform>(kUnreliableChannel)
+      .targetRpcs<&Self::TargetReciveItem>();
   type.methods<static_cast<void (Self::*)()>(&Self::Sit), static_cast<void (Self::*)(uint8_t)>(&Self::Sit),
                static_cast<void (Self::*)()>(&Self::AttackAnimation),
                static_cast<void (Self::*)(int)>(&Self::AttackAnimation), &Self::AttackTo,
                static_cast<void (Self::*)()>(&Self::DoDamage), &Self::MoveTo, &Self::MoveToPosition,
-               &Self::PlayDamageSound, &Self::PlayIdleSound>();
+               &Self::PlayDamageSound, &Self::PlayIdleSound, &Self::PickupItemCallback>();
 }
 
 void CharacterSystem::Awake() { SetupAwake(); }
@@ -298,6 +301,22 @@ void CharacterSystem::RpcUpdateTransform(Vec3 newposition, float rotationY) {
   positionLastTrip = newposition;
   positionInterpolate = transform().position();
   rotationInterpolate = transform().rotation();
+}
+
+}  // namespace norvo
+
+namespace norvo {
+
+// ---- Receipt of pick-ups: the server tells the owner what it touched.
+
+void CharacterSystem::PickupItemCallback(Ref<ItemData> item) {
+  const ItemData* i = item.get();
+  NetworkConnection* owner = isServer() ? connectionToClient() : nullptr;
+  if (i && owner) TargetRpc<&CharacterSystem::TargetReciveItem>(owner, i->ItemID, i->NumTag, i->Quantity);
+}
+
+void CharacterSystem::TargetReciveItem(NetworkConnection* /*target*/, std::string itemid, int numtag, int num) {
+  if (auto* inventory = GetComponent<CharacterInventory>()) inventory->ReceiveItem(itemid, numtag, num);
 }
 
 }  // namespace norvo

@@ -16,6 +16,9 @@
 
 namespace norvo {
 
+class ItemData;
+class NetworkConnection;
+
 // What one body state (standing, crouching, lying, falling, …) allows.
 struct BodyStatePreset {
   float MoveSpeed = 3;
@@ -116,6 +119,11 @@ class CharacterSystem : public DamageManager {
                           uint8_t team);
   void CmdUpdateTransform(Vec3 position, float rotationY);
   void RpcUpdateTransform(Vec3 newposition, float rotationY);
+
+  // Server: a pick-up this character touched offers itself ("PickupItemCallback"); the owner's
+  // inventory takes it or not.
+  void PickupItemCallback(Ref<ItemData> item);
+  void TargetReciveItem(NetworkConnection* target, std::string itemid, int numtag, int num);
 
   // The most an attack of this character may do: its held weapon's numbers, else its bare attack's.
   // The server holds every relayed attack to it.

@@ -1,7 +1,5 @@
 #pragma once
-// A small catalogue and a character with stickers, written into a test data folder, and a
-// stand-in for the character's pick-up receipt: on the server it hears the item offered and
-// tells the owner, whose inventory takes it or not.
+// A small catalogue and a character with stickers, written into a test data folder.
 #include <string>
 
 #include "core/norvo.h"
@@ -16,20 +14,6 @@
 #include "platform/replication/network_connection.h"
 
 namespace norvo::testing {
-
-class PickupRelay : public NetworkBehaviour {
- public:
-  void PickupItemCallback(Ref<ItemData> item) {
-    ItemData* i = item.get();
-    if (i && connectionToClient()) TargetReciveItem(*i);
-  }
-  void TargetReciveItem(const ItemData& item) {
-    TargetRpc<&PickupRelay::TargetReciveItemRpc>(connectionToClient(), item.ItemID, item.NumTag, item.Quantity);
-  }
-  void TargetReciveItemRpc(NetworkConnection*, std::string itemid, int numtag, int num) {
-    if (auto* inventory = GetComponent<CharacterInventory>()) inventory->ReceiveItem(itemid, numtag, num);
-  }
-};
 
 // The world's inventory-facing services of one test world.
 inline ItemManager* Catalogue(World& w) { return w.FindObjectOfType<ItemManager>(); }
@@ -88,8 +72,7 @@ inline void WriteItemData(TestData& data) {
     {"type": "CharacterController", "height": 1.8, "radius": 0.3, "center": [0, 0.9, 0]},
     {"type": "CharacterMotor"},
     {"type": "CharacterSystem", "MovementPreset": [{}]},
-    {"type": "CharacterInventory"},
-    {"type": "PickupRelay"}],
+    {"type": "CharacterInventory"}],
    "children": [
     {"name": "Hand", "components": [{"type": "ItemSticker", "equipType": "PrimaryUse"}]},
     {"name": "View", "position": [0, 1.6, 0], "components": [{"type": "ItemSticker", "equipType": "FPSItemView"}]},
