@@ -23,6 +23,17 @@ void ItemManager::Awake() {
       ItemEquipments[entry->ItemIndex] = Ref<FPSItemEquipment>(held);
     }
   }
+  // Copies placed in the level were made from the templates before the identities were written
+  // into them: they take their template's.
+  for (ItemData* copy : world().FindObjectsOfType<ItemData>(true)) {
+    if (!copy->ItemID.empty() || copy->object().templatePath().empty()) continue;
+    for (const Ref<ItemData>& entry : ItemsList)
+      if (const ItemData* e = entry.get(); e && e->object().templatePath() == copy->object().templatePath()) {
+        copy->ItemID = e->ItemID;
+        copy->ItemIndex = e->ItemIndex;
+        break;
+      }
+  }
 }
 
 void ItemManager::Start() {

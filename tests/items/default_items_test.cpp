@@ -41,13 +41,21 @@ TEST(DefaultItems, EveryItemHasAPickupAndAViewThatFitsTheSurvivor) {
   }
   EXPECT_EQ(names.size(), items->ItemsList.size()) << "one name each";
 
-  // Walked onto, a pick-up is offered to the survivor (its owner's receipt then takes it).
-  ItemData* pickup = world.Find("Pickup helmet")->GetComponent<ItemData>();
+  // Walked onto, a pick-up placed in the level is offered to the survivor, who takes it.
+  SceneObject* placed = world.Find("Pickup helmet");
+  ItemData* pickup = placed->GetComponent<ItemData>();
+  const ItemData* helmet = items->GetItemDataByName("Helmet");
+  ASSERT_NE(helmet, nullptr);
+  EXPECT_EQ(pickup->ItemID, helmet->ItemID) << "the copy has its template's identity";
   world.Find("Survivor")->transform().setPosition(pickup->transform().position() + Vec3{0, 0.05f, 0});
   LogCapture log(world.log());
   for (int i = 0; i < 10 && !pickup->offered(); ++i) world.Tick(0.02f);
   EXPECT_TRUE(pickup->offered());
   EXPECT_EQ(log.count("Entrou"), 1);
+  const Ref<SceneObject> gone(placed);
+  for (int i = 0; i < 10 && gone; ++i) world.Tick(0.02f);
+  EXPECT_FALSE(gone) << "taken: it leaves the world";
+  EXPECT_EQ(survivor->GetItemNum(helmet), 1);
 }
 
 }  // namespace
