@@ -53,6 +53,7 @@ void CharacterSystem::SetupAwake() {
   if (!Audiosource) Audiosource = Ref<AudioSource>(GetComponent<AudioSource>());
   animator = Ref<Animator>(GetComponent<Animator>());
   rayActive = Ref<HitCaster>(GetComponent<HitCaster>());
+  inventory = Ref<CharacterInventory>(GetComponent<CharacterInventory>());
   spdMovAtkMult = 1;
   positionSync = transform().position();
   rotationYSync = transform().eulerAngles().y;
@@ -207,12 +208,16 @@ void CharacterSystem::RpcdoOverlapDamage(Vec3 origin, Vec3 direction, uint8_t da
   doOverlapDamage({origin, direction, damage, distance, dot, id, team});
 }
 
+// The shooter sees its own shot in first person; everyone else sees the held item's effect.
 void CharacterSystem::doDamage(const ShotCast& shot) {
   if (HitCaster* caster = rayActive.get(); caster && caster->ShootRay(shot)) PlayDamageSound();
+  if (CharacterInventory* inv = inventory.get(); inv && !IsMine)
+    inv->EquipmentOnAction(shot.direction, shot.num, shot.spread, shot.seed);
 }
 
 void CharacterSystem::doOverlapDamage(const OverlapCast& sweep) {
   if (HitCaster* caster = rayActive.get(); caster && caster->Overlap(sweep)) PlayDamageSound();
+  if (CharacterInventory* inv = inventory.get(); inv && !IsMine) inv->EquipmentOnAction(sweep.direction, 1, 0, 0);
 }
 
 // ---- Sounds.

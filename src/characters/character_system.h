@@ -16,6 +16,7 @@
 
 namespace norvo {
 
+class CharacterInventory;
 class ItemData;
 class NetworkConnection;
 
@@ -31,6 +32,7 @@ struct BodyStatePreset {
 class CharacterSystem : public DamageManager {
  public:
   std::string CharacterKey;  // synchronised: the saved character this one plays
+  Ref<CharacterInventory> inventory;
   Ref<CharacterController> controller;
   Ref<CharacterMotor> Motor;
   Ref<Animator> animator;

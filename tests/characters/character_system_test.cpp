@@ -11,6 +11,7 @@
 #include "characters/character_system.h"
 #include "core/game_manager.h"
 #include "core/norvo.h"
+#include "items/character_inventory.h"
 #include "multiplayer/level_player.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/template_library.h"
@@ -47,6 +48,14 @@ class RecordingCaster : public HitCaster {
 };
 NORVO_COMPONENT(RecordingCaster, HitCaster) {}
 
+// The held item's third-person view, counting what it is told to show.
+class RecordingEquipment : public ItemEquipment {
+ public:
+  int actions = 0;
+  void Action(Vec3, uint8_t, uint8_t, uint8_t) override { ++actions; }
+};
+NORVO_COMPONENT(RecordingEquipment, ItemEquipment) {}
+
 namespace {
 
 constexpr const char* kCharacter = R"({"object": {"name": "Character", "components": [
@@ -54,6 +63,7 @@ constexpr const char* kCharacter = R"({"object": {"name": "Character", "componen
   {"type": "CharacterController", "height": 1.8, "radius": 0.3, "center": [0, 0.9, 0]},
   {"type": "CharacterMotor", "maxForwardSpeed": 1, "maxSidewaysSpeed": 1, "maxBackwardsSpeed": 1},
   {"type": "RecordingCaster"},
+  {"type": "CharacterInventory"},
   {"type": "CharacterSystem", "Damage": 20, "DamageLength": 30,
    "MovementPreset": [{"MoveSpeed": 3, "MoveSpeedMax": 5}, {"MoveSpeed": 1.5, "MoveSpeedMax": 2},
                       {"MoveSpeed": 8, "MoveSpeedMax": 8}]}]}})";
@@ -357,6 +367,12 @@ TEST_F(Characters, ARelayedShotIsCastEverywhereButChangesHpOnceOnTheServer) {
   CharacterSystem* mine = on(c1, shooter);
   const Vec3 from = mine->transform().position() + Vec3{0, 1, 0};
   const Vec3 toward = (on(c1, target)->transform().position() + Vec3{0, 1, 0} - from).normalized();
+  // The shooter holds something whose view shows each shot.
+  for (World* w : {host, c1, c2}) {
+    CharacterInventory* inventory = on(w, shooter)->inventory.get();
+    ASSERT_NE(inventory, nullptr);
+    inventory->TDEquipment = Ref<ItemEquipment>(on(w, shooter)->object().AddComponent<RecordingEquipment>());
+  }
   {
     World::Scope scope(*c1);
     // A lying client: another shooter's id and team, more damage, reach and pellets than it has.
@@ -376,6 +392,8 @@ TEST_F(Characters, ARelayedShotIsCastEverywhereButChangesHpOnceOnTheServer) {
     EXPECT_EQ(s.penetrate, 1);
     EXPECT_EQ(s.seed, 7);
     EXPECT_EQ(on(w, target)->HP, 80) << "one hit of 20, applied by the server and synchronised";
+    EXPECT_EQ(on(w, shooter)->object().GetComponent<RecordingEquipment>()->actions, w == c1 ? 0 : 1)
+        << "the held item shows the shot on every copy but the shooter's own";
   }
 
   // A bare attack and a sweep go the same road; an index that names no weapon goes nowhere.
