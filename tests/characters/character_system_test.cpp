@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "../platform/replication/net_harness.h"
+#include "../support/character_players.h"
 #include "../support/test_data.h"
 #include "characters/character_system.h"
 #include "core/game_manager.h"
@@ -67,19 +68,6 @@ constexpr const char* kCharacter = R"({"object": {"name": "Character", "componen
   {"type": "CharacterSystem", "Damage": 20, "DamageLength": 30,
    "MovementPreset": [{"MoveSpeed": 3, "MoveSpeedMax": 5}, {"MoveSpeed": 1.5, "MoveSpeedMax": 2},
                       {"MoveSpeed": 8, "MoveSpeedMax": 8}]}]}})";
-
-// Each connection plays a character, placed along x so that they do not touch.
-class CharacterPlayers : public NetworkEvents {
- public:
-  void OnServerAddPlayer(NetworkConnection& conn, int controllerId) override {
-    World& w = conn.peer().world();
-    SceneObject* player = w.Instantiate(*w.templates().Load("templates/test/character"),
-                                        Vec3{static_cast<float>(3 * placed++), 0.05f, 0}, Quat::identity());
-    player->GetComponent<CharacterSystem>()->SetSyncVar<&DamageManager::NetID>(conn.connectionId);
-    conn.peer().AddPlayerForConnection(conn, player, controllerId);
-  }
-  int placed = 0;
-};
 
 struct Characters : ::testing::Test {
   Characters() {
@@ -151,7 +139,7 @@ struct Characters : ::testing::Test {
   World* c1 = nullptr;
   World* c2 = nullptr;
   TransportSettings address;
-  CharacterPlayers players;
+  CharacterPlayers players{"templates/test/character"};
 };
 
 TEST_F(Characters, BodyStatesCycleThroughTheServerOnEveryMachine) {

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "../platform/replication/net_harness.h"
+#include "../support/character_players.h"
 #include "characters/character_system.h"
 #include "item_fixture.h"
 #include "platform/engine/scene_manager.h"
@@ -16,19 +17,6 @@ namespace norvo::testing {
 namespace {
 
 enum Item { kRifle, kAmmo, kHelmet, kKnife, kArmour, kPistol, kBandage, kFood, kCap };
-
-// Each connection plays a character, placed along x 3 m apart.
-class Players : public NetworkEvents {
- public:
-  void OnServerAddPlayer(NetworkConnection& conn, int controllerId) override {
-    World& w = conn.peer().world();
-    SceneObject* player = w.Instantiate(*w.templates().Load("templates/test/items/character"),
-                                        Vec3{static_cast<float>(3 * placed++), 0.05f, 0}, Quat::identity());
-    player->GetComponent<CharacterSystem>()->SetSyncVar<&DamageManager::NetID>(conn.connectionId);
-    conn.peer().AddPlayerForConnection(conn, player, controllerId);
-  }
-  int placed = 0;
-};
 
 struct InventorySync : ::testing::Test {
   InventorySync() { WriteItemData(data); }
@@ -78,7 +66,7 @@ struct InventorySync : ::testing::Test {
   World* host = nullptr;
   World* c1 = nullptr;
   World* c2 = nullptr;
-  Players players;
+  CharacterPlayers players{"templates/test/items/character"};
 };
 
 TEST_F(InventorySync, EveryMachineShowsWhatTheOwnerWearsAndHoldsALateJoinerToo) {
