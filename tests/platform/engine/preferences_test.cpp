@@ -19,6 +19,15 @@
 namespace norvo::testing {
 namespace {
 
+// "a0", "p1_7": a key per writer and step. (Built by appending: GCC 12 warns falsely on
+// `"a" + std::to_string(n)` when optimising.)
+std::string Key(const char* prefix, int n) {
+  std::string key(prefix);
+  key += std::to_string(n);
+  return key;
+}
+std::string Key(const char* prefix, int writer, int n) { return Key(prefix, writer) + "_" + std::to_string(n); }
+
 TEST(Preferences, ValuesByKindAndMissingKeys) {
   TestData data;
   World world(WorldOptions{}.withPrefs(data.path("prefs.db")));
@@ -106,8 +115,8 @@ TEST(Preferences, TwoStoresOnOneFileKeepEveryWrite) {
   {
     Preferences a(path, log), b(path, log);
     for (int frame = 0; frame < 3; ++frame) {
-      a.SetInt("a" + std::to_string(frame), frame);
-      b.SetInt("b" + std::to_string(frame), frame);
+      a.SetInt(Key("a", frame), frame);
+      b.SetInt(Key("b", frame), frame);
       EXPECT_TRUE(a.Save());
       EXPECT_TRUE(b.Save());
     }
@@ -118,8 +127,8 @@ TEST(Preferences, TwoStoresOnOneFileKeepEveryWrite) {
   }
   Preferences reader(path, log);
   for (int frame = 0; frame < 3; ++frame) {
-    EXPECT_EQ(reader.GetInt("a" + std::to_string(frame), -1), frame);
-    EXPECT_EQ(reader.GetInt("b" + std::to_string(frame), -1), frame);
+    EXPECT_EQ(reader.GetInt(Key("a", frame), -1), frame);
+    EXPECT_EQ(reader.GetInt(Key("b", frame), -1), frame);
   }
   EXPECT_EQ(reader.GetString("shared"), "from b") << "the last commit wins";
 }
@@ -137,7 +146,7 @@ TEST(Preferences, TwoProcessesWritingAtOnceLoseNothing) {
     if (children[c] == 0) {
       World world(WorldOptions{}.withPrefs(path));
       for (int i = 0; i < kFrames; ++i) {
-        world.prefs().SetInt("p" + std::to_string(c) + "_" + std::to_string(i), i);
+        world.prefs().SetInt(Key("p", c, i), i);
         world.Tick(0.02f);
       }
       _exit(world.prefs().unsavedCount() == 0 ? 0 : 3);
@@ -150,7 +159,7 @@ TEST(Preferences, TwoProcessesWritingAtOnceLoseNothing) {
   }
   World reader(WorldOptions{}.withPrefs(path));
   for (int c = 0; c < 2; ++c)
-    for (int i = 0; i < kFrames; ++i) EXPECT_EQ(reader.prefs().GetInt("p" + std::to_string(c) + "_" + std::to_string(i), -1), i);
+    for (int i = 0; i < kFrames; ++i) EXPECT_EQ(reader.prefs().GetInt(Key("p", c, i), -1), i);
 }
 
 // Another connection holding the write lock: one released soon is waited for; one held on makes
