@@ -54,27 +54,23 @@ ProbeData DescribeProbe(const TypeInfo& type) {
   d.component["id"] = "probe";
   std::shared_ptr<Component> fresh = type.create();
   for (const FieldInfo* f : type.allFields()) {
-    Json value;
-    if (f->refTarget) {
+    DataWriter w;
+    f->write(*fresh, w);
+    Json value = Json::parse(w.text());
+    // A reference points at the child, or at a component put on it for the purpose; one to a
+    // type that nothing concrete is (an interface with no kind linked in) keeps its default.
+    const TypeInfo* target = f->refTarget && !IsObjectRef(*f->refTarget) ? ConcreteTypeFor(*f->refTarget) : nullptr;
+    if (f->refTarget && (IsObjectRef(*f->refTarget) || target)) {
       std::string id = "child";
-      if (!IsObjectRef(*f->refTarget)) {
-        const TypeInfo* target = ConcreteTypeFor(*f->refTarget);
-        if (!target) continue;  // nothing can be put there to point at
+      if (target) {
         if (!d.targetIds.count(target)) {
-          id = "target" + std::to_string(d.targetIds.size());
-          d.targetIds[target] = id;
-          d.childComponents.push_back({{"type", target->name()}, {"id", id}});
+          d.targetIds[target] = "target" + std::to_string(d.targetIds.size());
+          d.childComponents.push_back({{"type", target->name()}, {"id", d.targetIds[target]}});
         }
         id = d.targetIds[target];
       }
       const Json ref = {{"ref", id}};
-      DataWriter w;
-      f->write(*fresh, w);
-      value = Json::parse(w.text()).is_array() ? Json::array({ref}) : ref;
-    } else {
-      DataWriter w;
-      f->write(*fresh, w);
-      value = Json::parse(w.text());
+      value = value.is_array() ? Json::array({ref}) : ref;
     }
     d.component[f->name] = value;
   }

@@ -21,7 +21,7 @@ NORVO_COMPONENT(HitCaster, Component) {}
 
 NORVO_NETWORK_COMPONENT(CharacterSystem, DamageManager) {
   type.syncVars<&Self::CharacterKey>();
-  type.fields<&Self::Sprint, &Self::MovementPreset, &Self::CurrentMoveSpeed, &Self::CurrentMoveSpeedMax,
+  type.fields<&Self::inventory, &Self::animator, &Self::rayActive, &Self::controller, &Self::Motor, &Self::Sprint, &Self::MovementPreset, &Self::CurrentMoveSpeed, &Self::CurrentMoveSpeedMax,
               &Self::TurnSpeed>();
   type.syncVars<&Self::MovementIndex>();
   type.fields<&Self::PrimaryWeaponDistance, &Self::PrimaryItemType, &Self::AttackType, &Self::Damage,
@@ -47,13 +47,23 @@ void CharacterSystem::Awake() { SetupAwake(); }
 
 void CharacterSystem::Update() { UpdateFunction(); }
 
+namespace {
+
+// What data does not name is found on the object itself.
+template <class T>
+void FindUnlessSet(Ref<T>& field, const Component& self) {
+  if (!field) field = Ref<T>(self.GetComponent<T>());
+}
+
+}  // namespace
+
 void CharacterSystem::SetupAwake() {
-  Motor = Ref<CharacterMotor>(GetComponent<CharacterMotor>());
-  controller = Ref<CharacterController>(GetComponent<CharacterController>());
-  if (!Audiosource) Audiosource = Ref<AudioSource>(GetComponent<AudioSource>());
-  animator = Ref<Animator>(GetComponent<Animator>());
-  rayActive = Ref<HitCaster>(GetComponent<HitCaster>());
-  inventory = Ref<CharacterInventory>(GetComponent<CharacterInventory>());
+  FindUnlessSet(Motor, *this);
+  FindUnlessSet(controller, *this);
+  FindUnlessSet(Audiosource, *this);
+  FindUnlessSet(animator, *this);
+  FindUnlessSet(rayActive, *this);
+  FindUnlessSet(inventory, *this);
   spdMovAtkMult = 1;
   positionSync = transform().position();
   rotationYSync = transform().eulerAngles().y;

@@ -32,11 +32,12 @@ struct BodyStatePreset {
 class CharacterSystem : public DamageManager {
  public:
   std::string CharacterKey;  // synchronised: the saved character this one plays
+  // Found on the object at creation.
   Ref<CharacterInventory> inventory;
-  Ref<CharacterController> controller;
-  Ref<CharacterMotor> Motor;
   Ref<Animator> animator;
   Ref<HitCaster> rayActive;
+  Ref<CharacterController> controller;
+  Ref<CharacterMotor> Motor;
   bool Sprint = false;
   bool IsMine = false;  // this copy is the local player's own character; recomputed each frame
   std::vector<BodyStatePreset> MovementPreset{BodyStatePreset{}};
