@@ -9,6 +9,8 @@
 
 namespace norvo {
 
+class TypeInfo;
+
 class ObjectBuilder {
  public:
   ObjectBuilder(World& world, DataContext& ctx) : world_(world), ctx_(ctx) {}
@@ -24,16 +26,18 @@ class ObjectBuilder {
 
  private:
   std::shared_ptr<SceneObject> buildOne(const Json& d, SceneObject* parent);
+  void buildComponent(const Json& c, SceneObject& o, bool fileNamesObject);
   struct PendingFields {
     std::shared_ptr<Component> component;
+    const TypeInfo* type;
     const Json* description;
-    std::vector<std::string> place;
-    std::string objectName;  // as the file names its object, for errors
+    size_t placeStart, placeSize;  // its place in the file: steps in places_
+    bool fileNamesObject;          // errors then name its object as the file does
   };
   World& world_;
   DataContext& ctx_;
   std::vector<PendingFields> pending_;
-  std::vector<std::string> placeStack_;
+  std::vector<std::string> places_;  // the places of every pending component, one after another
 };
 
 }  // namespace norvo
