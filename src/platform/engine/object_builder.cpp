@@ -133,9 +133,13 @@ std::shared_ptr<SceneObject> ObjectBuilder::buildOne(const Json& d, SceneObject*
     DataContext::At at(ctx_, "components");
     if (!list->is_array()) ctx_.fail("expected an array of components");
     o->components_.reserve(o->components_.size() + list->size());
+    // Their fields are read once every object exists, at this place again.
+    const std::vector<std::string>& place = ctx_.path();
+    objectPlaces_.push_back({places_.size(), place.size() - 1});
+    places_.insert(places_.end(), place.begin(), place.end() - 1);
     for (size_t i = 0; i < list->size(); ++i) {
       DataContext::At atIndex(ctx_, i);
-      buildComponent((*list)[i], *o, fileNamesIt);
+      buildComponent((*list)[i], *o, objectPlaces_.size() - 1, i, fileNamesIt);
     }
   }
 
@@ -150,7 +154,7 @@ std::shared_ptr<SceneObject> ObjectBuilder::buildOne(const Json& d, SceneObject*
   return o;
 }
 
-void ObjectBuilder::buildComponent(const Json& c, SceneObject& o, bool fileNamesObject) {
+void ObjectBuilder::buildComponent(const Json& c, SceneObject& o, size_t place, size_t index, bool fileNamesObject) {
   const Json* typeName = nullptr;
   const Json* enabled = nullptr;
   const Json* id = nullptr;
@@ -174,6 +178,7 @@ void ObjectBuilder::buildComponent(const Json& c, SceneObject& o, bool fileNames
               Suggest(name, derivedNames(*type)));
   }
   std::shared_ptr<Component> comp = type->create();
+  comp->type_ = type;  // what it would find from its class, known here already
   comp->object_ = &o;
   if (enabled) {
     DataContext::At atEnabled(ctx_, "enabled");
@@ -185,14 +190,15 @@ void ObjectBuilder::buildComponent(const Json& c, SceneObject& o, bool fileNames
     ctx_.defineComponent(componentId, comp);
   }
   o.components_.push_back(comp);
-  const std::vector<std::string>& place = ctx_.path();
-  pending_.push_back({std::move(comp), type, &c, places_.size(), place.size(), fileNamesObject});
-  places_.insert(places_.end(), place.begin(), place.end());
+  pending_.push_back({std::move(comp), type, &c, place, index, fileNamesObject});
 }
 
 void ObjectBuilder::applyFields() {
   for (auto& p : pending_) {
-    DataContext::At back(ctx_, std::span(places_).subspan(p.placeStart, p.placeSize));
+    const Place& place = objectPlaces_[p.objectPlace];
+    DataContext::At back(ctx_, std::span(places_).subspan(place.start, place.size));
+    DataContext::At inList(ctx_, "components");
+    DataContext::At atIndex(ctx_, p.index);
     DataContext::InObject named(ctx_, p.fileNamesObject ? p.component->object().name : std::string());
     const TypeInfo& type = *p.type;
     const Json& c = *p.description;
@@ -206,6 +212,7 @@ void ObjectBuilder::applyFields() {
     type.checkData(*p.component, ctx_);
   }
   pending_.clear();
+  objectPlaces_.clear();
   places_.clear();
 }
 

@@ -26,18 +26,24 @@ class ObjectBuilder {
 
  private:
   std::shared_ptr<SceneObject> buildOne(const Json& d, SceneObject* parent);
-  void buildComponent(const Json& c, SceneObject& o, bool fileNamesObject);
+  void buildComponent(const Json& c, SceneObject& o, size_t place, size_t index, bool fileNamesObject);
+  // The place of an object with components: steps of places_.
+  struct Place {
+    size_t start, size;
+  };
   struct PendingFields {
     std::shared_ptr<Component> component;
     const TypeInfo* type;
     const Json* description;
-    size_t placeStart, placeSize;  // its place in the file: steps in places_
-    bool fileNamesObject;          // errors then name its object as the file does
+    size_t objectPlace;    // in objectPlaces_
+    size_t index;          // in its object's "components"
+    bool fileNamesObject;  // errors then name its object as the file does
   };
   World& world_;
   DataContext& ctx_;
   std::vector<PendingFields> pending_;
-  std::vector<std::string> places_;  // the places of every pending component, one after another
+  std::vector<Place> objectPlaces_;
+  std::vector<std::string> places_;  // the steps of every place in objectPlaces_, one after another
 };
 
 }  // namespace norvo
