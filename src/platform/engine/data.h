@@ -176,6 +176,8 @@ class DataContext {
     std::string outer_;
   };
   const std::vector<std::string>& path() const { return path_; }
+  // The name of the object being read as the file names it; "" when it does not.
+  const std::string& objectName() const { return object_; }
   // A JSON pointer (zero-based indices), with the object's name when there is one.
   std::string place() const;
   [[noreturn]] void fail(const std::string& what) const;

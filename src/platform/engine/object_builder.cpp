@@ -93,7 +93,6 @@ std::shared_ptr<SceneObject> ObjectBuilder::buildOne(const Json& d, SceneObject*
   } else if (given[kName]) {
     named.name(o->name);
   }
-  const bool fileNamesIt = given[kName] || given[kId];
   if (given[kTag]) o->tag = nameAt(*given[kTag], "tag", ctx_);
   if (given[kLayer]) {
     DataContext::At at(ctx_, "layer");
@@ -139,7 +138,7 @@ std::shared_ptr<SceneObject> ObjectBuilder::buildOne(const Json& d, SceneObject*
     places_.insert(places_.end(), place.begin(), place.end() - 1);
     for (size_t i = 0; i < list->size(); ++i) {
       DataContext::At atIndex(ctx_, i);
-      buildComponent((*list)[i], *o, objectPlaces_.size() - 1, i, fileNamesIt);
+      buildComponent((*list)[i], *o, objectPlaces_.size() - 1, i, ctx_.objectName());
     }
   }
 
@@ -154,7 +153,8 @@ std::shared_ptr<SceneObject> ObjectBuilder::buildOne(const Json& d, SceneObject*
   return o;
 }
 
-void ObjectBuilder::buildComponent(const Json& c, SceneObject& o, size_t place, size_t index, bool fileNamesObject) {
+void ObjectBuilder::buildComponent(const Json& c, SceneObject& o, size_t place, size_t index,
+                                   const std::string& objectName) {
   const Json* typeName = nullptr;
   const Json* enabled = nullptr;
   const Json* id = nullptr;
@@ -190,7 +190,7 @@ void ObjectBuilder::buildComponent(const Json& c, SceneObject& o, size_t place, 
     ctx_.defineComponent(componentId, comp);
   }
   o.components_.push_back(comp);
-  pending_.push_back({std::move(comp), type, &c, place, index, fileNamesObject});
+  pending_.push_back({std::move(comp), type, &c, place, index, objectName});
 }
 
 void ObjectBuilder::applyFields() {
@@ -199,7 +199,7 @@ void ObjectBuilder::applyFields() {
     DataContext::At back(ctx_, std::span(places_).subspan(place.start, place.size));
     DataContext::At inList(ctx_, "components");
     DataContext::At atIndex(ctx_, p.index);
-    DataContext::InObject named(ctx_, p.fileNamesObject ? p.component->object().name : std::string());
+    DataContext::InObject named(ctx_, p.objectName);
     const TypeInfo& type = *p.type;
     const Json& c = *p.description;
     for (auto it = c.begin(); it != c.end(); ++it) {

@@ -3,6 +3,7 @@
 // first every object and component (so references may point forward), then every field.
 // Nothing is created in the world: the caller adopts the trees once the whole file has loaded.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/engine/data_file.h"
@@ -26,7 +27,7 @@ class ObjectBuilder {
 
  private:
   std::shared_ptr<SceneObject> buildOne(const Json& d, SceneObject* parent);
-  void buildComponent(const Json& c, SceneObject& o, size_t place, size_t index, bool fileNamesObject);
+  void buildComponent(const Json& c, SceneObject& o, size_t place, size_t index, const std::string& objectName);
   // The place of an object with components: steps of places_.
   struct Place {
     size_t start, size;
@@ -35,9 +36,9 @@ class ObjectBuilder {
     std::shared_ptr<Component> component;
     const TypeInfo* type;
     const Json* description;
-    size_t objectPlace;    // in objectPlaces_
-    size_t index;          // in its object's "components"
-    bool fileNamesObject;  // errors then name its object as the file does
+    size_t objectPlace;      // in objectPlaces_
+    size_t index;            // in its object's "components"
+    std::string objectName;  // as the file names its object, for errors
   };
   World& world_;
   DataContext& ctx_;
