@@ -7,7 +7,7 @@
 namespace norvo {
 
 namespace {
-// The keys of an object description, in the order they are applied.
+// The keys of an object description; ObjectKey indexes kObjectKeys.
 enum ObjectKey { kId, kName, kTag, kLayer, kActive, kPosition, kRotation, kScale, kComponents, kChildren, kTemplate };
 constexpr std::string_view kObjectKeys[] = {"id",       "name",  "tag",        "layer",    "active",  "position",
                                             "rotation", "scale", "components", "children", "template"};
@@ -57,7 +57,7 @@ std::shared_ptr<SceneObject> ObjectBuilder::build(const Json& description) { ret
 std::shared_ptr<SceneObject> ObjectBuilder::buildOne(const Json& d, SceneObject* parent) {
   DataContext::InObject named(ctx_, "");  // not yet named: errors must not name the parent
   if (!d.is_object()) ctx_.fail("expected an object description");
-  // One walk over the keys finds every value given; the values are applied in kObjectKeys' order.
+  // One walk over the keys finds every value given (and any unknown key before anything is built).
   const Json* given[std::size(kObjectKeys)] = {};
   for (auto it = d.begin(); it != d.end(); ++it) {
     const size_t k = objectKey(it.key());
