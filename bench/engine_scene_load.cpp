@@ -1,11 +1,16 @@
 // Loading a scene file of 10,000 objects against reading and parsing the same file into a
-// JSON tree; in both the parsed tree is freed before the time stops. The ratio is what
-// building, checking and creating the objects cost beyond the parse (goal: at most 1.5).
+// JSON tree (goal: at most 1.5).
+// - BM_LoadScene: the world's scene manager loads the file as the game does — reads it, parses
+//   it, checks every value, builds the objects and components, creates them in the world — and
+//   frees the parsed tree, all inside the time. Unloading the objects again (loading an empty
+//   scene) is outside it.
+// - BM_ReadAndParseJson: reads the same file into a string, parses it into a JSON tree and frees
+//   the tree, all inside the time.
+// The ratio is what checking, building and creating the objects cost beyond the parse.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 
 #include "engine_common.h"
@@ -63,10 +68,11 @@ void BM_ReadAndParseJson(benchmark::State& state) {
   Level level;
   const std::string file = level.data.path("scenes/big.json");
   for (auto _ : state) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, true, /*ignore_comments=*/true);
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    std::string text(static_cast<size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, true, /*ignore_comments=*/true);
     benchmark::DoNotOptimize(doc["objects"].size());
   }
   state.counters["objects"] = kRoots * (1 + kChildrenPerRoot);

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <sstream>
 
 #include "platform/engine/data_file.h"
 
@@ -34,6 +33,28 @@ std::string lineColumn(const std::string& text, size_t offset) {
 // The parser itself takes any depth, but copying, printing or building objects from a tree this
 // deep would exhaust the stack. Real files stay far below it.
 constexpr int kMaxDepth = 256;
+
+// Builds the tree as the library's own parse does, and stops at the first array or object
+// nested deeper than kMaxDepth; counting while parsing saves a second pass over the text.
+class DepthLimitedTree : public nlohmann::detail::json_sax_dom_parser<Json> {
+ public:
+  using Base = nlohmann::detail::json_sax_dom_parser<Json>;
+  explicit DepthLimitedTree(Json& root) : Base(root) {}
+  bool start_object(std::size_t n) { return deeper() && Base::start_object(n); }
+  bool start_array(std::size_t n) { return deeper() && Base::start_array(n); }
+  bool end_object() {
+    --depth_;
+    return Base::end_object();
+  }
+  bool end_array() {
+    --depth_;
+    return Base::end_array();
+  }
+
+ private:
+  bool deeper() { return ++depth_ <= kMaxDepth; }
+  int depth_ = 0;
+};
 
 // Calls `visit(offset)` at each character of a JSON text that is outside strings and comments;
 // the visitor returns the offset to go on from, or npos to stop.
@@ -103,16 +124,21 @@ size_t overflowingNumberAt(const std::string& text) {
 }  // namespace
 
 Json ReadDataFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) throw DataError(path + ": cannot be read");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string text = ss.str();
-  if (size_t at = tooDeepAt(text); at != std::string::npos)
-    throw DataError(path + ":" + lineColumn(text, at) + ": nested deeper than " + std::to_string(kMaxDepth) +
-                    " levels");
+  std::string text(static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
+  in.seekg(0);
+  if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) throw DataError(path + ": cannot be read");
   try {
-    return Json::parse(text, nullptr, true, /*ignore_comments=*/true);
+    Json doc;
+    DepthLimitedTree tree(doc);
+    if (!Json::sax_parse(text, &tree, Json::input_format_t::json, /*strict=*/true, /*ignore_comments=*/true)) {
+      // Only the depth stops a parse without an exception; the text says where.
+      const size_t at = tooDeepAt(text);
+      throw DataError(path + ":" + lineColumn(text, at == std::string::npos ? 0 : at) + ": nested deeper than " +
+                      std::to_string(kMaxDepth) + " levels");
+    }
+    return doc;
   } catch (const Json::parse_error& e) {
     std::string what = e.what();
     // nlohmann's text starts with "[json.exception.parse_error.101] parse error at line ..."
@@ -321,13 +347,11 @@ std::string DataContext::readAssetName(const DataValue& v, const AssetKind& kind
 void DataContext::fail(const std::string& what) const { throw DataError(file_ + ": " + place() + ": " + what); }
 
 void DataContext::defineObject(const std::string& id, const std::shared_ptr<SceneObject>& o) {
-  if (objects_.count(id) || components_.count(id)) fail("duplicate id \"" + id + "\"");
-  objects_[id] = o;
+  if (components_.count(id) || !objects_.emplace(id, o).second) fail("duplicate id \"" + id + "\"");
 }
 
 void DataContext::defineComponent(const std::string& id, const std::shared_ptr<Component>& c) {
-  if (objects_.count(id) || components_.count(id)) fail("duplicate id \"" + id + "\"");
-  components_[id] = c;
+  if (objects_.count(id) || !components_.emplace(id, c).second) fail("duplicate id \"" + id + "\"");
 }
 
 std::shared_ptr<SceneObject> DataContext::objectById(const std::string& id) const {
@@ -341,12 +365,15 @@ std::shared_ptr<Component> DataContext::componentById(const std::string& id) con
 }
 
 std::shared_ptr<SceneObject> DataContext::resolveObject(const DataValue& v) {
-  if (v.isNull()) return nullptr;
-  const char* kind = v.contains("ref") ? "ref" : "template";
-  if (!v.isObject() || v.size() != 1 || !v.contains(kind) || !v[kind].isString())
+  const Json& j = JsonOf(v);
+  if (j.is_null()) return nullptr;
+  // Its one member says which kind of reference it is.
+  const bool one = j.is_object() && j.size() == 1;
+  const std::string* kind = one ? &j.begin().key() : nullptr;
+  if (!kind || (*kind != "ref" && *kind != "template") || !j.begin()->is_string())
     fail("expected a reference: null, {\"ref\": \"<id>\"} or {\"template\": \"<path>\"}");
-  const std::string target = v[kind].asString();
-  if (v.contains("ref")) {
+  const std::string& target = j.begin()->get_ref<const std::string&>();
+  if (*kind == "ref") {
     if (auto o = objectById(target)) return o;
     if (auto c = componentById(target)) return c->object().shared_from_this();
     fail("broken reference: no object or component with id \"" + target + "\" in this file");
@@ -363,25 +390,37 @@ std::shared_ptr<Component> DataContext::componentOn(const std::shared_ptr<SceneO
        std::string(typeName) + ")");
 }
 
+namespace {
+// The value as a float, or NaN when it is not a number or not finite in single precision.
+float singleOrNaN(const Json& value) {
+  const double d = value.is_number() ? value.get<double>() : std::numeric_limits<double>::quiet_NaN();
+  return std::fabs(d) <= std::numeric_limits<float>::max() ? static_cast<float>(d) : std::numeric_limits<float>::quiet_NaN();
+}
+}  // namespace
+
 float ReadSingle(const DataValue& v, DataContext& ctx) {
+  const float f = singleOrNaN(JsonOf(v));
+  if (!std::isnan(f)) return f;
   if (!v.isNumber()) ctx.fail("expected a number");
-  const double d = v.asDouble();
-  if (!(std::fabs(d) <= std::numeric_limits<float>::max()))
-    ctx.fail("number out of range: " + v.text() + " is not finite in single precision");
-  return static_cast<float>(d);
+  ctx.fail("number out of range: " + v.text() + " is not finite in single precision");
 }
 
 void readFloats(float* out, size_t minCount, size_t maxCount, const DataValue& v, DataContext& ctx, size_t* count) {
-  if (!v.isArray() || v.size() < minCount || v.size() > maxCount) {
+  const Json& array = JsonOf(v);
+  const size_t n = array.is_array() ? array.size() : 0;
+  if (!array.is_array() || n < minCount || n > maxCount) {
     ctx.fail(minCount == maxCount ? "expected an array of " + std::to_string(minCount) + " numbers"
                                   : "expected an array of " + std::to_string(minCount) + " to " +
                                         std::to_string(maxCount) + " numbers");
   }
-  for (size_t i = 0; i < v.size(); ++i) {
-    DataContext::At at(ctx, i);
-    out[i] = ReadSingle(v[i], ctx);
+  for (size_t i = 0; i < n; ++i) {
+    out[i] = singleOrNaN(array[i]);
+    if (std::isnan(out[i])) {
+      DataContext::At at(ctx, i);
+      ReadSingle(ValueOf(array[i]), ctx);
+    }
   }
-  if (count) *count = v.size();
+  if (count) *count = n;
 }
 
 void writeFloats(const float* values, size_t count, DataWriter& w) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -149,10 +150,10 @@ class DataContext {
   // Scoped step into a key or an array index of the document.
   class At {
    public:
-    At(DataContext& c, const std::string& key) : c_(c), n_(1) { c_.path_.push_back(key); }
+    At(DataContext& c, std::string_view key) : c_(c), n_(1) { c_.path_.emplace_back(key); }
     At(DataContext& c, size_t index) : c_(c), n_(1) { c_.path_.push_back(std::to_string(index)); }
     // Returns to a place recorded earlier with path().
-    At(DataContext& c, const std::vector<std::string>& place) : c_(c), n_(place.size()) {
+    At(DataContext& c, std::span<const std::string> place) : c_(c), n_(place.size()) {
       c_.path_.insert(c_.path_.end(), place.begin(), place.end());
     }
     ~At() { c_.path_.resize(c_.path_.size() - n_); }
@@ -175,6 +176,8 @@ class DataContext {
     std::string outer_;
   };
   const std::vector<std::string>& path() const { return path_; }
+  // The name of the object being read as the file names it; "" when it does not.
+  const std::string& objectName() const { return object_; }
   // A JSON pointer (zero-based indices), with the object's name when there is one.
   std::string place() const;
   [[noreturn]] void fail(const std::string& what) const;

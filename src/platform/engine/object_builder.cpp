@@ -7,32 +7,27 @@
 namespace norvo {
 
 namespace {
-const char* const kObjectKeys[] = {"id", "name", "tag", "layer", "active", "position", "rotation",
-                                   "scale", "components", "children", "template"};
+// The keys of an object description; ObjectKey indexes kObjectKeys.
+enum ObjectKey { kId, kName, kTag, kLayer, kActive, kPosition, kRotation, kScale, kComponents, kChildren, kTemplate };
+constexpr std::string_view kObjectKeys[] = {"id",       "name",  "tag",        "layer",    "active",  "position",
+                                            "rotation", "scale", "components", "children", "template"};
+constexpr size_t kNotAKey = std::size(kObjectKeys);
 
-bool isObjectKey(const std::string& k) {
-  for (const char* key : kObjectKeys)
-    if (k == key) return true;
-  return false;
+size_t objectKey(std::string_view k) {
+  for (size_t i = 0; i < std::size(kObjectKeys); ++i)
+    if (k == kObjectKeys[i]) return i;
+  return kNotAKey;
 }
 
-bool isComponentKey(const std::string& k) { return k == "type" || k == "id" || k == "enabled"; }
-
-std::string stringAt(const Json& d, const char* key, DataContext& ctx) {
-  DataContext::At at(ctx, key);
-  std::string s;
-  readValue(s, ValueOf(d[key]), ctx);
-  return s;
-}
+bool isComponentKey(std::string_view k) { return k == "type" || k == "id" || k == "enabled"; }
 
 // Names, tags and ids are looked up, printed and written back: no control characters in them.
-std::string nameAt(const Json& d, const char* key, DataContext& ctx) {
-  std::string s = stringAt(d, key, ctx);
+std::string nameAt(const Json& value, const char* key, DataContext& ctx) {
+  DataContext::At at(ctx, key);
+  std::string s;
+  readValue(s, ValueOf(value), ctx);
   for (unsigned char c : s)
-    if (c < 0x20 || c == 0x7f) {
-      DataContext::At at(ctx, key);
-      ctx.fail(std::string("the ") + key + " holds no control characters");
-    }
+    if (c < 0x20 || c == 0x7f) ctx.fail(std::string("the ") + key + " holds no control characters");
   return s;
 }
 
@@ -62,19 +57,24 @@ std::shared_ptr<SceneObject> ObjectBuilder::build(const Json& description) { ret
 std::shared_ptr<SceneObject> ObjectBuilder::buildOne(const Json& d, SceneObject* parent) {
   DataContext::InObject named(ctx_, "");  // not yet named: errors must not name the parent
   if (!d.is_object()) ctx_.fail("expected an object description");
+  // One walk over the keys finds every value given (and any unknown key before anything is built).
+  const Json* given[std::size(kObjectKeys)] = {};
   for (auto it = d.begin(); it != d.end(); ++it) {
-    if (!isObjectKey(it.key())) {
+    const size_t k = objectKey(it.key());
+    if (k == kNotAKey) {
       DataContext::At at(ctx_, it.key());
       ctx_.fail("unknown key \"" + it.key() + "\" of an object" +
                 Suggest(it.key(), std::vector<std::string>(std::begin(kObjectKeys), std::end(kObjectKeys))));
     }
+    given[k] = &it.value();
   }
 
   std::shared_ptr<SceneObject> o;
-  if (d.contains("template")) {
-    std::string path = stringAt(d, "template", ctx_);
+  if (const Json* path = given[kTemplate]) {
     DataContext::At at(ctx_, "template");
-    SceneObject* source = world_.templates().Get(path, ctx_);
+    std::string name;
+    readValue(name, ValueOf(*path), ctx_);
+    SceneObject* source = world_.templates().Get(name, ctx_);
     auto tree = CloneTree(world_, *source);
     o = tree.front();
     objects.insert(objects.end(), tree.begin(), tree.end());
@@ -83,105 +83,124 @@ std::shared_ptr<SceneObject> ObjectBuilder::buildOne(const Json& d, SceneObject*
     objects.push_back(o);
   }
 
-  if (d.contains("name")) o->name = nameAt(d, "name", ctx_);
-  std::string id;
-  if (d.contains("id")) {
-    id = nameAt(d, "id", ctx_);
-    if (!d.contains("name")) o->name = id;
-  }
-  if (d.contains("name") || d.contains("id")) named.name(o->name);
-  if (d.contains("id")) {
+  if (given[kName]) o->name = nameAt(*given[kName], "name", ctx_);
+  if (given[kId]) {
+    std::string id = nameAt(*given[kId], "id", ctx_);
+    if (!given[kName]) o->name = id;
+    named.name(o->name);
     DataContext::At at(ctx_, "id");
     ctx_.defineObject(id, o);
+  } else if (given[kName]) {
+    named.name(o->name);
   }
-  if (d.contains("tag")) o->tag = nameAt(d, "tag", ctx_);
-  if (d.contains("layer")) {
+  if (given[kTag]) o->tag = nameAt(*given[kTag], "tag", ctx_);
+  if (given[kLayer]) {
     DataContext::At at(ctx_, "layer");
     int layer = 0;
-    readValue(layer, ValueOf(d["layer"]), ctx_);
+    readValue(layer, ValueOf(*given[kLayer]), ctx_);
     if (layer < 0 || layer > 31) ctx_.fail("layer must be 0 to 31");
     o->setLayer(layer);
   }
-  if (d.contains("active")) {
+  if (given[kActive]) {
     DataContext::At at(ctx_, "active");
     bool active = true;
-    readValue(active, ValueOf(d["active"]), ctx_);
+    readValue(active, ValueOf(*given[kActive]), ctx_);
     o->activeSelf_ = active;
   }
   Transform& t = o->transform();
-  if (d.contains("position")) {
+  if (given[kPosition]) {
     DataContext::At at(ctx_, "position");
     Vec3 p;
-    readValue(p, ValueOf(d["position"]), ctx_);
+    readValue(p, ValueOf(*given[kPosition]), ctx_);
     t.setLocalPosition(p);
   }
-  if (d.contains("rotation")) {
+  if (given[kRotation]) {
     DataContext::At at(ctx_, "rotation");
     Quat q;
-    readValue(q, ValueOf(d["rotation"]), ctx_);
+    readValue(q, ValueOf(*given[kRotation]), ctx_);
     t.setLocalRotation(q);
   }
-  if (d.contains("scale")) {
+  if (given[kScale]) {
     DataContext::At at(ctx_, "scale");
     Vec3 s;
-    readValue(s, ValueOf(d["scale"]), ctx_);
+    readValue(s, ValueOf(*given[kScale]), ctx_);
     t.setLocalScale(s);
   }
   if (parent) o->transform().SetParent(&parent->transform(), false);
 
-  if (d.contains("components")) {
+  if (const Json* list = given[kComponents]) {
     DataContext::At at(ctx_, "components");
-    const Json& list = d["components"];
-    if (!list.is_array()) ctx_.fail("expected an array of components");
-    for (size_t i = 0; i < list.size(); ++i) {
+    if (!list->is_array()) ctx_.fail("expected an array of components");
+    o->components_.reserve(o->components_.size() + list->size());
+    // Their fields are read once every object exists, at this place again.
+    const std::vector<std::string>& place = ctx_.path();
+    objectPlaces_.push_back({places_.size(), place.size() - 1});
+    places_.insert(places_.end(), place.begin(), place.end() - 1);
+    for (size_t i = 0; i < list->size(); ++i) {
       DataContext::At atIndex(ctx_, i);
-      const Json& c = list[i];
-      if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
-        ctx_.fail("a component needs a \"type\" naming its class");
-      const std::string typeName = c["type"].get<std::string>();
-      const TypeInfo* type = TypeRegistry::Instance().find(typeName);
-      if (!type) {
-        DataContext::At atType(ctx_, "type");
-        ctx_.fail("unknown component type \"" + typeName + "\"" + Suggest(typeName, creatableTypeNames()));
-      }
-      if (type->abstract()) {
-        DataContext::At atType(ctx_, "type");
-        ctx_.fail("component type \"" + typeName + "\" is abstract: only types derived from it can be created" +
-                  Suggest(typeName, derivedNames(*type)));
-      }
-      std::shared_ptr<Component> comp = type->create();
-      comp->object_ = o.get();
-      if (c.contains("enabled")) {
-        DataContext::At atEnabled(ctx_, "enabled");
-        readValue(comp->enabled_, ValueOf(c["enabled"]), ctx_);
-      }
-      if (c.contains("id")) {
-        std::string id = nameAt(c, "id", ctx_);
-        DataContext::At atId(ctx_, "id");
-        ctx_.defineComponent(id, comp);
-      }
-      o->components_.push_back(comp);
-      pending_.push_back({comp, &c, ctx_.path(), d.contains("name") || d.contains("id") ? o->name : std::string()});
+      buildComponent((*list)[i], *o, objectPlaces_.size() - 1, i, ctx_.objectName());
     }
   }
 
-  if (d.contains("children")) {
+  if (const Json* list = given[kChildren]) {
     DataContext::At at(ctx_, "children");
-    const Json& list = d["children"];
-    if (!list.is_array()) ctx_.fail("expected an array of child objects");
-    for (size_t i = 0; i < list.size(); ++i) {
+    if (!list->is_array()) ctx_.fail("expected an array of child objects");
+    for (size_t i = 0; i < list->size(); ++i) {
       DataContext::At atIndex(ctx_, i);
-      buildOne(list[i], o.get());
+      buildOne((*list)[i], o.get());
     }
   }
   return o;
 }
 
+void ObjectBuilder::buildComponent(const Json& c, SceneObject& o, size_t place, size_t index,
+                                   const std::string& objectName) {
+  const Json* typeName = nullptr;
+  const Json* enabled = nullptr;
+  const Json* id = nullptr;
+  if (c.is_object())
+    for (auto it = c.begin(); it != c.end(); ++it) {
+      const std::string& key = it.key();
+      if (key == "type") typeName = &it.value();
+      else if (key == "enabled") enabled = &it.value();
+      else if (key == "id") id = &it.value();
+    }
+  if (!typeName || !typeName->is_string()) ctx_.fail("a component needs a \"type\" naming its class");
+  const std::string& name = typeName->get_ref<const std::string&>();
+  const TypeInfo* type = TypeRegistry::Instance().find(name);
+  if (!type) {
+    DataContext::At atType(ctx_, "type");
+    ctx_.fail("unknown component type \"" + name + "\"" + Suggest(name, creatableTypeNames()));
+  }
+  if (type->abstract()) {
+    DataContext::At atType(ctx_, "type");
+    ctx_.fail("component type \"" + name + "\" is abstract: only types derived from it can be created" +
+              Suggest(name, derivedNames(*type)));
+  }
+  std::shared_ptr<Component> comp = type->create();
+  comp->type_ = type;  // what it would find from its class, known here already
+  comp->object_ = &o;
+  if (enabled) {
+    DataContext::At atEnabled(ctx_, "enabled");
+    readValue(comp->enabled_, ValueOf(*enabled), ctx_);
+  }
+  if (id) {
+    std::string componentId = nameAt(*id, "id", ctx_);
+    DataContext::At atId(ctx_, "id");
+    ctx_.defineComponent(componentId, comp);
+  }
+  o.components_.push_back(comp);
+  pending_.push_back({std::move(comp), type, &c, place, index, objectName});
+}
+
 void ObjectBuilder::applyFields() {
   for (auto& p : pending_) {
-    DataContext::At back(ctx_, p.place);
+    const Place& place = objectPlaces_[p.objectPlace];
+    DataContext::At back(ctx_, std::span(places_).subspan(place.start, place.size));
+    DataContext::At inList(ctx_, "components");
+    DataContext::At atIndex(ctx_, p.index);
     DataContext::InObject named(ctx_, p.objectName);
-    const TypeInfo& type = p.component->type();
+    const TypeInfo& type = *p.type;
     const Json& c = *p.description;
     for (auto it = c.begin(); it != c.end(); ++it) {
       if (isComponentKey(it.key())) continue;
@@ -193,6 +212,8 @@ void ObjectBuilder::applyFields() {
     type.checkData(*p.component, ctx_);
   }
   pending_.clear();
+  objectPlaces_.clear();
+  places_.clear();
 }
 
 }  // namespace norvo

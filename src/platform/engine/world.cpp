@@ -528,6 +528,12 @@ void World::compactOrder() {
   }
   objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](const auto& o) { return o->destroyed_; }),
                  objects_.end());
+  // A destroyed component owes no start; a world that loads without running frames would
+  // otherwise keep every unloaded component's memory through these weak pointers.
+  std::erase_if(startsOwed_, [](const std::weak_ptr<Component>& w) {
+    auto c = w.lock();
+    return !c || c->destroyed_;
+  });
 }
 
 void World::unloadSceneObjects(Scene& scene) {
