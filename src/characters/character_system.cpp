@@ -21,8 +21,8 @@ NORVO_COMPONENT(HitCaster, Component) {}
 
 NORVO_NETWORK_COMPONENT(CharacterSystem, DamageManager) {
   type.syncVars<&Self::CharacterKey>();
-  type.fields<&Self::inventory, &Self::animator, &Self::rayActive, &Self::controller, &Self::Motor, &Self::Sprint, &Self::MovementPreset, &Self::CurrentMoveSpeed, &Self::CurrentMoveSpeedMax,
-              &Self::TurnSpeed>();
+  type.fields<&Self::inventory, &Self::animator, &Self::rayActive, &Self::controller, &Self::Motor, &Self::Sprint,
+              &Self::MovementPreset, &Self::CurrentMoveSpeed, &Self::CurrentMoveSpeedMax, &Self::TurnSpeed>();
   type.syncVars<&Self::MovementIndex>();
   type.fields<&Self::PrimaryWeaponDistance, &Self::PrimaryItemType, &Self::AttackType, &Self::Damage,
               &Self::DamageLength, &Self::Penetrate, &Self::DamageOffset, &Self::DamageSound, &Self::SoundIdle,
@@ -47,23 +47,13 @@ void CharacterSystem::Awake() { SetupAwake(); }
 
 void CharacterSystem::Update() { UpdateFunction(); }
 
-namespace {
-
-// What data does not name is found on the object itself.
-template <class T>
-void FindUnlessSet(Ref<T>& field, const Component& self) {
-  if (!field) field = Ref<T>(self.GetComponent<T>());
-}
-
-}  // namespace
-
 void CharacterSystem::SetupAwake() {
-  FindUnlessSet(Motor, *this);
-  FindUnlessSet(controller, *this);
-  FindUnlessSet(Audiosource, *this);
-  FindUnlessSet(animator, *this);
-  FindUnlessSet(rayActive, *this);
-  FindUnlessSet(inventory, *this);
+  GetComponentUnlessSet(Motor);
+  GetComponentUnlessSet(controller);
+  GetComponentUnlessSet(Audiosource);
+  GetComponentUnlessSet(animator);
+  GetComponentUnlessSet(rayActive);
+  GetComponentUnlessSet(inventory);
   spdMovAtkMult = 1;
   positionSync = transform().position();
   rotationYSync = transform().eulerAngles().y;

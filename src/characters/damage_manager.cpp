@@ -26,7 +26,7 @@ NORVO_NETWORK_COMPONENT(DamageManager, NetworkBehaviour) {
 }
 
 void DamageManager::Start() {
-  if (!Audiosource) Audiosource = Ref<AudioSource>(GetComponent<AudioSource>());
+  GetComponentUnlessSet(Audiosource);
 }
 
 void DamageManager::Update() { DamageUpdate(); }

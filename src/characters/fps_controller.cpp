@@ -27,9 +27,9 @@ NORVO_COMPONENT(FPSController, Component) {
 constexpr float kKickRecovery = 1.0f / 20;
 
 void FPSController::Start() {
-  if (!character) character = Ref<CharacterSystem>(GetComponent<CharacterSystem>());
-  if (!motor) motor = Ref<CharacterMotor>(GetComponent<CharacterMotor>());
-  if (!PlayerView) PlayerView = Ref<norvo::PlayerView>(GetComponent<norvo::PlayerView>());
+  GetComponentUnlessSet(character);
+  GetComponentUnlessSet(motor);
+  GetComponentUnlessSet(PlayerView);
   originalRotation = transform().localRotation();
   if (Camera* camera = MainCamera()) fovTemp = camera->fieldOfView;
   fovTarget = fovTemp;

@@ -20,7 +20,7 @@ NORVO_COMPONENT(PlayerView, Component) {
 }
 
 void PlayerView::Awake() {
-  if (!character) character = Ref<CharacterSystem>(GetComponent<CharacterSystem>());
+  GetComponentUnlessSet(character);
   if (!FPSCamera) FPSCamera = Ref<norvo::FPSCamera>(GetComponentInChildren<norvo::FPSCamera>(true));
 }
 

@@ -19,7 +19,7 @@ constexpr float kTurnRate = 10;
 
 void SpectreCamera::Start() {
   LookAtPosition = transform().forward() * 10;
-  if (!audioList) audioList = Ref<AudioListener>(GetComponent<AudioListener>());
+  GetComponentUnlessSet(audioList);
 }
 
 void SpectreCamera::Follow(const SceneObject& object) {

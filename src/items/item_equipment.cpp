@@ -38,7 +38,7 @@ NORVO_COMPONENT(ItemSticker, Component) {
 void ItemEquipment::Action(Vec3, uint8_t, uint8_t, uint8_t) {}
 
 void ItemSoundEquipment::Awake() {
-  if (!audioSource) audioSource = Ref<AudioSource>(GetComponent<AudioSource>());
+  GetComponentUnlessSet(audioSource);
   character = Ref<CharacterSystem>(transform().root().object().GetComponent<CharacterSystem>());
   if (CharacterSystem* c = character.get()) c->DamageSound = DamageSound;
 }

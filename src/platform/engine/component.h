@@ -67,6 +67,9 @@ class Component : public std::enable_shared_from_this<Component> {
   T* GetComponentInChildren(bool includeInactive = false) const;
   template <class T>
   T* GetComponentInParent() const;
+  // A reference the data left empty becomes this object's own component of its type.
+  template <class T>
+  void GetComponentUnlessSet(Ref<T>& field) const;
 
   // Messages by name to the components of this object (see SceneObject::SendMessage). Code
   // names the method instead: `SendMessage<&DamageManager::DirectDamage>(pack)` reaches the same

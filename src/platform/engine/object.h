@@ -266,6 +266,10 @@ template <class T>
 T* Component::GetComponentInParent() const {
   return object_->GetComponentInParent<T>();
 }
+template <class T>
+void Component::GetComponentUnlessSet(Ref<T>& field) const {
+  if (!field) field = Ref<T>(GetComponent<T>());
+}
 inline Transform& Component::transform() const { return object_->transform(); }
 inline bool Component::isActiveAndEnabled() const {
   return enabled_ && !destroyed_ && object_->activeInHierarchy();

@@ -18,7 +18,7 @@ void UIButton::Press() {
 }
 
 void UIButton::Awake() {
-  if (!targetGraphic) targetGraphic = Ref<UIGraphic>(GetComponent<UIGraphic>());
+  GetComponentUnlessSet(targetGraphic);
 }
 
 void UIButton::applyTint() {
