@@ -1,11 +1,11 @@
 #include "core/main_menu_manager.h"
 
+#include "characters/mouse_lock.h"
 #include "core/game_manager.h"
 #include "core/norvo.h"
 #include "multiplayer/game_network.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
-#include "platform/input/input_service.h"
 
 namespace norvo {
 
@@ -25,7 +25,8 @@ MainMenuManager* MainMenuManager::menu(World& world) { return world.Singleton<Ma
 void MainMenuManager::Start() {
   if (auto* gm = Norvo::Of(world()).gameManager.get()) gm->IsPlaying = false;
   // Back from a level the pointer may still be steering the view; the menu needs it free.
-  world().service<InputService>().SetCursorLocked(false);
+  // Through the game's lock, so that its flag and the input layer's pointer agree.
+  MouseLock::Of(world()).SetMouseLocked(false);
   std::string start = world().prefs().GetString("StartScene");
   if (!start.empty()) SceneStart = start;
 }

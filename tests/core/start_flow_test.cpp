@@ -3,6 +3,7 @@
 
 #include "../support/test_data.h"
 #include "characters/character_system.h"
+#include "characters/mouse_lock.h"
 #include "core/character_manager.h"
 #include "core/command_line_start.h"
 #include "core/game_manager.h"
@@ -268,12 +269,13 @@ TEST(ShippedFlow, SingleGameFromBootToTheLevelAndBack) {
   ASSERT_TRUE(player);
   EXPECT_TRUE(player->IsMine) << "the single player plays the level's character";
 
-  world.service<InputService>().SetCursorLocked(true);  // playing: the pointer steers the view
+  MouseLock::Of(world).SetMouseLocked(true);  // playing: the pointer steers the view
   registry.gameManager->QuitGame();
   playUntil("mainmenu");
   ASSERT_EQ(world.scenes().activeSceneName(), "mainmenu");
   frame();
   EXPECT_FALSE(world.service<InputService>().cursorLocked()) << "the menu frees the pointer";
+  EXPECT_FALSE(MouseLock::Of(world).MouseLocked()) << "and the game's flag agrees";
   EXPECT_FALSE(registry.gameManager->IsPlaying);
 }
 
