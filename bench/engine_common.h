@@ -1,11 +1,9 @@
 #pragma once
 // What the engine benchmarks share: a throw-away data folder, and two small component types
 // registered like any game component, whose hooks do a little work the compiler cannot drop.
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 
+#include "../tests/support/test_data.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
 
@@ -34,31 +32,9 @@ class Part : public Component {
 NORVO_COMPONENT(Ticker, Component) { type.fields<&Self::Step>(); }
 NORVO_COMPONENT(Part, Component) { type.fields<&Self::Speed, &Self::Axis, &Self::Label, &Self::Target>(); }
 
-class BenchData {
- public:
-  BenchData() {
-    std::random_device rd;
-    dir_ = std::filesystem::temp_directory_path() / ("norvo-bench-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(dir_ / "scenes");
-    write("scenes/empty.json", R"({"objects": []})");
-  }
-  ~BenchData() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  BenchData(const BenchData&) = delete;
-  BenchData& operator=(const BenchData&) = delete;
-
-  void write(const std::string& relative, const std::string& text) const {
-    auto p = dir_ / relative;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p) << text;
-  }
-  std::string dir() const { return dir_.string(); }
-  std::string path(const std::string& relative) const { return (dir_ / relative).string(); }
-
- private:
-  std::filesystem::path dir_;
+// The tests' throw-away data folder, with an empty scene to start from.
+struct BenchData : testing::TestData {
+  BenchData() { write("scenes/empty.json", R"({"objects": []})"); }
 };
 
 // A quiet world on a bench data folder.
