@@ -1,0 +1,25 @@
+#pragma once
+// The held item's crosshair on the heads-up display: its own pictures for the normal and the
+// zoomed view, and a hit marker shown for a moment after the local player's shot lands.
+#include "platform/engine/component.h"
+#include "platform/engine/data.h"
+
+namespace norvo {
+
+class FPSController;
+
+class Crosshair : public Component {
+ public:
+  Ref<FPSController> fpsController;
+  AssetName<kTextureAsset> CrosshairImg;
+  AssetName<kTextureAsset> CrosshairZoomImg;
+  AssetName<kTextureAsset> CrosshairHit;
+  float HitDuration = 0.2f;  // seconds the hit marker stays
+  float timeTemp = -1e9f;    // when the last hit landed
+
+  // A shot of the local player landed.
+  void Hit();
+  bool HitShown() const;
+};
+
+}  // namespace norvo
