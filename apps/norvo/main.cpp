@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "core/command_line_start.h"
-#include "core/position_trace.h"
+#include "core/run_trace.h"
 #include "platform/app/main_loop.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
@@ -52,9 +52,9 @@ int main(int argc, char** argv) {
   if (!world.scenes().LoadScene(loop.scene)) return 1;
 
   CommandLineStart starter(flags.start);
-  PositionTrace trace(std::cout);
+  RunTrace trace(std::cout, flags.trace);
   return RunMainLoop(world, loop, [&](World& w) {
     starter.afterFrame(w);
-    if (flags.tracePosition) trace.afterFrame(w);
+    trace.afterFrame(w);
   });
 }

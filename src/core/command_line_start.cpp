@@ -15,7 +15,8 @@ std::string GameFlagsUsage() {
          "  --host-online         host a game through the match-making service\n"
          "  --connect ADDR[:PORT] join a game\n"
          "  --bots N              number of computer-controlled players\n"
-         "  --trace position      print the driven character's position once a second of game time\n";
+         "  --trace position      print the driven character's position once a second of game time\n"
+         "  --trace hp            print each change of a damageable thing's hit points, and its death\n";
 }
 
 bool ParseGameFlags(const std::vector<std::string>& args, GameFlags& flags, std::string& error) {
@@ -59,11 +60,15 @@ bool ParseGameFlags(const std::vector<std::string>& args, GameFlags& flags, std:
       }
       r.address = target;
     } else if (a == "--trace") {
-      if (i + 1 >= args.size() || args[i + 1] != "position") {
-        error = "--trace: the only trace is \"position\"";
+      const std::string what = i + 1 < args.size() ? args[i + 1] : "";
+      if (what == "position") {
+        flags.trace.position = true;
+      } else if (what == "hp") {
+        flags.trace.hp = true;
+      } else {
+        error = "--trace: the traces are \"position\" and \"hp\"";
         return false;
       }
-      flags.tracePosition = true;
       ++i;
     } else if (a == "--bots") {
       auto n = i + 1 < args.size() ? ParseNumber(args[i + 1], 0, 1000) : std::nullopt;

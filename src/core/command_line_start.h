@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/norvo_game_type.h"
+#include "core/run_trace.h"
 
 namespace norvo {
 
@@ -22,7 +23,7 @@ struct StartRequest {
 // The game's own command-line flags.
 struct GameFlags {
   StartRequest start;
-  bool tracePosition = false;  // --trace position
+  TraceChoice trace;  // --trace position, --trace hp (each may be given)
 };
 
 // False with `error` set for an unknown flag or a bad value.

@@ -122,7 +122,7 @@ TEST(NorvoProgram, BadFlagsAreRefusedWithAClearError) {
                         Case{"--connect host:99999", "--connect: \"99999\" is not a port from 1 to 65535"},
                         Case{"--single --host", "choose one of --single, --host, --host-online and --connect"},
                         Case{"--log-level loud", "--log-level: expected debug, info, warning, error or off"},
-                        Case{"--trace speed", "--trace: the only trace is \"position\""},
+                        Case{"--trace speed", "--trace: the traces are \"position\" and \"hp\""},
                         Case{"--frobnicate", "unknown flag \"--frobnicate\""}}) {
     ProgramRun r = runNorvo(std::string("--headless ") + c.args);
     EXPECT_EQ(r.code, 2) << c.args;

@@ -1,0 +1,45 @@
+#include "core/run_trace.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "characters/character_system.h"
+#include "characters/damage_manager.h"
+#include "characters/local_player.h"
+#include "platform/engine/world.h"
+
+namespace norvo {
+
+void RunTrace::afterFrame(World& world) {
+  if (choice_.position) tracePosition(world);
+  if (choice_.hp) traceHP(world);
+}
+
+void RunTrace::tracePosition(World& world) {
+  const auto second = static_cast<long long>(std::floor(world.time.time + 1e-9));
+  if (second <= lastSecond_) return;
+  lastSecond_ = second;
+  CharacterSystem* character = LocalPlayerCharacter(world);
+  if (!character) return;
+  Vec3 p = character->transform().position();
+  char line[96];
+  std::snprintf(line, sizeof line, "position %.3f %.3f %.3f", p.x, p.y, p.z);
+  out_ << line << std::endl;
+}
+
+// A thing first seen is only remembered: its starting HP is no change.
+void RunTrace::traceHP(World& world) {
+  std::unordered_map<const DamageManager*, int> seen;
+  for (DamageManager* thing : world.FindObjectsOfType<DamageManager>()) {
+    const int hp = thing->HP;
+    seen[thing] = hp;
+    auto before = lastHP_.find(thing);
+    if (before == lastHP_.end() || before->second == hp) continue;
+    const std::string& name = thing->object().name;
+    out_ << "hp " << name << ' ' << before->second << ' ' << hp << std::endl;
+    if (hp == 0) out_ << "dead " << name << " by " << thing->LastHitByID << std::endl;
+  }
+  lastHP_ = std::move(seen);
+}
+
+}  // namespace norvo

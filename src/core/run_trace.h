@@ -1,0 +1,36 @@
+#pragma once
+// What a scripted run prints so it can be checked from the command line: the local player's
+// character's position once a second of game time ("position X Y Z"), and every change of a
+// damageable thing's hit points as this machine sees them ("hp NAME OLD NEW", then
+// "dead NAME by ID" when they reach 0).
+#include <ostream>
+#include <unordered_map>
+
+#include "platform/engine/ref.h"
+
+namespace norvo {
+
+class DamageManager;
+class World;
+
+struct TraceChoice {
+  bool position = false;
+  bool hp = false;
+};
+
+class RunTrace {
+ public:
+  RunTrace(std::ostream& out, TraceChoice choice) : out_(out), choice_(choice) {}
+  void afterFrame(World& world);
+
+ private:
+  void tracePosition(World& world);
+  void traceHP(World& world);
+
+  std::ostream& out_;
+  TraceChoice choice_;
+  long long lastSecond_ = 0;
+  std::unordered_map<const DamageManager*, int> lastHP_;
+};
+
+}  // namespace norvo
