@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cmath>
 #include <nlohmann/json.hpp>
-#include <optional>
 
 #include "platform/matchmaking/match_store.h"
 #include "platform/matchmaking/rate_limit.h"
@@ -140,9 +139,9 @@ struct MatchmakingServer::Impl {
       if (req.method == "POST") return Create(req, res);
       if (req.method == "GET") return List(req, res);
     } else if (SplitMatchPath(req.path, digits, tail)) {
-      uint64_t parsed = 0;
-      // An id past 2^64 names no match, like any other unknown id.
-      const std::optional<uint64_t> id = ParseId(digits, parsed) ? std::optional(parsed) : std::nullopt;
+      // 0 is no match's id; an id past 2^64 becomes it, and so names no match either.
+      uint64_t id = 0;
+      if (!ParseId(digits, id)) id = 0;
       if (tail == "/join" && req.method == "POST") return Join(req, id, std::string(digits), res);
       if (tail == "/heartbeat" && req.method == "POST") return Heartbeat(req, id, res);
       if (tail.empty() && req.method == "DELETE") return Destroy(req, id, res);
@@ -195,7 +194,7 @@ struct MatchmakingServer::Impl {
 
   // Every failed join costs the asking address one guess, a wrong password also costs the match
   // one; both are checked before the slow password check runs.
-  void Join(const HttpRequest& req, std::optional<uint64_t> id, const std::string& matchKey, HttpResponse& res) {
+  void Join(const HttpRequest& req, uint64_t id, const std::string& matchKey, HttpResponse& res) {
     json body;
     if (!ParseBody(req, res, body)) return;
     std::string password;
@@ -210,14 +209,14 @@ struct MatchmakingServer::Impl {
     JoinInfo join;
     MatchOutcome outcome = MatchOutcome::NotFound;
     if (password.size() > matchlimits::kPasswordBytes) outcome = MatchOutcome::Forbidden;
-    else if (id) outcome = store.Join(*id, password, join);
+    else outcome = store.Join(id, password, join);
     if (outcome == MatchOutcome::Ok) return Answer(res, 200, json{{"address", join.address}, {"port", join.port}});
     guessesByAddress.Spend(req.remoteAddress, now);
     if (outcome == MatchOutcome::Forbidden) guessesByMatch.Spend(matchKey, now);
     AnswerOutcome(res, outcome);
   }
 
-  void Heartbeat(const HttpRequest& req, std::optional<uint64_t> id, HttpResponse& res) {
+  void Heartbeat(const HttpRequest& req, uint64_t id, HttpResponse& res) {
     json body;
     if (!ParseBody(req, res, body)) return;
     std::string token;
@@ -226,12 +225,12 @@ struct MatchmakingServer::Impl {
     f.String("token", token, true);
     f.Int("current", current, 0, matchlimits::kMaxSize, true);
     if (!f.error().empty()) return Fail(res, 400, f.error());
-    AnswerOutcome(res, id ? store.Heartbeat(*id, token, current) : MatchOutcome::NotFound);
+    AnswerOutcome(res, store.Heartbeat(id, token, current));
   }
 
-  void Destroy(const HttpRequest& req, std::optional<uint64_t> id, HttpResponse& res) {
+  void Destroy(const HttpRequest& req, uint64_t id, HttpResponse& res) {
     const std::string* token = req.Header("x-host-token");
-    AnswerOutcome(res, id ? store.Destroy(*id, token ? *token : std::string()) : MatchOutcome::NotFound);
+    AnswerOutcome(res, store.Destroy(id, token ? *token : std::string()));
   }
 
   std::function<double()> clock;
