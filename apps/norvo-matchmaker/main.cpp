@@ -1,6 +1,4 @@
 // norvo-matchmaker: the online match-making service. Serves until SIGINT or SIGTERM.
-#include <sys/resource.h>
-
 #include <charconv>
 #include <csignal>
 #include <cstdio>
@@ -49,16 +47,6 @@ bool ParseInto(const Setting<T>& s, const char* text) {
   if (ec != std::errc() || stop != end || *text == '\0' || v < s.min || v > s.max) return false;
   *s.value = v;
   return true;
-}
-
-// Enough descriptors for every connection the settings allow, as far as the hard limit goes.
-void RaiseDescriptorLimit(size_t connections) {
-  rlimit lim{};
-  if (getrlimit(RLIMIT_NOFILE, &lim) != 0) return;
-  const rlim_t wanted = static_cast<rlim_t>(connections) + 64;
-  if (lim.rlim_cur >= wanted) return;
-  lim.rlim_cur = lim.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, lim.rlim_max);
-  setrlimit(RLIMIT_NOFILE, &lim);
 }
 
 }  // namespace
@@ -117,7 +105,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "norvo-matchmaker: --listen wants ADDR:PORT, got \"%s\"\n", listen.c_str());
     return 2;
   }
-  RaiseDescriptorLimit(http.maxConnections);
 
   // Block the stop signals before the server's threads start, so only sigwait() below sees them.
   sigset_t stopSignals;

@@ -1,5 +1,7 @@
 #include "platform/matchmaking/http_server.h"
 
+#include <sys/resource.h>
+
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -80,6 +82,17 @@ bool ParseQuery(std::string_view query, std::vector<std::pair<std::string, std::
     out.emplace_back(std::move(key), std::move(value));
   }
   return true;
+}
+
+// Enough descriptors for every connection the limits allow, as far as the hard limit goes; the
+// usual soft limit of 1024 would refuse connections long before the limits do.
+void RaiseDescriptorLimit(size_t connections) {
+  rlimit lim{};
+  if (getrlimit(RLIMIT_NOFILE, &lim) != 0) return;
+  const rlim_t wanted = static_cast<rlim_t>(connections) + 64;
+  if (lim.rlim_cur >= wanted) return;
+  lim.rlim_cur = lim.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, lim.rlim_max);
+  setrlimit(RLIMIT_NOFILE, &lim);
 }
 
 // The open connections, counted in total and per remote address.
@@ -313,6 +326,7 @@ HttpServer::~HttpServer() { Stop(); }
 
 bool HttpServer::Start(const std::string& address, uint16_t port) {
   if (impl_->io) return false;
+  RaiseDescriptorLimit(impl_->shared.limits.maxConnections);
   auto io = std::make_unique<asio::io_context>(impl_->shared.limits.ioThreads);
   error_code ec;
   tcp::resolver resolver(*io);
