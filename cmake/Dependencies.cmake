@@ -13,6 +13,8 @@ pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 # Debian builds cpp-httplib as a library; its pkg-config flags pick the ABI it was compiled with.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 find_package(OpenSSL REQUIRED)
+# Boost.Beast (over Asio) serves the match-making service's HTTP; header-only.
+find_package(Boost 1.74 REQUIRED)
 
 # Recast/Detour ships CMake configs on Debian; fall back to plain library names.
 find_package(recastnavigation QUIET)

@@ -56,27 +56,34 @@ std::string ValidateList(const ListMatchesRequest& req) {
   return "";
 }
 
-MatchStore::MatchStore(Clock clock, size_t maxMatches) : clock_(std::move(clock)), maxMatches_(maxMatches) {}
+MatchStore::MatchStore(Clock clock, size_t maxMatches, size_t maxPerOwner)
+    : clock_(std::move(clock)), maxMatches_(maxMatches), maxPerOwner_(maxPerOwner) {}
+
+void MatchStore::EraseLocked(std::map<uint64_t, Record>::iterator it) {
+  byId_.erase(it->second.info.id);
+  if (auto h = held_.find(it->second.owner); h != held_.end() && --h->second == 0) held_.erase(h);
+  matches_.erase(it);
+}
 
 void MatchStore::ExpireLocked() {
   const double now = clock_();
   for (auto it = matches_.begin(); it != matches_.end();) {
+    auto next = std::next(it);
     if (now - it->second.lastBeat >= matchlimits::kExpirySeconds) {
-      Log::Info("Match " + std::to_string(it->first) + " expired");
-      it = matches_.erase(it);
-    } else {
-      ++it;
+      Log::Info("Match " + std::to_string(it->second.info.id) + " expired");
+      EraseLocked(it);
     }
+    it = next;
   }
 }
 
 MatchStore::Record* MatchStore::FindLocked(uint64_t id) {
   ExpireLocked();
-  auto it = matches_.find(id);
-  return it == matches_.end() ? nullptr : &it->second;
+  auto seq = byId_.find(id);
+  return seq == byId_.end() ? nullptr : &matches_.at(seq->second);
 }
 
-MatchOutcome MatchStore::Create(const CreateMatchRequest& req, CreatedMatch& out) {
+MatchOutcome MatchStore::Create(const CreateMatchRequest& req, const std::string& owner, CreatedMatch& out) {
   // Hash outside the lock: it is the slow part and needs nothing shared.
   Record r;
   r.info.name = req.name;
@@ -87,15 +94,22 @@ MatchOutcome MatchStore::Create(const CreateMatchRequest& req, CreatedMatch& out
   const std::string token = secrets::NewToken();
   r.tokenHash = secrets::Sha256(token);
   r.join = {req.address, req.port};
+  r.owner = owner;
 
   std::lock_guard lock(mutex_);
   ExpireLocked();
   if (matches_.size() >= maxMatches_) return MatchOutcome::Full;
+  if (auto h = held_.find(owner); h != held_.end() && h->second >= maxPerOwner_) return MatchOutcome::OwnerFull;
   r.lastBeat = clock_();
-  r.info.id = nextId_++;
+  do {
+    r.info.id = secrets::NewMatchId();
+  } while (byId_.count(r.info.id) != 0);
   out = {r.info.id, token};
   Log::Info("Match " + std::to_string(r.info.id) + " created" + (r.info.isPrivate ? " (private)" : ""));
-  matches_.emplace(r.info.id, std::move(r));
+  const uint64_t sequence = nextSequence_++;
+  byId_.emplace(r.info.id, sequence);
+  ++held_[owner];
+  matches_.emplace(sequence, std::move(r));
   return MatchOutcome::Ok;
 }
 
@@ -104,7 +118,7 @@ std::vector<MatchInfo> MatchStore::List(const ListMatchesRequest& req) {
   ExpireLocked();
   std::vector<MatchInfo> out;
   size_t skip = static_cast<size_t>(req.page) * static_cast<size_t>(req.size);
-  for (const auto& [id, r] : matches_) {
+  for (const auto& [sequence, r] : matches_) {
     if (!r.advertised || (r.info.isPrivate && !req.includePrivate)) continue;
     if (!req.filter.empty() && !ContainsNoCase(r.info.name, req.filter)) continue;
     if (skip > 0) {
@@ -147,7 +161,7 @@ MatchOutcome MatchStore::Destroy(uint64_t id, std::string_view token) {
   Record* r = FindLocked(id);
   if (!r) return MatchOutcome::NotFound;
   if (!secrets::Equal(secrets::Sha256(token), r->tokenHash)) return MatchOutcome::Forbidden;
-  matches_.erase(id);
+  EraseLocked(matches_.find(byId_.at(id)));
   Log::Info("Match " + std::to_string(id) + " destroyed");
   return MatchOutcome::Ok;
 }

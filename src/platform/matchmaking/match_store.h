@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/matchmaking/matchmaking_types.h"
@@ -14,7 +15,7 @@
 
 namespace norvo {
 
-enum class MatchOutcome { Ok, NotFound, Forbidden, Invalid, Full };
+enum class MatchOutcome { Ok, NotFound, Forbidden, Invalid, Full, OwnerFull };
 
 // "" when the request may be stored, otherwise what is wrong with it (for the 400 answer).
 std::string ValidateCreate(const CreateMatchRequest& req);
@@ -24,10 +25,12 @@ class MatchStore {
  public:
   using Clock = std::function<double()>;  // seconds, never going back
 
-  explicit MatchStore(Clock clock, size_t maxMatches = 10000);
+  // `maxPerOwner`: live matches one owner (the address that created them) may hold.
+  MatchStore(Clock clock, size_t maxMatches = 10000, size_t maxPerOwner = 20);
 
-  // `req.address` must already be filled in. Full when the store holds maxMatches.
-  MatchOutcome Create(const CreateMatchRequest& req, CreatedMatch& out);
+  // `req.address` must already be filled in. Full when the store holds maxMatches, OwnerFull
+  // when `owner` already holds maxPerOwner. The id is random, so ids cannot be walked.
+  MatchOutcome Create(const CreateMatchRequest& req, const std::string& owner, CreatedMatch& out);
   // Advertised matches in creation order, one page of them.
   std::vector<MatchInfo> List(const ListMatchesRequest& req);
   // Forbidden for a wrong password (a public match takes any).
@@ -43,17 +46,22 @@ class MatchStore {
     secrets::PasswordHash password;
     secrets::Digest tokenHash{};
     JoinInfo join;
+    std::string owner;
     double lastBeat = 0;
   };
   // The live record of `id` after dropping expired ones, or null. Caller holds mutex_.
   Record* FindLocked(uint64_t id);
   void ExpireLocked();
+  void EraseLocked(std::map<uint64_t, Record>::iterator it);
 
   Clock clock_;
   size_t maxMatches_;
+  size_t maxPerOwner_;
   std::mutex mutex_;
-  uint64_t nextId_ = 1;
-  std::map<uint64_t, Record> matches_;  // ordered by id, which is creation order
+  uint64_t nextSequence_ = 1;
+  std::map<uint64_t, Record> matches_;            // by creation sequence, the order of the list
+  std::unordered_map<uint64_t, uint64_t> byId_;   // match id -> its creation sequence
+  std::unordered_map<std::string, size_t> held_;  // owner -> live matches
 };
 
 }  // namespace norvo

@@ -1,15 +1,13 @@
 #include "platform/matchmaking/matchmaking_server.h"
 
-#include <httplib.h>
-
-#include <atomic>
+#include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <nlohmann/json.hpp>
-#include <thread>
 
-#include "platform/log/log.h"
 #include "platform/matchmaking/match_store.h"
+#include "platform/matchmaking/rate_limit.h"
 
 namespace norvo {
 
@@ -17,13 +15,17 @@ namespace {
 
 using nlohmann::json;
 
-void Answer(httplib::Response& res, int status, const json& body) {
+void Answer(HttpResponse& res, int status, const json& body) {
   res.status = status;
-  res.set_content(body.dump(), "application/json");
+  res.body = body.dump();
 }
 
-void Fail(httplib::Response& res, int status, std::string_view error) {
-  Answer(res, status, json{{"error", error}});
+void Fail(HttpResponse& res, int status, std::string_view error) { res = ErrorResponse(status, error); }
+
+// 429 with the whole seconds after which the same request may succeed.
+void TooMany(HttpResponse& res, double waitSeconds, std::string_view what) {
+  Fail(res, 429, what);
+  res.headers.emplace_back("Retry-After", std::to_string(std::max<int64_t>(1, static_cast<int64_t>(std::ceil(waitSeconds)))));
 }
 
 // Reads typed fields from a JSON body; the first problem sticks and becomes the 400 answer.
@@ -70,7 +72,7 @@ class Fields {
 };
 
 // The JSON object of a request body, or a 400 already answered.
-bool ParseBody(const httplib::Request& req, httplib::Response& res, json& out) {
+bool ParseBody(const HttpRequest& req, HttpResponse& res, json& out) {
   out = json::parse(req.body, nullptr, false);
   if (out.is_discarded() || !out.is_object()) {
     Fail(res, 400, "body must be a JSON object");
@@ -79,26 +81,40 @@ bool ParseBody(const httplib::Request& req, httplib::Response& res, json& out) {
   return true;
 }
 
-bool ParseId(const std::string& text, uint64_t& id) {
+bool ParseId(std::string_view text, uint64_t& id) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
   return ec == std::errc() && end == text.data() + text.size();
 }
 
 // A query integer: absent keeps the default; present must be plain decimal.
-bool QueryInt(const httplib::Request& req, const char* key, int& out) {
-  if (!req.has_param(key)) return true;
-  const std::string v = req.get_param_value(key);
-  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
-  return ec == std::errc() && end == v.data() + v.size();
+bool QueryInt(const HttpRequest& req, const char* key, int& out) {
+  const std::string* v = req.Param(key);
+  if (!v) return true;
+  auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), out);
+  return ec == std::errc() && end == v->data() + v->size();
 }
 
-void AnswerOutcome(httplib::Response& res, MatchOutcome outcome) {
+// "/v1/matches/{id}{tail}" with an id of 1-20 digits (it may still overflow: ParseId says so).
+bool SplitMatchPath(std::string_view path, std::string_view& digits, std::string_view& tail) {
+  constexpr std::string_view kPrefix = "/v1/matches/";
+  if (path.substr(0, kPrefix.size()) != kPrefix) return false;
+  path.remove_prefix(kPrefix.size());
+  const size_t n = std::find_if(path.begin(), path.end(), [](char c) { return c < '0' || c > '9'; }) - path.begin();
+  if (n == 0 || n > 20) return false;
+  digits = path.substr(0, n);
+  tail = path.substr(n);
+  return true;
+}
+
+void AnswerOutcome(HttpResponse& res, MatchOutcome outcome) {
   switch (outcome) {
     case MatchOutcome::Ok: res.status = 204; return;
     case MatchOutcome::NotFound: return Fail(res, 404, "no such match");
     case MatchOutcome::Forbidden: return Fail(res, 403, "forbidden");
     case MatchOutcome::Invalid: return Fail(res, 400, "current must be 0-size");
     case MatchOutcome::Full: return Fail(res, 503, "too many matches");
+    // Holding is freed by destroying a match or letting one expire.
+    case MatchOutcome::OwnerFull: return TooMany(res, matchlimits::kExpirySeconds, "too many matches from this address");
   }
 }
 
@@ -110,111 +126,119 @@ double SteadySeconds() {
 
 struct MatchmakingServer::Impl {
   explicit Impl(MatchmakingServerOptions o)
-      : store(o.clock ? std::move(o.clock) : SteadySeconds, o.maxMatches) {
-    http.new_task_queue = [] { return new httplib::ThreadPool(4); };
-    http.set_payload_max_length(matchlimits::kBodyBytes);
-    // httplib's default is SO_REUSEPORT, which lets a second service bind the same port and
-    // silently take half the requests; SO_REUSEADDR alone only allows a quick restart.
-    http.set_socket_options([](socket_t sock) {
-      int yes = 1;
-      setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-    http.set_read_timeout(5);
-    http.set_write_timeout(5);
-    // Every error answer is JSON, also the ones httplib makes itself (unknown path, body too large).
-    http.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
-      if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-      Fail(res, res.status, res.status == 404 ? "no such resource" : res.status == 413 ? "body too large" : "bad request");
-      return httplib::Server::HandlerResponse::Handled;
-    }));
-    http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-      Log::Error("Match maker request failed inside the service");
-      Fail(res, 500, "internal error");
-    });
-    Routes();
+      : clock(o.clock ? std::move(o.clock) : SteadySeconds),
+        store(clock, o.maxMatches, o.abuse.matchesPerAddress),
+        guessesByAddress(o.abuse.guessesPerAddress),
+        guessesByMatch(o.abuse.guessesPerMatch),
+        createsByAddress(o.abuse.createsPerAddress),
+        http(o.http, [this](const HttpRequest& req, HttpResponse& res) { Route(req, res); }) {}
+
+  void Route(const HttpRequest& req, HttpResponse& res) {
+    std::string_view digits, tail;
+    if (req.path == "/v1/matches") {
+      if (req.method == "POST") return Create(req, res);
+      if (req.method == "GET") return List(req, res);
+    } else if (SplitMatchPath(req.path, digits, tail)) {
+      // 0 is no match's id; an id past 2^64 becomes it, and so names no match either.
+      uint64_t id = 0;
+      if (!ParseId(digits, id)) id = 0;
+      if (tail == "/join" && req.method == "POST") return Join(req, id, std::string(digits), res);
+      if (tail == "/heartbeat" && req.method == "POST") return Heartbeat(req, id, res);
+      if (tail.empty() && req.method == "DELETE") return Destroy(req, id, res);
+    }
+    Fail(res, 404, "no such resource");
   }
 
-  void Routes() {
-    http.Post("/v1/matches", [this](const httplib::Request& req, httplib::Response& res) {
-      json body;
-      if (!ParseBody(req, res, body)) return;
-      CreateMatchRequest m;
-      int port = 0;
-      Fields f(body);
-      f.String("name", m.name, true);
-      f.Int("size", m.size, 1, matchlimits::kMaxSize, true);
-      f.Bool("advertised", m.advertised, false);
-      f.String("password", m.password, false);
-      f.String("address", m.address, false);
-      f.Int("port", port, 1, 65535, true);
-      m.port = static_cast<uint16_t>(port);
-      if (m.address.empty()) m.address = req.remote_addr;  // the host asked from where players reach it
-      std::string error = f.error().empty() ? ValidateCreate(m) : f.error();
-      if (!error.empty()) return Fail(res, 400, error);
-      CreatedMatch created;
-      const MatchOutcome outcome = store.Create(m, created);
-      if (outcome != MatchOutcome::Ok) return AnswerOutcome(res, outcome);
-      Answer(res, 201, json{{"id", created.id}, {"token", created.token}});
-    });
-
-    http.Get("/v1/matches", [this](const httplib::Request& req, httplib::Response& res) {
-      ListMatchesRequest q;
-      int priv = 1;
-      if (!QueryInt(req, "page", q.page) || !QueryInt(req, "size", q.size) || !QueryInt(req, "private", priv) ||
-          (priv != 0 && priv != 1)) {
-        return Fail(res, 400, "page, size and private must be integers (private 0 or 1)");
-      }
-      q.includePrivate = priv == 1;
-      if (req.has_param("filter")) q.filter = req.get_param_value("filter");
-      if (std::string error = ValidateList(q); !error.empty()) return Fail(res, 400, error);
-      json list = json::array();
-      for (const MatchInfo& m : store.List(q)) {
-        list.push_back({{"id", m.id}, {"name", m.name}, {"current", m.current}, {"max", m.max},
-                        {"private", m.isPrivate}});
-      }
-      Answer(res, 200, json{{"matches", std::move(list)}});
-    });
-
-    http.Post(R"(/v1/matches/(\d{1,20})/join)", [this](const httplib::Request& req, httplib::Response& res) {
-      json body;
-      if (!ParseBody(req, res, body)) return;
-      std::string password;
-      Fields f(body);
-      f.String("password", password, false);
-      if (!f.error().empty()) return Fail(res, 400, f.error());
-      if (password.size() > matchlimits::kPasswordBytes) return AnswerOutcome(res, MatchOutcome::Forbidden);
-      uint64_t id;
-      JoinInfo join;
-      const MatchOutcome outcome = ParseId(req.matches[1], id) ? store.Join(id, password, join) : MatchOutcome::NotFound;
-      if (outcome != MatchOutcome::Ok) return AnswerOutcome(res, outcome);
-      Answer(res, 200, json{{"address", join.address}, {"port", join.port}});
-    });
-
-    http.Post(R"(/v1/matches/(\d{1,20})/heartbeat)", [this](const httplib::Request& req, httplib::Response& res) {
-      json body;
-      if (!ParseBody(req, res, body)) return;
-      std::string token;
-      int current = 0;
-      Fields f(body);
-      f.String("token", token, true);
-      f.Int("current", current, 0, matchlimits::kMaxSize, true);
-      if (!f.error().empty()) return Fail(res, 400, f.error());
-      uint64_t id;
-      AnswerOutcome(res, ParseId(req.matches[1], id) ? store.Heartbeat(id, token, current) : MatchOutcome::NotFound);
-    });
-
-    http.Delete(R"(/v1/matches/(\d{1,20}))", [this](const httplib::Request& req, httplib::Response& res) {
-      uint64_t id;
-      const std::string token = req.get_header_value("X-Host-Token");
-      AnswerOutcome(res, ParseId(req.matches[1], id) ? store.Destroy(id, token) : MatchOutcome::NotFound);
-    });
+  void Create(const HttpRequest& req, HttpResponse& res) {
+    json body;
+    if (!ParseBody(req, res, body)) return;
+    CreateMatchRequest m;
+    int port = 0;
+    Fields f(body);
+    f.String("name", m.name, true);
+    f.Int("size", m.size, 1, matchlimits::kMaxSize, true);
+    f.Bool("advertised", m.advertised, false);
+    f.String("password", m.password, false);
+    f.String("address", m.address, false);
+    f.Int("port", port, 1, 65535, true);
+    m.port = static_cast<uint16_t>(port);
+    if (m.address.empty()) m.address = req.remoteAddress;  // the host asked from where players reach it
+    std::string error = f.error().empty() ? ValidateCreate(m) : f.error();
+    if (!error.empty()) return Fail(res, 400, error);
+    if (double wait = createsByAddress.Take(req.remoteAddress, clock()); wait > 0) {
+      return TooMany(res, wait, "too many matches created from this address");
+    }
+    CreatedMatch created;
+    const MatchOutcome outcome = store.Create(m, req.remoteAddress, created);
+    if (outcome != MatchOutcome::Ok) return AnswerOutcome(res, outcome);
+    Answer(res, 201, json{{"id", created.id}, {"token", created.token}});
   }
 
+  void List(const HttpRequest& req, HttpResponse& res) {
+    ListMatchesRequest q;
+    int priv = 1;
+    if (!QueryInt(req, "page", q.page) || !QueryInt(req, "size", q.size) || !QueryInt(req, "private", priv) ||
+        (priv != 0 && priv != 1)) {
+      return Fail(res, 400, "page, size and private must be integers (private 0 or 1)");
+    }
+    q.includePrivate = priv == 1;
+    if (const std::string* filter = req.Param("filter")) q.filter = *filter;
+    if (std::string error = ValidateList(q); !error.empty()) return Fail(res, 400, error);
+    json list = json::array();
+    for (const MatchInfo& m : store.List(q)) {
+      list.push_back({{"id", m.id}, {"name", m.name}, {"current", m.current}, {"max", m.max},
+                      {"private", m.isPrivate}});
+    }
+    Answer(res, 200, json{{"matches", std::move(list)}});
+  }
+
+  // Every failed join costs the asking address one guess, a wrong password also costs the match
+  // one; both are checked before the slow password check runs.
+  void Join(const HttpRequest& req, uint64_t id, const std::string& matchKey, HttpResponse& res) {
+    json body;
+    if (!ParseBody(req, res, body)) return;
+    std::string password;
+    Fields f(body);
+    f.String("password", password, false);
+    if (!f.error().empty()) return Fail(res, 400, f.error());
+    const double now = clock();
+    if (double wait = std::max(guessesByAddress.Wait(req.remoteAddress, now), guessesByMatch.Wait(matchKey, now));
+        wait > 0) {
+      return TooMany(res, wait, "too many failed joins; wait before trying again");
+    }
+    JoinInfo join;
+    MatchOutcome outcome = MatchOutcome::NotFound;
+    if (password.size() > matchlimits::kPasswordBytes) outcome = MatchOutcome::Forbidden;
+    else outcome = store.Join(id, password, join);
+    if (outcome == MatchOutcome::Ok) return Answer(res, 200, json{{"address", join.address}, {"port", join.port}});
+    guessesByAddress.Spend(req.remoteAddress, now);
+    if (outcome == MatchOutcome::Forbidden) guessesByMatch.Spend(matchKey, now);
+    AnswerOutcome(res, outcome);
+  }
+
+  void Heartbeat(const HttpRequest& req, uint64_t id, HttpResponse& res) {
+    json body;
+    if (!ParseBody(req, res, body)) return;
+    std::string token;
+    int current = 0;
+    Fields f(body);
+    f.String("token", token, true);
+    f.Int("current", current, 0, matchlimits::kMaxSize, true);
+    if (!f.error().empty()) return Fail(res, 400, f.error());
+    AnswerOutcome(res, store.Heartbeat(id, token, current));
+  }
+
+  void Destroy(const HttpRequest& req, uint64_t id, HttpResponse& res) {
+    const std::string* token = req.Header("x-host-token");
+    AnswerOutcome(res, store.Destroy(id, token ? *token : std::string()));
+  }
+
+  std::function<double()> clock;
   MatchStore store;
-  httplib::Server http;
-  std::thread thread;
-  std::atomic<bool> serving{false};  // true until listen_after_bind() has returned
-  uint16_t port = 0;
+  RateLimit guessesByAddress;
+  RateLimit guessesByMatch;
+  RateLimit createsByAddress;
+  HttpServer http;  // last: its threads call into everything above
 };
 
 MatchmakingServer::MatchmakingServer(MatchmakingServerOptions options)
@@ -222,38 +246,10 @@ MatchmakingServer::MatchmakingServer(MatchmakingServerOptions options)
 
 MatchmakingServer::~MatchmakingServer() { Stop(); }
 
-bool MatchmakingServer::Start(const std::string& address, uint16_t port) {
-  if (impl_->thread.joinable()) return false;
-  int bound = port;
-  if (port == 0) {
-    bound = impl_->http.bind_to_any_port(address);
-  } else if (!impl_->http.bind_to_port(address, port)) {
-    bound = -1;
-  }
-  if (bound <= 0) {
-    Log::Error("Match maker cannot listen on " + address + ":" + std::to_string(port));
-    return false;
-  }
-  impl_->port = static_cast<uint16_t>(bound);
-  impl_->serving = true;
-  impl_->thread = std::thread([this] {
-    impl_->http.listen_after_bind();
-    impl_->serving = false;
-  });
-  return true;
-}
+bool MatchmakingServer::Start(const std::string& address, uint16_t port) { return impl_->http.Start(address, port); }
 
-void MatchmakingServer::Stop() {
-  if (!impl_->thread.joinable()) return;
-  // stop() does nothing until the accept loop runs, so a Stop() right after Start() repeats it.
-  while (impl_->serving) {
-    impl_->http.stop();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  impl_->thread.join();
-  impl_->port = 0;
-}
+void MatchmakingServer::Stop() { impl_->http.Stop(); }
 
-uint16_t MatchmakingServer::port() const { return impl_->port; }
+uint16_t MatchmakingServer::port() const { return impl_->http.port(); }
 
 }  // namespace norvo

@@ -41,6 +41,16 @@ bool CheckPassword(const PasswordHash& stored, std::string_view password) {
   return Equal(Derive(password, stored.salt), stored.hash);
 }
 
+uint64_t NewMatchId() {
+  constexpr uint64_t kMask = (uint64_t{1} << 53) - 1;
+  uint64_t id = 0;
+  while (id == 0) {
+    RandomBytes(reinterpret_cast<uint8_t*>(&id), sizeof id);
+    id &= kMask;
+  }
+  return id;
+}
+
 std::string NewToken() {
   uint8_t bytes[32];
   RandomBytes(bytes, sizeof bytes);

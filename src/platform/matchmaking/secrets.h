@@ -21,6 +21,9 @@ bool CheckPassword(const PasswordHash& stored, std::string_view password);
 
 // 32 random bytes from the system's secure source, as 64 lowercase hex digits.
 std::string NewToken();
+// A random match id, 1 to 2^53-1: unguessable among the few thousand live ones, and still exact
+// in every JSON reader.
+uint64_t NewMatchId();
 Digest Sha256(std::string_view text);
 bool Equal(const Digest& a, const Digest& b);
 

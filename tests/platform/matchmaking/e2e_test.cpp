@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "wait.h"
 
@@ -18,18 +19,20 @@ namespace {
 
 using testing::PollUntil;
 
-// Runs the program with --listen 127.0.0.1:0 and reads the port it reports.
+// Runs the program with --listen 127.0.0.1:0 and `flags`, and reads the port it reports.
 class MatchmakerProcess {
  public:
-  MatchmakerProcess() {
+  explicit MatchmakerProcess(std::vector<std::string> flags = {}) {
     int out[2];
     if (pipe(out) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    const char* argv[] = {NORVO_MATCHMAKER_PATH, "--listen", "127.0.0.1:0", nullptr};
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
+    std::vector<const char*> argv = {NORVO_MATCHMAKER_PATH, "--listen", "127.0.0.1:0"};
+    for (const std::string& f : flags) argv.push_back(f.c_str());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char**>(argv.data()), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     stdout_ = out[0];
@@ -46,6 +49,10 @@ class MatchmakerProcess {
   // Asks it to stop and returns its exit status (-1 when it did not exit within ten seconds).
   int Terminate() {
     kill(pid_, SIGTERM);
+    return WaitForExit();
+  }
+  // Its exit status once it ends on its own (-1 when it has not within ten seconds).
+  int WaitForExit() {
     for (int i = 0; i < 1000; ++i) {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -104,6 +111,31 @@ TEST(MatchmakerProgram, ServesTheClientAndStopsOnSigterm) {
   EXPECT_TRUE(destroyed->success) << destroyed->error;
 
   EXPECT_EQ(program.Terminate(), 0);
+}
+
+TEST(MatchmakerProgram, LimitsComeFromItsFlags) {
+  MatchmakerProcess program({"--creates-per-address", "1", "--request-timeout", "2.5"});
+  ASSERT_NE(program.port(), 0) << "the program did not report its port";
+  MatchmakingClient client({"127.0.0.1:" + std::to_string(program.port()), 2.0, 5.0});
+  std::vector<MatchmakingAnswer<CreatedMatch>> answers;
+  for (int i = 0; i < 2; ++i) client.CreateMatch({"m", 2, true, "", "", 7777}, [&](const auto& a) { answers.push_back(a); });
+  ASSERT_TRUE(PollUntil(client, [&] { return answers.size() == 2; }));
+  const int statuses[] = {answers[0].status, answers[1].status};
+  EXPECT_TRUE((statuses[0] == 201 && statuses[1] == 429) || (statuses[0] == 429 && statuses[1] == 201));
+  EXPECT_EQ(program.Terminate(), 0);
+}
+
+TEST(MatchmakerProgram, RefusesBadFlags) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--request-timeout", "soon"}, {"--workers", "0"}, {"--max-body-bytes", "-1"},
+      {"--guesses-per-match", "5x"}, {"--idle-timeout"},  {"--no-such-flag", "1"},
+  };
+  for (const auto& flags : cases) {
+    SCOPED_TRACE(flags[0]);
+    MatchmakerProcess program(flags);
+    EXPECT_EQ(program.port(), 0);
+    EXPECT_EQ(program.WaitForExit(), 2);
+  }
 }
 
 }  // namespace

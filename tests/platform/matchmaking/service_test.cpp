@@ -2,16 +2,23 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
+#include <sstream>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "platform/matchmaking/matchmaking_server.h"
 #include "platform/matchmaking/secrets.h"
+#include "raw_http.h"
 
 namespace norvo {
 namespace {
 
 using nlohmann::json;
+using testing::Ask;
+using testing::RawConnection;
+using testing::RawReply;
 
 struct Reply {
   int status = 0;
@@ -21,8 +28,13 @@ struct Reply {
 
 class MatchmakingService : public ::testing::Test {
  protected:
-  void SetUp() override {
-    server = std::make_unique<MatchmakingServer>(MatchmakingServerOptions{[this] { return now.load(); }});
+  void SetUp() override { StartWith({}); }
+
+  // (Re)starts the service with `options` on the test's clock.
+  void StartWith(MatchmakingServerOptions options) {
+    options.clock = [this] { return now.load(); };
+    server.reset();
+    server = std::make_unique<MatchmakingServer>(std::move(options));
     ASSERT_TRUE(server->Start("127.0.0.1", 0));
     http = std::make_unique<httplib::Client>("127.0.0.1", server->port());
     http->set_connection_timeout(2);
@@ -215,6 +227,161 @@ TEST_F(MatchmakingService, MalformedRequestsGetAJsonError) {
   Reply unknown = Get("/v1/rooms");
   EXPECT_EQ(unknown.status, 404);
   EXPECT_TRUE(unknown.body["error"].is_string());
+}
+
+TEST_F(MatchmakingService, BodiesPastTheLimitAreRefusedHoweverTheyAreFramed) {
+  const std::string create = R"({"name":"chunked","size":2,"port":7000})";
+  std::string tenKilobytes;
+  for (int i = 0; i < 10; ++i) tenKilobytes += "400\r\n" + std::string(1024, ' ') + "\r\n";
+  struct Case {
+    const char* name;
+    std::string headers;  // after the request line
+    std::string body;
+    int status;
+  };
+  const std::string chunked = "Transfer-Encoding: chunked\r\n";
+  const Case cases[] = {
+      // Only the head is sent: a 413 that arrives proves the body was not waited for.
+      {"declared length past the limit", "Content-Length: 5000\r\n", "", 413},
+      {"chunked body of 10 KB", chunked, tenKilobytes + "0\r\n\r\n", 413},
+      {"chunk announcing 256 MiB", chunked, "10000000\r\n" + std::string(1024, ' '), 413},
+      {"chunked body within the limit", chunked,
+       "5\r\n" + create.substr(0, 5) + "\r\n" + (std::stringstream() << std::hex << create.size() - 5).str() +
+           "\r\n" + create.substr(5) + "\r\n0\r\n\r\n",
+       201},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawConnection conn(server->port());
+    ASSERT_TRUE(conn.Send("POST /v1/matches HTTP/1.1\r\nHost: t\r\n" + c.headers + "\r\n" + c.body));
+    RawReply r = conn.Read();
+    EXPECT_EQ(r.status, c.status) << r.head << r.body;
+    EXPECT_TRUE(json::parse(r.body, nullptr, false).is_object()) << r.body;
+  }
+  EXPECT_EQ(ListedNames(""), std::vector<std::string>{"chunked"});
+}
+
+TEST_F(MatchmakingService, KeepAliveAnswersPipelinedRequestsInOrder) {
+  Create("one");
+  RawConnection conn(server->port());
+  ASSERT_TRUE(conn.Send(testing::RequestText("GET", "/v1/matches") + testing::RequestText("GET", "/v1/nothing") +
+                        testing::RequestText("GET", "/v1/matches?size=1")));
+  EXPECT_EQ(conn.Read().status, 200);
+  EXPECT_EQ(conn.Read().status, 404);
+  RawReply last = conn.Read();
+  EXPECT_EQ(last.status, 200);
+  EXPECT_EQ(json::parse(last.body)["matches"][0]["name"], "one");
+}
+
+TEST_F(MatchmakingService, SlowAndIdleConnectionsAreCutWhileOthersAreServed) {
+  MatchmakingServerOptions o;
+  o.http.requestSeconds = 0.4;
+  o.http.idleSeconds = 0.4;
+  o.http.ioThreads = 1;
+  o.http.workerThreads = 1;
+  StartWith(o);
+  std::vector<std::unique_ptr<RawConnection>> idle, slow;
+  for (int i = 0; i < 30; ++i) idle.push_back(std::make_unique<RawConnection>(server->port(), "127.0.0.2"));
+  for (int i = 0; i < 8; ++i) slow.push_back(std::make_unique<RawConnection>(server->port(), "127.0.0.3"));
+  const std::string head = testing::RequestText("GET", "/v1/matches");
+  // Each slow client sends a byte of its head every 50 ms: never quiet, never done.
+  bool served = true;
+  for (size_t byte = 0; byte < 16; ++byte) {
+    for (auto& c : slow) c->Send(head.substr(byte, 1));
+    served = served && Get("/v1/matches").status == 200;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(served);
+  for (auto& c : slow) EXPECT_TRUE(c->ClosedWithin(1.0));
+  for (auto& c : idle) EXPECT_TRUE(c->ClosedWithin(1.0));
+}
+
+TEST_F(MatchmakingService, ConnectionsFromOneAddressAreCapped) {
+  MatchmakingServerOptions o;
+  o.http.connectionsPerAddress = 3;
+  StartWith(o);
+  std::vector<std::unique_ptr<RawConnection>> held;
+  for (int i = 0; i < 3; ++i) held.push_back(std::make_unique<RawConnection>(server->port(), "127.0.0.2"));
+  EXPECT_EQ(Ask(server->port(), "127.0.0.2", "GET", "/v1/matches").status, 0);  // the fourth is closed
+  EXPECT_EQ(Ask(server->port(), "127.0.0.1", "GET", "/v1/matches").status, 200);
+  ASSERT_TRUE(held[0]->Send(testing::RequestText("GET", "/v1/matches")));
+  EXPECT_EQ(held[0]->Read().status, 200);  // the admitted ones are served
+  held.pop_back();
+  EXPECT_TRUE(testing::PollUntilTrue([&] { return Ask(server->port(), "127.0.0.2", "GET", "/v1/matches").status == 200; }));
+}
+
+TEST_F(MatchmakingService, FailedJoinsAreLimitedPerAddressAndPerMatch) {
+  MatchmakingServerOptions o;
+  o.abuse.guessesPerAddress = 3;
+  o.abuse.guessesPerMatch = 5;
+  StartWith(o);
+  auto [id, token] = Create("vault", "right");
+  const std::string join = Path(id, "/join");
+  auto guess = [&](const char* from, const char* password) {
+    return Ask(server->port(), from, "POST", join, json{{"password", password}}.dump());
+  };
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(guess("127.0.0.2", "wrong").status, 403);
+  RawReply blocked = guess("127.0.0.2", "right");  // even the right password waits now
+  EXPECT_EQ(blocked.status, 429);
+  EXPECT_EQ(blocked.Header("Retry-After"), "20");  // 3 a minute: one back every 20 s
+  EXPECT_TRUE(json::parse(blocked.body)["error"].is_string());
+
+  // Other addresses share the match's budget of 5.
+  EXPECT_EQ(guess("127.0.0.3", "wrong").status, 403);
+  EXPECT_EQ(guess("127.0.0.4", "wrong").status, 403);
+  EXPECT_EQ(guess("127.0.0.5", "right").status, 429);
+  EXPECT_EQ(guess("127.0.0.1", "right").status, 429);
+
+  // Walking ids costs guesses too.
+  for (uint64_t other : {id + 1, id + 2, id + 3}) {
+    EXPECT_EQ(Ask(server->port(), "127.0.0.6", "POST", Path(other, "/join"), "{}").status, 404);
+  }
+  EXPECT_EQ(Ask(server->port(), "127.0.0.6", "POST", Path(id + 4, "/join"), "{}").status, 429);
+
+  now = now + 20;
+  EXPECT_EQ(guess("127.0.0.2", "right").status, 200);
+  EXPECT_EQ(guess("127.0.0.2", "right").status, 200);  // a right password costs nothing
+}
+
+TEST_F(MatchmakingService, CreatesAndHeldMatchesAreLimitedPerAddress) {
+  MatchmakingServerOptions o;
+  o.abuse.createsPerAddress = 4;
+  o.abuse.matchesPerAddress = 2;
+  StartWith(o);
+  auto create = [&](const char* from) {
+    return Ask(server->port(), from, "POST", "/v1/matches", R"({"name":"m","size":2,"port":7000})");
+  };
+  RawReply first = create("127.0.0.2");
+  ASSERT_EQ(first.status, 201);
+  EXPECT_EQ(create("127.0.0.2").status, 201);
+  RawReply held = create("127.0.0.2");
+  EXPECT_EQ(held.status, 429);
+  EXPECT_EQ(held.Header("Retry-After"), "30");
+  EXPECT_EQ(create("127.0.0.3").status, 201);  // others are not held back
+
+  const json created = json::parse(first.body);
+  EXPECT_EQ(Ask(server->port(), "127.0.0.2", "DELETE", Path(created["id"]), "",
+                "X-Host-Token: " + created["token"].get<std::string>() + "\r\n")
+                .status,
+            204);
+  EXPECT_EQ(create("127.0.0.2").status, 201);
+  RawReply tooFast = create("127.0.0.2");  // the fifth create within the minute
+  EXPECT_EQ(tooFast.status, 429);
+  EXPECT_EQ(tooFast.Header("Retry-After"), "15");
+  EXPECT_EQ(ListedNames("").size(), 3u);
+}
+
+TEST_F(MatchmakingService, MatchIdsAreRandomAndListedInCreationOrder) {
+  std::vector<uint64_t> ids;
+  for (const char* name : {"a", "b", "c", "d", "e"}) ids.push_back(Create(name).first);
+  std::vector<uint64_t> sorted = ids;
+  std::sort(sorted.begin(), sorted.end());
+  for (size_t i = 1; i < sorted.size(); ++i) EXPECT_GT(sorted[i] - sorted[i - 1], 1000u) << "ids close together";
+  for (uint64_t id : ids) {
+    EXPECT_LT(id, uint64_t{1} << 53);  // exact in every JSON reader
+    EXPECT_EQ(Post(Path(id + 1, "/join"), "{}").status, 404);
+  }
+  EXPECT_EQ(ListedNames(""), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
 }
 
 TEST_F(MatchmakingService, StopsAndRestartsOnTheSamePort) {

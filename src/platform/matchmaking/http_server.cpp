@@ -1,0 +1,376 @@
+#include "platform/matchmaking/http_server.h"
+
+#include <sys/resource.h>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+
+#include "platform/log/log.h"
+
+namespace norvo {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+using error_code = boost::system::error_code;
+
+namespace {
+
+// What a refused or broken request may still send after our answer is read and dropped for at
+// most this long, so closing does not reset the connection before the client has read the answer.
+constexpr double kDrainSeconds = 1;
+constexpr size_t kDrainBytes = 64 * 1024;
+
+std::chrono::steady_clock::duration Seconds(double s) {
+  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(s));
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// %XX escapes and '+' as a space; false for a broken escape.
+bool DecodeUrl(std::string_view text, std::string& out) {
+  out.clear();
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '+') {
+      out += ' ';
+    } else if (text[i] != '%') {
+      out += text[i];
+    } else {
+      if (i + 2 >= text.size()) return false;
+      const int hi = HexValue(text[i + 1]);
+      const int lo = HexValue(text[i + 2]);
+      if (hi < 0 || lo < 0) return false;
+      out += static_cast<char>(hi * 16 + lo);
+      i += 2;
+    }
+  }
+  return true;
+}
+
+// A request that broke HTTP's rules, as opposed to a connection that ended or timed out.
+bool IsMalformed(error_code ec) {
+  if (ec.category() != make_error_code(http::error::bad_method).category()) return false;
+  return ec != http::error::end_of_stream && ec != http::error::partial_message && ec != http::error::short_read;
+}
+
+bool ParseQuery(std::string_view query, std::vector<std::pair<std::string, std::string>>& out) {
+  while (!query.empty()) {
+    const size_t amp = query.find('&');
+    const std::string_view part = query.substr(0, amp);
+    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+    if (part.empty()) continue;
+    const size_t eq = part.find('=');
+    std::string key, value;
+    if (!DecodeUrl(part.substr(0, eq), key)) return false;
+    if (eq != std::string_view::npos && !DecodeUrl(part.substr(eq + 1), value)) return false;
+    out.emplace_back(std::move(key), std::move(value));
+  }
+  return true;
+}
+
+// Enough descriptors for every connection the limits allow, as far as the hard limit goes; the
+// usual soft limit of 1024 would refuse connections long before the limits do.
+void RaiseDescriptorLimit(size_t connections) {
+  rlimit lim{};
+  if (getrlimit(RLIMIT_NOFILE, &lim) != 0) return;
+  const rlim_t wanted = static_cast<rlim_t>(connections) + 64;
+  if (lim.rlim_cur >= wanted) return;
+  lim.rlim_cur = lim.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, lim.rlim_max);
+  setrlimit(RLIMIT_NOFILE, &lim);
+}
+
+// The open connections, counted in total and per remote address.
+class ConnectionCount {
+ public:
+  explicit ConnectionCount(const HttpLimits& limits) : limits_(limits) {}
+  // False when the address or the server is at its limit.
+  bool Admit(const std::string& address) {
+    std::lock_guard lock(mutex_);
+    size_t& mine = perAddress_[address];
+    if (total_ >= limits_.maxConnections || mine >= limits_.connectionsPerAddress) {
+      if (mine == 0) perAddress_.erase(address);
+      return false;
+    }
+    ++mine;
+    ++total_;
+    return true;
+  }
+  void Release(const std::string& address) {
+    std::lock_guard lock(mutex_);
+    --total_;
+    if (auto it = perAddress_.find(address); it != perAddress_.end() && --it->second == 0) perAddress_.erase(it);
+  }
+
+ private:
+  const HttpLimits& limits_;
+  std::mutex mutex_;
+  size_t total_ = 0;
+  std::unordered_map<std::string, size_t> perAddress_;
+};
+
+// What every connection shares: the limits, the handler, the worker pool and the count.
+struct Shared {
+  HttpLimits limits;
+  HttpServer::Handler handler;
+  ConnectionCount count{limits};
+  std::unique_ptr<asio::thread_pool> workers;
+};
+
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  Connection(tcp::socket socket, std::string address, Shared& shared)
+      : stream_(std::move(socket)),
+        buffer_(shared.limits.headerBytes + shared.limits.bodyBytes + 1024),
+        address_(std::move(address)),
+        shared_(shared) {}
+  ~Connection() { shared_.count.Release(address_); }
+
+  void Start() { WaitForRequest(); }
+
+ private:
+  // A keep-alive connection may stay quiet for the idle time; its request's deadline starts with
+  // the request's first byte.
+  void WaitForRequest() {
+    if (buffer_.size() > 0) return ReadRequest();  // the next request came along with the last one
+    stream_.expires_after(Seconds(shared_.limits.idleSeconds));
+    stream_.async_read_some(buffer_.prepare(std::min<size_t>(1024, buffer_.max_size())),
+                            [self = shared_from_this()](error_code ec, size_t n) {
+                              if (ec) return self->Close();
+                              self->buffer_.commit(n);
+                              self->ReadRequest();
+                            });
+  }
+
+  void ReadRequest() {
+    parser_.emplace();
+    parser_->header_limit(static_cast<uint32_t>(shared_.limits.headerBytes));
+    parser_->body_limit(shared_.limits.bodyBytes);
+    stream_.expires_after(Seconds(shared_.limits.requestSeconds));
+    http::async_read(stream_, buffer_, *parser_,
+                     [self = shared_from_this()](error_code ec, size_t) { self->OnRequest(ec); });
+  }
+
+  void OnRequest(error_code ec) {
+    if (ec == http::error::body_limit || (ec == http::error::buffer_overflow && parser_->is_header_done())) {
+      return Refuse(ErrorResponse(413, "body too large"));
+    }
+    if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {
+      return Refuse(ErrorResponse(431, "headers too large"));
+    }
+    if (IsMalformed(ec)) {
+      return Refuse(ErrorResponse(400, "malformed request"));
+    }
+    if (ec) return Close();  // gone, or too slow
+
+    http::request<http::string_body> message = parser_->release();
+    HttpRequest request;
+    if (!Translate(message, request)) return Refuse(ErrorResponse(400, "malformed query"));
+    const bool keepAlive = message.keep_alive();
+    const unsigned version = message.version();
+    asio::post(*shared_.workers, [self = shared_from_this(), request = std::move(request), keepAlive, version] {
+      HttpResponse response;
+      try {
+        self->shared_.handler(request, response);
+      } catch (const std::exception&) {
+        Log::Error("Match maker request failed inside the service");
+        response = ErrorResponse(500, "internal error");
+      }
+      asio::post(self->stream_.get_executor(), [self, response = std::move(response), keepAlive, version] {
+        self->Write(response, keepAlive, version);
+      });
+    });
+  }
+
+  bool Translate(const http::request<http::string_body>& message, HttpRequest& out) {
+    out.method = std::string(message.method_string());
+    const std::string_view target(message.target().data(), message.target().size());
+    const size_t q = target.find('?');
+    out.path = std::string(target.substr(0, q));
+    if (q != std::string_view::npos && !ParseQuery(target.substr(q + 1), out.query)) return false;
+    for (const auto& field : message) {
+      std::string name(field.name_string());
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      out.headers.emplace_back(std::move(name), std::string(field.value()));
+    }
+    out.body = message.body();
+    out.remoteAddress = address_;
+    return true;
+  }
+
+  void Write(const HttpResponse& r, bool keepAlive, unsigned version) {
+    response_ = {};
+    response_.version(version);
+    response_.result(static_cast<unsigned>(r.status));
+    for (const auto& [name, value] : r.headers) response_.set(name, value);
+    if (!r.body.empty()) response_.set(http::field::content_type, "application/json");
+    response_.body() = r.body;
+    response_.keep_alive(keepAlive);
+    response_.prepare_payload();
+    stream_.expires_after(Seconds(shared_.limits.requestSeconds));
+    // One write for header and body: with TCP_NODELAY the answer leaves at once.
+    http::async_write(stream_, response_, [self = shared_from_this(), keepAlive](error_code ec, size_t) {
+      if (ec) return self->Close();
+      if (keepAlive) return self->WaitForRequest();
+      self->Drain();
+    });
+  }
+
+  // Answers a request that cannot be read on and ends the connection.
+  void Refuse(const HttpResponse& r) { Write(r, false, parser_->is_header_done() ? parser_->get().version() : 11); }
+
+  // Half-closes, then reads and drops what the client still sends, bounded in time and bytes.
+  void Drain() {
+    error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    stream_.expires_after(Seconds(kDrainSeconds));
+    DrainSome();
+  }
+  void DrainSome() {
+    if (drained_ >= kDrainBytes) return Close();
+    stream_.async_read_some(asio::buffer(scratch_), [self = shared_from_this()](error_code ec, size_t n) {
+      if (ec) return self->Close();
+      self->drained_ += n;
+      self->DrainSome();
+    });
+  }
+
+  void Close() {
+    error_code ignored;
+    stream_.socket().close(ignored);
+  }
+
+  beast::tcp_stream stream_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  http::response<http::string_body> response_;
+  std::array<char, 4096> scratch_{};
+  size_t drained_ = 0;
+  std::string address_;
+  Shared& shared_;
+};
+
+}  // namespace
+
+const std::string* HttpRequest::Param(std::string_view name) const {
+  for (const auto& [k, v] : query) {
+    if (k == name) return &v;
+  }
+  return nullptr;
+}
+
+const std::string* HttpRequest::Header(std::string_view lowerName) const {
+  for (const auto& [k, v] : headers) {
+    if (k == lowerName) return &v;
+  }
+  return nullptr;
+}
+
+HttpResponse ErrorResponse(int status, std::string_view text) {
+  return {status, nlohmann::json{{"error", text}}.dump(), {}};
+}
+
+struct HttpServer::Impl {
+  Shared shared;
+  // Only between Start() and Stop(); the acceptor goes before the context that owns its socket.
+  std::unique_ptr<asio::io_context> io;
+  std::unique_ptr<tcp::acceptor> acceptor;
+  std::unique_ptr<asio::steady_timer> retryTimer;
+  std::vector<std::thread> threads;
+  uint16_t port = 0;
+
+  void Accept() {
+    acceptor->async_accept(asio::make_strand(*io), [this](error_code ec, tcp::socket socket) {
+      if (ec == asio::error::operation_aborted) return;
+      if (ec) {
+        // Out of descriptors, most likely: wait a moment instead of spinning on the error.
+        retryTimer->expires_after(std::chrono::milliseconds(50));
+        retryTimer->async_wait([this](error_code e) {
+          if (!e) Accept();
+        });
+        return;
+      }
+      error_code peerError;
+      const tcp::endpoint peer = socket.remote_endpoint(peerError);
+      std::string address = peerError ? std::string() : peer.address().to_string();
+      if (!peerError && shared.count.Admit(address)) {
+        socket.set_option(tcp::no_delay(true), peerError);
+        std::make_shared<Connection>(std::move(socket), std::move(address), shared)->Start();
+      }
+      Accept();  // a refused socket closes as it goes out of scope
+    });
+  }
+};
+
+HttpServer::HttpServer(HttpLimits limits, Handler handler) : impl_(std::make_unique<Impl>()) {
+  impl_->shared.limits = limits;
+  impl_->shared.handler = std::move(handler);
+}
+
+HttpServer::~HttpServer() { Stop(); }
+
+bool HttpServer::Start(const std::string& address, uint16_t port) {
+  if (impl_->io) return false;
+  RaiseDescriptorLimit(impl_->shared.limits.maxConnections);
+  auto io = std::make_unique<asio::io_context>(impl_->shared.limits.ioThreads);
+  error_code ec;
+  tcp::resolver resolver(*io);
+  const auto endpoints = resolver.resolve(address, std::to_string(port), tcp::resolver::passive, ec);
+  auto acceptor = std::make_unique<tcp::acceptor>(*io);
+  if (!ec && !endpoints.empty()) {
+    const tcp::endpoint endpoint = endpoints.begin()->endpoint();
+    // SO_REUSEADDR alone allows a quick restart; SO_REUSEPORT is never set, so a second service
+    // cannot bind the same port and take half the requests.
+    acceptor->open(endpoint.protocol(), ec);
+    if (!ec) acceptor->set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) acceptor->bind(endpoint, ec);
+    if (!ec) acceptor->listen(asio::socket_base::max_listen_connections, ec);
+  }
+  if (ec || endpoints.empty()) {
+    Log::Error("Match maker cannot listen on " + address + ":" + std::to_string(port));
+    return false;
+  }
+  impl_->port = acceptor->local_endpoint().port();
+  impl_->shared.workers = std::make_unique<asio::thread_pool>(std::max(1, impl_->shared.limits.workerThreads));
+  impl_->retryTimer = std::make_unique<asio::steady_timer>(*io);
+  impl_->acceptor = std::move(acceptor);
+  impl_->io = std::move(io);
+  impl_->Accept();
+  for (int i = 0; i < std::max(1, impl_->shared.limits.ioThreads); ++i) {
+    impl_->threads.emplace_back([io = impl_->io.get()] { io->run(); });
+  }
+  return true;
+}
+
+void HttpServer::Stop() {
+  if (!impl_->io) return;
+  impl_->io->stop();
+  for (std::thread& t : impl_->threads) t.join();
+  impl_->threads.clear();
+  // Handlers still running finish; what they post back is dropped with the context.
+  impl_->shared.workers->join();
+  impl_->acceptor.reset();
+  impl_->retryTimer.reset();
+  impl_->io.reset();  // destroys the connections still waiting on it
+  impl_->shared.workers.reset();
+  impl_->port = 0;
+}
+
+uint16_t HttpServer::port() const { return impl_->port; }
+
+}  // namespace norvo
