@@ -52,10 +52,9 @@ class LinkRun {
     Peers::peer(*host).SetListener(&players);
   }
 
-  // The host listens; the clients connect to `clientPort` (the host's own port when 0).
-  bool start(uint16_t clientPort = 0) {
-    if (!Peers::peer(*host).StartHost(Address(0))) return false;
-    const uint16_t port = clientPort ? clientPort : Peers::peer(*host).port();
+  // The host listens, the clients connect to it.
+  bool start() { return Peers::peer(*host).StartHost(Address(0)) && startClients(Peers::peer(*host).port()); }
+  bool startClients(uint16_t port) {
     TransportSettings s = Address(port);
     s.connectTimeoutMs = 10000;
     return Peers::peer(*c1).StartClient(s) && Peers::peer(*c2).StartClient(s);
