@@ -257,4 +257,38 @@ std::string ComponentReference() {
   return page;
 }
 
+std::string StateLayoutReference() {
+  std::ostringstream out;
+  out << "# State layout of networked components\n\n"
+      << "<!-- Written by norvo-docs from the type registry; do not edit by hand. -->\n"
+      << "What each networked component of the `norvo` program puts in a state block ([protocol.md](protocol.md)):\n"
+      << "its synchronised variables in the order they travel, base classes first, with their dirty bits and\n"
+      << "encodings. A Spawn's block holds every variable in this order without a mask; a SyncVars block holds the\n"
+      << "packed dirty mask, then the variables whose bit is set, in this order. Regenerate with\n\n"
+      << "```sh\n" << kComponentReferenceCommand << "\n```\n\n"
+      << "(`tests/docs/components_doc_test.cpp` fails while it is out of date). A networked component without\n"
+      << "synchronised variables has an empty state and is not listed.\n\n";
+  const TypeInfo* behaviour = TypeRegistry::Instance().find<NetworkBehaviour>();
+  for (const TypeInfo* t : TypeRegistry::Instance().all()) {
+    if (!behaviour || !t->isA(*behaviour)) continue;
+    const NetClassTable& table = NetTable(*t);
+    if (table.vars.empty()) continue;
+    out << "## " << t->name() << "\n\n| # | variable | bit | encoding | declared by |\n|---|---|---|---|---|\n";
+    int order = 0;
+    for (const SyncVarInfo* v : table.vars) {
+      const TypeInfo* declaring = t;
+      for (const TypeInfo* b = t; b; b = b->base())
+        if (const NetTypeInfo* own = b->findExtension<NetTypeInfo>())
+          for (const SyncVarInfo& mine : own->vars)
+            if (&mine == v) declaring = b;
+      out << "| " << ++order << " | `" << v->name << "` | " << v->bit << " | " << v->encoding << " | "
+          << declaring->name() << " |\n";
+    }
+    out << "\n";
+  }
+  std::string page = out.str();
+  page.pop_back();
+  return page;
+}
+
 }  // namespace norvo

@@ -10,7 +10,11 @@ namespace norvo {
 // The whole page. Deterministic: types in name order, defaults written by the data writer.
 std::string ComponentReference();
 
-// The one command that rewrites docs/components.md, for messages that ask for it.
+// The state layout of every networked component (docs/state-layout.md): the order, dirty bit and
+// encoding of each synchronised variable, as the registry serialises them.
+std::string StateLayoutReference();
+
+// The one command that rewrites docs/components.md and docs/state-layout.md, for messages that ask for it.
 inline constexpr const char* kComponentReferenceCommand = "cmake --build --preset debug --target components-doc";
 
 }  // namespace norvo

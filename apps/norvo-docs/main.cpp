@@ -1,24 +1,31 @@
-// norvo-docs: writes the component reference (docs/components.md) of every type the game
-// registers; `cmake --build --preset debug --target components-doc` runs it on the repository's copy.
+// norvo-docs: writes the component reference (docs/components.md) or, with --state-layout, the
+// state layout of networked components (docs/state-layout.md) of every type the game registers;
+// `cmake --build --preset debug --target components-doc` runs it on the repository's copies.
 #include <fstream>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "component_reference.h"
 
 int main(int argc, char** argv) {
-  if (argc > 2 || (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h"))) {
-    std::cerr << "usage: norvo-docs [FILE]   writes the component reference to FILE (default: stdout)\n";
-    return argc == 2 ? 0 : 2;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const bool layout = !args.empty() && args.front() == "--state-layout";
+  if (layout) args.erase(args.begin());
+  if (args.size() > 1 || (args.size() == 1 && (args[0] == "--help" || args[0] == "-h"))) {
+    std::cerr << "usage: norvo-docs [--state-layout] [FILE]   writes the component reference (or the state\n"
+                 "       layout of networked components) to FILE (default: stdout)\n";
+    return args.size() == 1 ? 0 : 2;
   }
-  const std::string page = norvo::ComponentReference();
-  if (argc == 1) {
+  const std::string page = layout ? norvo::StateLayoutReference() : norvo::ComponentReference();
+  if (args.empty()) {
     std::cout << page;
     return 0;
   }
-  std::ofstream out(argv[1], std::ios::binary);
+  std::ofstream out(args[0], std::ios::binary);
   out << page;
   if (!out.flush()) {
-    std::cerr << "norvo-docs: cannot write " << argv[1] << "\n";
+    std::cerr << "norvo-docs: cannot write " << args[0] << "\n";
     return 1;
   }
   return 0;

@@ -1,5 +1,6 @@
-// docs/components.md is the registry's own account of the types data can name: it is
-// regenerated here from every type the game links and must equal the committed page.
+// docs/components.md is the registry's own account of the types data can name, and
+// docs/state-layout.md its account of what networked components put on the wire: both are
+// regenerated here from every type the game links and must equal the committed pages.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -18,20 +19,28 @@ std::vector<std::string> Lines(const std::string& text) {
   return out;
 }
 
-TEST(ComponentReference, TheCommittedPageIsTheRegistrysOwn) {
-  std::ifstream file(NORVO_COMPONENTS_DOC, std::ios::binary);
+// Fails with the first differing line unless the committed page equals the generated one.
+void ExpectCommitted(const char* path, const char* name, const std::string& generated) {
+  std::ifstream file(path, std::ios::binary);
   std::stringstream committed;
   committed << file.rdbuf();
-  const std::string generated = ComponentReference();
   if (committed.str() == generated) return;
 
   const std::vector<std::string> want = Lines(generated), have = Lines(committed.str());
   size_t line = 0;
   while (line < want.size() && line < have.size() && want[line] == have[line]) ++line;
-  FAIL() << "docs/components.md is out of date; run `" << kComponentReferenceCommand << "`\n"
-         << "first difference at line " << line + 1 << ":\n"
-         << "  committed: " << (line < have.size() ? have[line] : "(end of file)") << "\n"
-         << "  generated: " << (line < want.size() ? want[line] : "(end of file)");
+  ADD_FAILURE() << name << " is out of date; run `" << kComponentReferenceCommand << "`\n"
+                << "first difference at line " << line + 1 << ":\n"
+                << "  committed: " << (line < have.size() ? have[line] : "(end of file)") << "\n"
+                << "  generated: " << (line < want.size() ? want[line] : "(end of file)");
+}
+
+TEST(ComponentReference, TheCommittedPageIsTheRegistrysOwn) {
+  ExpectCommitted(NORVO_COMPONENTS_DOC, "docs/components.md", ComponentReference());
+}
+
+TEST(StateLayoutReference, TheCommittedPageIsTheRegistrysOwn) {
+  ExpectCommitted(NORVO_STATE_LAYOUT_DOC, "docs/state-layout.md", StateLayoutReference());
 }
 
 TEST(ComponentReference, ListsEveryRegisteredTypeWithItsFields) {

@@ -1,7 +1,10 @@
 #include "platform/net/enet_transport.h"
 
 #include <enet/enet.h>
+#include <enet/time.h>
 
+#include <algorithm>
+#include <chrono>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -36,6 +39,39 @@ ConnectionId IdOf(const ENetPeer* peer) {
   return static_cast<ConnectionId>(reinterpret_cast<uintptr_t>(peer->data));
 }
 void SetId(ENetPeer* peer, ConnectionId id) { peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id)); }
+
+using Clock = std::chrono::steady_clock;
+using namespace enet_tuning;
+
+// Both ends of a link to a connected peer use the game's timeouts.
+void UseGameTimeouts(ENetPeer* peer) { enet_peer_timeout(peer, 0, kPeerTimeoutMs, kPeerTimeoutMs); }
+
+// ENet doubles a reliable command's resend wait on every loss and keeps no upper bound; at heavy
+// loss one message then stalls the ordered channel for many seconds. Every wait is capped here
+// after each service call, the peer's next check moved up to the earliest capped one (ENet only
+// looks at the oldest message's time otherwise).
+void CapResendWaits(ENetHost* host) {
+  for (ENetPeer* peer = host->peers; peer < host->peers + host->peerCount; ++peer) {
+    if (peer->state == ENET_PEER_STATE_DISCONNECTED) continue;
+    for (ENetList* list : {&peer->outgoingCommands, &peer->sentReliableCommands})
+      for (ENetListIterator it = enet_list_begin(list); it != enet_list_end(list); it = enet_list_next(it)) {
+        auto* command = reinterpret_cast<ENetOutgoingCommand*>(it);
+        command->roundTripTimeout = std::min(command->roundTripTimeout, kMaxResendIntervalMs);
+      }
+    ENetList* sent = &peer->sentReliableCommands;
+    for (ENetListIterator it = enet_list_begin(sent); it != enet_list_end(sent); it = enet_list_next(it)) {
+      const auto* command = reinterpret_cast<const ENetOutgoingCommand*>(it);
+      const enet_uint32 due = command->sentTime + command->roundTripTimeout;
+      if (ENET_TIME_LESS(due, peer->nextTimeout)) peer->nextTimeout = due;
+    }
+  }
+}
+
+bool AnyPeerOpen(const ENetHost* host) {
+  for (const ENetPeer* peer = host->peers; peer < host->peers + host->peerCount; ++peer)
+    if (peer->state != ENET_PEER_STATE_DISCONNECTED) return true;
+  return false;
+}
 
 bool Resolve(const TransportSettings& settings, bool listening, ENetAddress& out) {
   out.port = settings.port;
@@ -84,6 +120,8 @@ class EnetTransport final : public Transport {
     if (!peer) return 0;
     // ENet retries a connect until its peer timeout; bound that by the setting.
     enet_peer_timeout(peer, 0, settings.connectTimeoutMs, settings.connectTimeoutMs);
+    peer->roundTripTime = kInitialRoundTripMs;
+    peer->roundTripTimeVariance = 0;
     const ConnectionId id = nextId_++;
     SetId(peer, id);
     peers_[id] = peer;
@@ -116,18 +154,11 @@ class EnetTransport final : public Transport {
   }
 
   bool Poll(TransportEvent& out) override {
-    while (local_.empty() && host_) {
-      ENetEvent ev;
-      const int got = enet_host_service(host_, &ev, 0);
-      TakeWireCounters();
-      if (got < 0) {
-        Log::Error("ENet service failed");
-        break;
-      }
-      if (got == 0) break;
-      Translate(ev);
+    if (local_.empty() && host_) Service();
+    if (local_.empty()) {
+      roundStarted_ = false;  // the caller has seen everything: the next Poll() begins a new frame
+      return false;
     }
-    if (local_.empty()) return false;
     out = std::move(local_.front());
     local_.pop_front();
     return true;
@@ -141,13 +172,25 @@ class EnetTransport final : public Transport {
 
   void Shutdown() override {
     if (!host_) return;
-    for (auto& [id, peer] : peers_) enet_peer_disconnect_now(peer, 0);
+    // Whatever is still unacknowledged goes out first, then the disconnect; a host destroyed at
+    // once would lose both on any lossy link.
+    for (auto& [id, peer] : peers_) enet_peer_disconnect_later(peer, 0);
+    peers_.clear();
+    local_.clear();
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(stopFlushMs_);
+    while (AnyPeerOpen(host_) && Clock::now() < deadline) {
+      ENetEvent ev;
+      const int got = enet_host_service(host_, &ev, 5);
+      CapResendWaits(host_);
+      if (got > 0 && ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+    }
+    for (ENetPeer* peer = host_->peers; peer < host_->peers + host_->peerCount; ++peer)
+      if (peer->state != ENET_PEER_STATE_DISCONNECTED) enet_peer_disconnect_now(peer, 0);
     enet_host_flush(host_);
     TakeWireCounters();
     enet_host_destroy(host_);
     host_ = nullptr;
-    peers_.clear();
-    local_.clear();
+    roundStarted_ = false;
     port_ = 0;
   }
 
@@ -159,7 +202,46 @@ class EnetTransport final : public Transport {
     const size_t peers = settings.maxConnections > 0 ? static_cast<size_t>(settings.maxConnections) : 1;
     host_ = enet_host_create(address, peers, kChannelCount, 0, 0);
     maxMessageBytes_ = settings.maxMessageBytes;
-    return host_ != nullptr;
+    stopFlushMs_ = settings.stopFlushMs;
+    if (!host_) return false;
+    // A message above the limit is refused at its first fragment, before ENet reserves room to
+    // reassemble it (its own default is 32 MiB per message and per peer).
+    host_->maximumPacketSize = maxMessageBytes_;
+    host_->maximumWaitingData = std::max(kMaxWaitingBytesPerPeer, 2 * maxMessageBytes_);
+    return true;
+  }
+
+  // Services the socket until an event is ready, nothing is left, or this frame's budget is spent.
+  void Service() {
+    const Clock::time_point now = Clock::now();
+    if (!roundStarted_) {
+      roundStarted_ = true;
+      roundStart_ = now;
+    }
+    while (local_.empty() && Clock::now() - roundStart_ < kServiceBudget) {
+      ENetEvent ev;
+      const int got = enet_host_service(host_, &ev, 0);
+      TakeWireCounters();
+      CapResendWaits(host_);
+      if (got < 0) {
+        // ENet fails the whole call on a datagram it cannot read (one above its 4 KiB buffer):
+        // that datagram is gone from the socket, so servicing simply goes on.
+        NoteUnreadable();
+        continue;
+      }
+      if (got == 0) break;
+      Translate(ev);
+    }
+  }
+
+  // A flood of unreadable datagrams gets one log line a second, not one per datagram.
+  void NoteUnreadable() {
+    ++unreadable_;
+    const Clock::time_point now = Clock::now();
+    if (now - lastUnreadableLog_ < std::chrono::seconds(1)) return;
+    Log::Warning("Dropped " + std::to_string(unreadable_) + " incoming datagrams ENet could not read");
+    unreadable_ = 0;
+    lastUnreadableLog_ = now;
   }
 
   // ENet keeps 32-bit totals; move them into our 64-bit ones before they can wrap.
@@ -179,8 +261,8 @@ class EnetTransport final : public Transport {
           SetId(ev.peer, id);
           peers_[id] = ev.peer;
         } else {
-          enet_peer_timeout(ev.peer, 0, 0, 0);  // connected: back to ENet's usual timeouts
         }
+        UseGameTimeouts(ev.peer);
         local_.push_back(TransportEvent{TransportEvent::Type::Connected, id, 0, {}});
         return;
       }
@@ -215,6 +297,11 @@ class EnetTransport final : public Transport {
   ENetHost* host_ = nullptr;
   uint16_t port_ = 0;
   size_t maxMessageBytes_ = kMaxMessageBytes;
+  uint32_t stopFlushMs_ = TransportSettings{}.stopFlushMs;
+  bool roundStarted_ = false;
+  Clock::time_point roundStart_;
+  uint64_t unreadable_ = 0;
+  Clock::time_point lastUnreadableLog_;
   ConnectionId nextId_ = 1;
   std::unordered_map<ConnectionId, ENetPeer*> peers_;
   std::deque<TransportEvent> local_;  // events ready for Poll()

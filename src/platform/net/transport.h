@@ -27,6 +27,8 @@ struct TransportSettings {
   int maxConnections = 4;             // connections a listening transport accepts at once
   uint32_t connectTimeoutMs = 5000;   // a connect that gets no answer ends in Disconnected
   size_t maxMessageBytes = kMaxMessageBytes;  // larger messages are refused on send and dropped on receipt
+  // Shutdown() waits at most this long for the peers to acknowledge what was sent and the disconnect.
+  uint32_t stopFlushMs = 3000;
 };
 
 struct TransportEvent {
@@ -92,7 +94,8 @@ class Transport {
   virtual bool Poll(TransportEvent& out) = 0;
   // Sends what Send() queued now instead of at the next Poll (the end of a frame).
   virtual void Flush() = 0;
-  // Drops every connection at once and stops listening; no events follow.
+  // Closes every connection after what was queued on channel 0 has been delivered (waiting at
+  // most settings.stopFlushMs for that) and stops listening; no events follow.
   virtual void Shutdown() = 0;
 
   // The port actually listened on (useful after listening on port 0); 0 when not listening.

@@ -38,6 +38,7 @@ struct SyncVarInfo {
   std::any member;         // the `V C::*` pointer, so a setter finds its variable
   uint64_t explicitBit = 0;  // 0: numbered after the previous variable
   mutable uint64_t bit = 0;  // resolved on first use of the class's table
+  std::string encoding;      // how the value travels, in the words of docs/protocol.md
   std::function<void(const NetworkBehaviour&, NetWriter&)> write;
   // Reads one value; with `apply` it is stored (initial state) or handed to the hook (update).
   std::function<bool(NetworkBehaviour&, NetReader&, bool initialState, bool apply)> read;
@@ -163,6 +164,7 @@ class NetTypeBuilder : public TypeBuilderBase<T, NetTypeBuilder<T>> {
     v.name = std::string(detail::MemberName<Member>());
     v.member = Member;
     v.explicitBit = bit;
+    v.encoding = NetValue<V>::Encoding();
     v.write = [](const NetworkBehaviour& b, NetWriter& w) { NetValue<V>::Write(w, static_cast<const T&>(b).*Member); };
     v.read = [](NetworkBehaviour& b, NetReader& r, bool initialState, bool apply) {
       V value{};

@@ -4,7 +4,8 @@
 // Integers travel packed (a negative int as its 32-bit two's complement), bytes packed and
 // range-checked on arrival, floats as 4 bytes, booleans as one byte, strings bounded, vectors
 // and rotations as floats, object references as network ids (0 = none). A value that does not
-// fit its type on arrival fails the read, so the whole message is dropped.
+// fit its type on arrival fails the read, so the whole message is dropped. Encoding() names the
+// form for the state-layout reference (docs/state-layout.md).
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -21,6 +22,7 @@ struct NetValue;
 
 template <>
 struct NetValue<bool> {
+  static std::string Encoding() { return "boolean"; }
   static void Write(NetWriter& w, bool v) { w.WriteBool(v); }
   static bool Read(NetReader& r, bool& out) { return r.ReadBool(out); }
 };
@@ -29,6 +31,9 @@ struct NetValue<bool> {
 template <class T>
 struct NetValue<T, std::enable_if_t<std::is_integral_v<T> && std::is_unsigned_v<T> && !std::is_same_v<T, bool> &&
                                     (sizeof(T) <= 4)>> {
+  static std::string Encoding() {
+    return "packed unsigned integer, 0 to " + std::to_string(std::numeric_limits<T>::max());
+  }
   static void Write(NetWriter& w, T v) { w.WritePackedUInt32(v); }
   static bool Read(NetReader& r, T& out) {
     uint32_t v;
@@ -41,6 +46,10 @@ struct NetValue<T, std::enable_if_t<std::is_integral_v<T> && std::is_unsigned_v<
 // Signed integers up to 32 bits: the packed 32-bit two's complement.
 template <class T>
 struct NetValue<T, std::enable_if_t<std::is_integral_v<T> && std::is_signed_v<T> && (sizeof(T) <= 4)>> {
+  static std::string Encoding() {
+    return "packed 32-bit two's complement, " + std::to_string(std::numeric_limits<T>::min()) + " to " +
+           std::to_string(std::numeric_limits<T>::max());
+  }
   static void Write(NetWriter& w, T v) { w.WritePackedInt32(v); }
   static bool Read(NetReader& r, T& out) {
     int32_t v;
@@ -52,6 +61,7 @@ struct NetValue<T, std::enable_if_t<std::is_integral_v<T> && std::is_signed_v<T>
 
 template <class T>
 struct NetValue<T, std::enable_if_t<std::is_integral_v<T> && (sizeof(T) == 8)>> {
+  static std::string Encoding() { return "packed 64-bit integer"; }
   static void Write(NetWriter& w, T v) { w.WritePackedUInt64(static_cast<uint64_t>(v)); }
   static bool Read(NetReader& r, T& out) {
     uint64_t v;
@@ -64,6 +74,7 @@ struct NetValue<T, std::enable_if_t<std::is_integral_v<T> && (sizeof(T) == 8)>> 
 template <class E>
 struct NetValue<E, std::enable_if_t<std::is_enum_v<E>>> {
   using U = std::underlying_type_t<E>;
+  static std::string Encoding() { return "enumeration as " + NetValue<U>::Encoding(); }
   static void Write(NetWriter& w, E v) { NetValue<U>::Write(w, static_cast<U>(v)); }
   static bool Read(NetReader& r, E& out) {
     U v;
@@ -75,24 +86,28 @@ struct NetValue<E, std::enable_if_t<std::is_enum_v<E>>> {
 
 template <>
 struct NetValue<float> {
+  static std::string Encoding() { return "float"; }
   static void Write(NetWriter& w, float v) { w.WriteFloat(v); }
   static bool Read(NetReader& r, float& out) { return r.ReadFloat(out); }
 };
 
 template <>
 struct NetValue<std::string> {
+  static std::string Encoding() { return "string"; }
   static void Write(NetWriter& w, const std::string& v) { w.WriteString(v); }
   static bool Read(NetReader& r, std::string& out) { return r.ReadString(out); }
 };
 
 template <>
 struct NetValue<Vec3> {
+  static std::string Encoding() { return "vector"; }
   static void Write(NetWriter& w, Vec3 v) { w.WriteVec3(v); }
   static bool Read(NetReader& r, Vec3& out) { return r.ReadVec3(out); }
 };
 
 template <>
 struct NetValue<Quat> {
+  static std::string Encoding() { return "rotation"; }
   static void Write(NetWriter& w, Quat v) { w.WriteQuat(v); }
   static bool Read(NetReader& r, Quat& out) { return r.ReadQuat(out); }
 };
@@ -107,6 +122,7 @@ SceneObject* ObjectOf(NetId id);  // in the current world
 
 template <class T>
 struct NetValue<Ref<T>> {
+  static std::string Encoding() { return "network id (object reference)"; }
   static void Write(NetWriter& w, const Ref<T>& v) {
     const T* target = v.get();
     if constexpr (std::is_same_v<T, SceneObject>) {

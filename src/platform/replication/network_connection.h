@@ -82,6 +82,7 @@ class NetworkConnection {
   std::vector<PlayerController> players_;
   std::map<MsgType, Handler> handlers_;
   std::set<NetId> visible_;  // server side: objects this client has been sent and not told gone
+  double readyDue_ = 0;      // server side: when it is dropped unless a Ready came first (0: one came)
 };
 
 }  // namespace norvo

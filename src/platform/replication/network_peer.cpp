@@ -238,6 +238,7 @@ void NetworkPeer::disconnect(NetworkConnection& conn) {
 
 void NetworkPeer::beginFrame() {
   pollServer();
+  if (server_) dropConnectionsNeverReady();
   pollClient();
   deliverLocal();
 }

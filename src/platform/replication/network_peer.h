@@ -75,6 +75,9 @@ class NetworkPeer : public WorldService {
   void SetListener(NetworkEvents* listener) { listener_ = listener; }
   NetworkEvents* listener() const { return listener_; }
   float sendInterval = 0.1f;     // seconds between synchronised-variable updates
+  // Seconds a new connection has to send its first Ready; one that does not is dropped, so that
+  // connections that never join cannot hold the server's slots.
+  float readyTimeout = 20.0f;
   int maxPlayersPerConnection = 1;
 
   // Templates a client may be told to instantiate, by template id. Registering the same path
@@ -168,6 +171,7 @@ class NetworkPeer : public WorldService {
   void pollServer();
   NetworkConnection& addServerConnection(ConnectionId transportId, bool local);
   void removeServerConnection(NetworkConnection& conn);
+  void dropConnectionsNeverReady();
   void onServerData(NetworkConnection& conn, MsgType type, NetReader& r);
   void onCommand(NetworkConnection& conn, NetReader& r);
   void sendObjectState(NetworkIdentity& identity);

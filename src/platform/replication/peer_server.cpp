@@ -2,6 +2,7 @@
 #include "platform/replication/network_peer.h"
 
 #include <algorithm>
+#include <sstream>
 
 #include "platform/replication/network_behaviour.h"
 #include "platform/replication/network_identity.h"
@@ -47,6 +48,7 @@ void NetworkPeer::pollServer() {
       case TransportEvent::Type::Connected: {
         NetworkConnection& conn = addServerConnection(ev.connection, false);
         conn.isConnected = true;
+        conn.readyDue_ = world().time.realtimeSinceStartup + readyTimeout;
         events().OnServerConnect(conn);
         if (!networkScene_.empty() && conn.isConnected) sendNetworkScene(conn);
         break;
@@ -63,6 +65,18 @@ void NetworkPeer::pollServer() {
   }
 }
 
+void NetworkPeer::dropConnectionsNeverReady() {
+  const double now = world().time.realtimeSinceStartup;
+  for (auto& [id, conn] : serverConnections_) {
+    if (!conn->isConnected || conn->readyDue_ == 0 || now < conn->readyDue_) continue;
+    std::ostringstream why;
+    why << "Connection " << conn->connectionId << " sent no Ready within " << readyTimeout << " s of connecting; dropped";
+    world().log().Warning(why.str());
+    conn->isConnected = false;
+    server_->Disconnect(id);  // its Disconnected event removes it at the next poll
+  }
+}
+
 void NetworkPeer::onServerData(NetworkConnection& conn, MsgType type, NetReader& r) {
   switch (type) {
     case msgtype::Command:
@@ -70,6 +84,7 @@ void NetworkPeer::onServerData(NetworkConnection& conn, MsgType type, NetReader&
       return;
     case msgtype::Ready:
       if (!r.Finished()) return refuse(conn, "malformed Ready", true);
+      conn.readyDue_ = 0;
       events().OnServerReady(conn);
       return;
     case msgtype::AddPlayer:

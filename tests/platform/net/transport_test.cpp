@@ -72,6 +72,7 @@ TransportSettings Loopback(uint16_t port = 0) {
   s.address = "127.0.0.1";
   s.port = port;
   s.connectTimeoutMs = 300;
+  s.stopFlushMs = 0;  // one thread runs both ends: nobody answers while one of them stops
   return s;
 }
 

@@ -26,6 +26,7 @@ inline TransportSettings Address(uint16_t port = kPort) {
   s.port = port;
   s.maxConnections = 8;
   s.connectTimeoutMs = 500;
+  s.stopFlushMs = 100;  // one thread runs every world: nobody answers while one of them stops
   return s;
 }
 
