@@ -365,5 +365,45 @@ TEST_F(Range, AServerAndAClientCastTheSameShotAlikeAndOnlyTheServerChangesHp) {
   EXPECT_FALSE(marked(client, "Host"));
 }
 
+// The default level: the survivor casts with its hit caster, and the dummy ahead of it takes
+// each shot by the part it lands on; the survivor's own hit boxes never stop its shots.
+TEST(DefaultHitBoxes, TheDummyOnTheLevelTakesTheSurvivorsShotsByPart) {
+  World world(WorldOptions{}.withName("solo"));
+  World::Scope scope(world);
+  ASSERT_TRUE(world.scenes().LoadScene("wastefield"));
+  for (int i = 0; i < 30; ++i) world.Tick(0.02f);
+  Norvo::Of(world).gameManager->IsBattleStart = true;
+  auto* survivor = world.Find("Survivor")->GetComponent<CharacterSystem>();
+  auto* caster = dynamic_cast<FPSRayActive*>(survivor->rayActive.get());
+  ASSERT_NE(caster, nullptr);
+  SceneObject* dummy = world.Find("Target Dummy");
+  auto* target = dummy->GetComponent<DamageManager>();
+  const Vec3 eye = survivor->transform().position() + Vec3{0, 1.6f, 0};
+  struct Case {
+    float height;
+    uint8_t hp;
+  };
+  for (const Case& c : {Case{1.2f, 90}, Case{1.66f, 70}, Case{0.45f, 63}}) {  // x1, x2, x0.75 of 10
+    SCOPED_TRACE(c.height);
+    ShotCast shot;
+    shot.origin = eye;
+    shot.direction = (dummy->transform().position() + Vec3{0, c.height, 0} - eye).normalized();
+    shot.seed = 0;
+    shot.damage = 10;
+    shot.distance = 30;
+    shot.id = survivor->NetID;
+    EXPECT_TRUE(caster->ShootRay(shot));
+    EXPECT_EQ(target->HP, c.hp);
+  }
+  ShotCast down;
+  down.origin = eye;
+  down.direction = {0, -1, 0.05f};
+  down.seed = 0;
+  down.damage = 50;
+  down.distance = 5;
+  EXPECT_TRUE(caster->ShootRay(down)) << "the ground under its feet";
+  EXPECT_EQ(survivor->HP, 100) << "through its own hit boxes";
+}
+
 }  // namespace
 }  // namespace norvo::testing
