@@ -118,6 +118,11 @@ def main():
         # The player's character until the network game spawns players.
         {"name": "Survivor", "template": "templates/characters/survivor", "position": [0, 0.05, 0],
          "components": [{"type": "LevelPlayer"}, {"type": "StatusText"}]},
+        # Targets to shoot at, facing the player's start: one in clear view a few metres ahead, two
+        # further out; none on the straight line ahead, which stays free to walk.
+        *[{"name": name, "template": "templates/target_dummy", "position": [x, 0, z],
+           "rotation": [0, round(math.degrees(math.atan2(-x, -z))), 0]}
+          for name, x, z in (("Target Dummy", -2, 7), ("Target Dummy Left", -6, 12), ("Target Dummy Right", 6, 12))],
         # Reads the keyboard and mouse for whichever character the local player plays.
         {"name": "PlayerInput", "components": [{"type": "PlayerInputController"}]},
     ]

@@ -50,10 +50,11 @@ const char* kLevel = R"({"objects": [
 
 struct Control : ::testing::Test {
   Control() {
-    for (const char* name : {"survivor", "survivor_dead", "free_camera"}) {
-      std::filesystem::create_directories(std::filesystem::path(data.dir()) / "templates/characters");
-      std::filesystem::copy_file(std::string(NORVO_DATA_DIR) + "/templates/characters/" + name + ".json",
-                                 data.path(std::string("templates/characters/") + name + ".json"));
+    for (const char* name : {"characters/survivor", "characters/survivor_dead", "characters/free_camera",
+                             "items/impact"}) {
+      const std::string file = std::string("templates/") + name + ".json";
+      std::filesystem::create_directories(std::filesystem::path(data.path(file)).parent_path());
+      std::filesystem::copy_file(std::string(NORVO_DATA_DIR) + "/" + file, data.path(file));
     }
     data.scene("level", kLevel);
     world = std::make_unique<World>(WorldOptions{}.withData(data.dir()));

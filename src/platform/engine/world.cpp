@@ -65,7 +65,10 @@ World::~World() {
   Scope scope(*this);
   // Routine frames go first, before the objects they may point to.
   scheduler_->clear();
-  // Components hear OnDisable/OnDestroy while every service is still there.
+  // Components hear OnDisable/OnDestroy while every service is still there, and their scenes
+  // read as unloaded.
+  for (Scene* scene : scenes_->loadedScenes()) scene->loaded_ = false;
+  keptScene_->loaded_ = false;
   std::vector<std::shared_ptr<SceneObject>> roots;
   for (auto& o : objects_)
     if (!o->destroyed_ && !o->transform().parent()) roots.push_back(o);
@@ -537,6 +540,8 @@ void World::compactOrder() {
 }
 
 void World::unloadSceneObjects(Scene& scene) {
+  // What goes with its scene can tell from it that it is not being destroyed on its own.
+  scene.loaded_ = false;
   std::vector<std::shared_ptr<SceneObject>> roots;
   for (const auto& w : scene.roots_)
     if (auto o = w.lock()) roots.push_back(std::move(o));
