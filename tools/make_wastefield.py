@@ -65,6 +65,32 @@ def block(name, position, scale, color, rotation=None, layer=0):
     return o
 
 
+def held_item_display(objects):
+    """The heads-up display of the held item (its information text and the crosshair pictures),
+    and the ground as a surface that placed objects go on."""
+    for o in objects:
+        if o["name"] == "Terrain":
+            o["components"].append({"type": "PlacingArea"})
+
+    def picture(name, size, sprite):
+        return {"id": name, "name": name, "active": False, "components": [
+            {"type": "UIRect", "sizeDelta": [size, size]}, {"type": "UIImage", "sprite": sprite, "raycastTarget": False}]}
+
+    objects.append({"name": "HUD", "components": [
+        {"type": "PlayerHUDCanvas", "Canvas": {"ref": "hud"}, "AmmoText": {"ref": "ammo"},
+         "Crosshair": {"ref": "Crosshair"}, "CrosshairHit": {"ref": "CrosshairHit"},
+         "CrosshairScope": {"ref": "CrosshairScope"}}],
+        "children": [{"id": "hud", "name": "Canvas", "components": [{"type": "UICanvas"}], "children": [
+            {"id": "ammo", "name": "AmmoText", "components": [
+                {"type": "UIRect", "anchorMin": [1, 0], "anchorMax": [1, 0], "pivot": [1, 0],
+                 "anchoredPosition": [-24, 24], "sizeDelta": [200, 40]},
+                {"type": "UIText", "fontSize": 28, "alignment": "LowerRight", "color": "#FFFFFFFF",
+                 "raycastTarget": False}]},
+            picture("CrosshairScope", 720, "scope"),
+            picture("Crosshair", 32, "crosshair"),
+            picture("CrosshairHit", 32, "crosshair_hit")]}]})
+
+
 def main():
     spacing = SIZE / (SAMPLES - 1)
     levels = []
@@ -127,6 +153,7 @@ def main():
         {"name": "PlayerInput", "components": [{"type": "PlayerInputController"}]},
     ]
     objects += pickups()
+    held_item_display(objects)
     scene = {
         "settings": {
             "physics": {"gravity": [0, -9.81, 0]},

@@ -5,8 +5,15 @@
 
 #include "core/game_manager.h"
 #include "core/norvo.h"
+#include "characters/damage_base.h"
 #include "items/character_inventory.h"
+#include "items/fps_item_placing.h"
+#include "items/fps_item_throw.h"
+#include "items/fps_weapon_equipment.h"
 #include "items/item_data.h"
+#include "items/item_manager.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/replication/network_peer.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
 
@@ -30,7 +37,8 @@ NORVO_NETWORK_COMPONENT(CharacterSystem, DamageManager) {
   type.syncVars<&Self::positionSync, &Self::rotationYSync>();
   type.fields<&Self::SendRate, &Self::isSeeAround, &Self::isServerControl>();
   type.commands<&Self::CmdChangeState, &Self::CmdAttackAnimation, &Self::CmdattackTo, &Self::CmddoDamage,
-                &Self::CmddoDamagebyItemIndex, &Self::CmddoOverlapDamage>()
+                &Self::CmddoDamagebyItemIndex, &Self::CmddoOverlapDamage, &Self::CmdRequestThrowObject,
+                &Self::CmdRequestSpawnObject>()
       .rpcs<&Self::RpcChangeState, &Self::RpcAttackAnimation, &Self::RpcdoDamage, &Self::RpcdoDamagebyItemIndex,
             &Self::RpcdoOverlapDamage>()
       .commands<&Self::CmdUpdateTransform>(kUnreliableChannel)
@@ -135,12 +143,31 @@ ShotCast CharacterSystem::AttackLimit() const {
   limit.penetrate = Penetrate;
   limit.id = NetID;
   limit.team = Team;
+  const CharacterInventory* inv = inventory.get();
+  if (std::optional<ShotCast> held = inv ? WeaponShot(inv->HeldItemIndex()) : std::nullopt) {
+    limit.num = std::max(limit.num, held->num);
+    limit.spread = held->spread;
+    limit.damage = std::max(limit.damage, held->damage);
+    limit.distance = std::max(limit.distance, held->distance);
+    limit.penetrate = std::max(limit.penetrate, held->penetrate);
+  }
   return limit;
 }
 
-std::optional<ShotCast> CharacterSystem::WeaponShot(int /*itemid*/) const {
-  // No item index names a weapon until the item catalogue registers the game's weapons.
-  return std::nullopt;
+std::optional<ShotCast> CharacterSystem::WeaponShot(int itemid) const {
+  ItemManager* items = Norvo::Of(world()).itemManager.get();
+  if (!items || itemid < 0) return std::nullopt;
+  const auto* gun = dynamic_cast<const FPSWeaponEquipment*>(items->GetFPSitem(itemid));
+  if (!gun) return std::nullopt;
+  ShotCast shot;
+  shot.num = std::max<uint8_t>(gun->BulletNum, 1);
+  shot.spread = gun->Spread;
+  shot.damage = gun->Damage;
+  shot.distance = gun->Distance;
+  shot.penetrate = gun->MaxPenetrate;
+  shot.id = NetID;
+  shot.team = Team;
+  return shot;
 }
 
 void CharacterSystem::DoDamage() {
@@ -181,8 +208,13 @@ void CharacterSystem::RpcdoDamage(Vec3 origin, Vec3 direction, uint8_t num, uint
   doDamage({origin, direction, num, spread, seed, damage, distance, penetrate, id, team});
 }
 
+// Only a weapon this character holds as far as the server knows (or one it could not outdo).
 void CharacterSystem::CmddoDamagebyItemIndex(Vec3 origin, Vec3 direction, int itemid, uint8_t seed) {
-  if (!WeaponShot(itemid)) return;
+  const std::optional<ShotCast> shot = WeaponShot(itemid);
+  const ShotCast limit = AttackLimit();
+  if (!shot || shot->num > limit.num || shot->damage > limit.damage || shot->distance > limit.distance ||
+      shot->penetrate > limit.penetrate)
+    return;
   Rpc<&CharacterSystem::RpcdoDamagebyItemIndex>(origin, direction, itemid, seed);
 }
 
@@ -218,6 +250,54 @@ void CharacterSystem::doDamage(const ShotCast& shot) {
 void CharacterSystem::doOverlapDamage(const OverlapCast& sweep) {
   if (HitCaster* caster = rayActive.get(); caster && caster->Overlap(sweep)) PlayDamageSound();
   if (CharacterInventory* inv = inventory.get(); inv && !IsMine) inv->EquipmentOnAction(sweep.direction, 1, 0, 0);
+}
+
+// ---- Objects the held item asks the server for.
+
+template <class T>
+T* CharacterSystem::HeldKind(const std::string& itemID) const {
+  ItemManager* items = Norvo::Of(world()).itemManager.get();
+  ItemData* item = items ? items->GetItemDataByID(itemID) : nullptr;
+  T* kind = item ? dynamic_cast<T*>(item->ItemFPS.get()) : nullptr;
+  return kind && kind->Item ? kind : nullptr;
+}
+
+SceneObject* CharacterSystem::InstantiateRequested(SceneObject& original, Vec3 position, Quat rotation, float reach,
+                                                   const std::string& itemID) {
+  const bool finite = std::isfinite(rotation.x) && std::isfinite(rotation.y) && std::isfinite(rotation.z) &&
+                      std::isfinite(rotation.w) &&
+                      Dot(rotation, rotation) > 0;
+  if (!finite || !(Distance(position, transform().position()) <= reach)) {
+    world().log().Warning("Refused an object of " + itemID.substr(0, 64) + " for " + object().name);
+    return nullptr;
+  }
+  return world().Instantiate(original, position, rotation.normalized());
+}
+
+void CharacterSystem::CmdRequestThrowObject(Vec3 position, Quat rotation, std::string itemID, Vec3 force) {
+  FPSItemThrow* held = HeldKind<FPSItemThrow>(itemID);
+  SceneObject* thrown = held ? InstantiateRequested(*held->Item.get(), position, rotation, kHeldReach, itemID) : nullptr;
+  if (!thrown) return;
+  if (auto* damage = thrown->GetComponent<DamageBase>()) {
+    damage->OwnerID = NetID;
+    damage->OwnerTeam = Team;
+  }
+  if (!world().service<NetworkPeer>().Spawn(thrown)) {
+    world().Destroy(thrown);
+    return;
+  }
+  if (auto* body = thrown->GetComponent<Rigidbody>())
+    body->AddForce(ClampMagnitude(force, std::max(held->Force1, held->Force2)), ForceMode::Impulse);
+}
+
+// The placed object's own record (its ID and the data string) lands with the placed objects;
+// until then the string has no receiver and is not kept.
+void CharacterSystem::CmdRequestSpawnObject(Vec3 position, Quat rotation, std::string itemID,
+                                            std::string /*itemData*/) {
+  FPSItemPlacing* held = HeldKind<FPSItemPlacing>(itemID);
+  SceneObject* placed =
+      held ? InstantiateRequested(*held->Item.get(), position, rotation, held->Ranged + kHeldReach, itemID) : nullptr;
+  if (placed && !world().service<NetworkPeer>().Spawn(placed)) world().Destroy(placed);
 }
 
 // ---- Sounds.

@@ -120,6 +120,12 @@ class CharacterSystem : public DamageManager {
                           uint8_t team);
   void RpcdoOverlapDamage(Vec3 origin, Vec3 direction, uint8_t damage, float distance, float dot, int id,
                           uint8_t team);
+  // Server: the held throwable's object, thrown from `position` with the impulse `force`, or the
+  // held placeable's object placed at `position`. Honoured only for an item of that kind, near
+  // this character, with a force no stronger than the item's own; the object is credited to this
+  // character whatever the sender says.
+  void CmdRequestThrowObject(Vec3 position, Quat rotation, std::string itemID, Vec3 force);
+  void CmdRequestSpawnObject(Vec3 position, Quat rotation, std::string itemID, std::string itemData);
   void CmdUpdateTransform(Vec3 position, float rotationY);
   void RpcUpdateTransform(Vec3 newposition, float rotationY);
 
@@ -127,6 +133,9 @@ class CharacterSystem : public DamageManager {
   // inventory takes it or not.
   void PickupItemCallback(Ref<ItemData> item);
   void TargetReciveItem(NetworkConnection* target, std::string itemid, int numtag, int num);
+
+  // How far from this character a thrown object may start, beyond a placeable's own reach.
+  static constexpr float kHeldReach = 3;
 
   // The most an attack of this character may do: its held weapon's numbers, else its bare attack's.
   // The server holds every relayed attack to it.
@@ -139,6 +148,12 @@ class CharacterSystem : public DamageManager {
   void doOverlapDamage(const OverlapCast& sweep);
   void PlayOneOf(const std::vector<AudioClip>& clips);
   bool IsFollower() const;
+  // The catalogue's in-hand template of `itemID` when it is of kind T and acts with an object.
+  template <class T>
+  T* HeldKind(const std::string& itemID) const;
+  // The server's copy of a requested object, not yet spawned; none when refused.
+  SceneObject* InstantiateRequested(SceneObject& original, Vec3 position, Quat rotation, float reach,
+                              const std::string& itemID);
 };
 
 }  // namespace norvo

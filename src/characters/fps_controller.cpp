@@ -7,6 +7,8 @@
 #include "characters/look_angles.h"
 #include "characters/mouse_lock.h"
 #include "characters/orbit_camera.h"
+#include "items/character_inventory.h"
+#include "items/fps_item_equipment.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
 #include "platform/render/camera.h"
@@ -17,7 +19,8 @@ NORVO_COMPONENT(FPSController, Component) {
   type.fields<&Self::character, &Self::motor, &Self::PlayerView, &Self::sensitivityXMult, &Self::sensitivityYMult,
               &Self::sensitivityX, &Self::sensitivityY, &Self::DampingSpeed, &Self::minimumX, &Self::maximumX,
               &Self::minimumY, &Self::maximumY, &Self::fovTemp, &Self::climbDirection>()
-      .methods<&Self::MoveCommand, &Self::Move, &Self::Jump, &Self::Sprint, &Self::Aim, &Self::Sit, &Self::SwithView,
+      .methods<&Self::MoveCommand, &Self::Move, &Self::Jump, &Self::Sprint, &Self::Aim, &Self::Sit, &Self::Trigger1,
+               &Self::Trigger2, &Self::Reload, &Self::SwithView,
                &Self::SwithSideView, &Self::Climb, static_cast<void (Self::*)(float)>(&Self::Zoom),
                static_cast<void (Self::*)(float, Vec3)>(&Self::Zoom), &Self::Kick, &Self::Stun, &Self::Boost,
                &Self::HideGun, &Self::FixedRotation>();
@@ -33,6 +36,25 @@ void FPSController::Start() {
   originalRotation = transform().localRotation();
   if (Camera* camera = MainCamera()) fovTemp = camera->fieldOfView;
   fovTarget = fovTemp;
+}
+
+FPSItemEquipment* FPSController::FPSItem() const {
+  CharacterSystem* c = character.get();
+  CharacterInventory* inventory = c ? c->inventory.get() : nullptr;
+  return inventory ? inventory->FPSEquipment.get() : nullptr;
+}
+
+void FPSController::Trigger1(bool fire) {
+  if (FPSItemEquipment* item = FPSItem()) fire ? item->Trigger() : item->OnTriggerRelease();
+}
+
+void FPSController::Trigger2(bool fire) {
+  if (FPSItemEquipment* item = FPSItem()) fire ? item->Trigger2() : item->OnTrigger2Release();
+}
+
+void FPSController::Reload() {
+  world().log().Info("Reload");
+  if (FPSItemEquipment* item = FPSItem()) item->Reload();
 }
 
 FPSCamera* FPSController::Head() const {

@@ -13,6 +13,7 @@ namespace norvo {
 
 class Camera;
 class CharacterSystem;
+class FPSItemEquipment;
 
 class FPSController : public Component {
  public:
@@ -51,6 +52,14 @@ class FPSController : public Component {
   void Sprint(bool sprint);
   void Aim(Vec2 direction);
   void Sit();
+  // The held item's triggers (pressed or released) and its reload.
+  void Trigger1(bool fire);
+  void Trigger2(bool fire);
+  void Reload();
+  // The in-hand equipment, or none.
+  FPSItemEquipment* FPSItem() const;
+  // The first-person head of the character's view, or none.
+  FPSCamera* Head() const;
   void SwithView();
   void SwithSideView();
   // A ladder, each physics step the character is on it.
@@ -66,7 +75,6 @@ class FPSController : public Component {
   void FixedRotation();
 
  private:
-  FPSCamera* Head() const;
   Camera* MainCamera() const;
   void TurnToFreeCamera();
   void UpdateZoom();

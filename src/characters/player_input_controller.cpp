@@ -27,9 +27,14 @@ void PlayerInputController::Update() {
   fps->MoveCommand({input.GetAxis("Horizontal"), 0, input.GetAxis("Vertical")}, input.GetButton("Jump"));
   if (input.GetKeyDown(KeyCode::C)) fps->Sit();
   fps->Sprint(input.GetKey(KeyCode::LeftShift));
-  if (lock.MouseLocked()) fps->Aim({input.GetAxis("Mouse X"), input.GetAxis("Mouse Y")});
+  if (lock.MouseLocked()) {
+    fps->Aim({input.GetAxis("Mouse X"), input.GetAxis("Mouse Y")});
+    fps->Trigger1(input.GetButton("Fire1"));
+    fps->Trigger2(input.GetButtonDown("Fire2"));
+  }
   if (input.GetKeyDown(KeyCode::V)) fps->SwithView();
   if (input.GetKeyDown(KeyCode::B)) fps->SwithSideView();
+  if (input.GetKeyDown(KeyCode::R)) fps->Reload();
 }
 
 }  // namespace norvo

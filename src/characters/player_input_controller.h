@@ -1,7 +1,8 @@
 #pragma once
 // Reads the keyboard and mouse for the local player's character: the move axes and Jump, C to
 // change the body state, Left Shift to sprint, the mouse to look while the pointer is taken, V to
-// switch between first and third person and B to change shoulders.
+// switch between first and third person, B to change shoulders, and, while the pointer is taken,
+// the mouse buttons to fire and aim the held item; R reloads it.
 #include "platform/engine/component.h"
 
 namespace norvo {

@@ -4,7 +4,10 @@
 #include <climits>
 
 #include "characters/character_system.h"
+#include "characters/fps_camera.h"
+#include "characters/player_view.h"
 #include "core/norvo.h"
+#include "items/fps_weapon_equipment.h"
 #include "items/item_data.h"
 #include "items/item_manager.h"
 #include "platform/engine/reflect.h"
@@ -15,7 +18,7 @@ namespace norvo {
 NORVO_RECORD(ItemDataPackage) { record.fields<&Self::item, &Self::Num>(); }
 
 NORVO_NETWORK_COMPONENT(CharacterInventory, NetworkBehaviour) {
-  type.fields<&Self::DefaultHand>();
+  type.fields<&Self::DefaultHand, &Self::Pointer>();
   type.syncVar<&Self::StickerTextData, &Self::OnInventoryChanged>();
   type.fields<&Self::Toggle, &Self::StarterItems>();
   type.syncVars<&Self::UpdateCount>();
@@ -71,6 +74,8 @@ void CharacterInventory::Awake() {
 // Only the owner's copy is filled at start; every other copy waits for the first sticker text,
 // which a joining machine finds in the state it is sent.
 void CharacterInventory::Start() {
+  if (const PlayerView* view = GetComponent<PlayerView>())
+    if (const FPSCamera* head = view->FPSCamera.get(); head && head->RayPointer) Pointer = head->RayPointer;
   if (!IsOwner()) return;
   if (EquipStarter) ApplyStarterItem();
   IsReady = true;
@@ -581,6 +586,18 @@ void CharacterInventory::AttachFPSItemViewAndCollector(FPSItemEquipment* item, c
   AttachFPSItemView(item);
   collectorAttachedTemp = itemcollector;
   anchor->itemCollector = itemcollector;
+  SaveDataToItemCollector(dynamic_cast<FPSWeaponEquipment*>(FPSEquipment.get()), itemcollector);
+}
+
+void CharacterInventory::SaveDataToItemCollector(FPSWeaponEquipment* gun, const Stack& item) {
+  if (gun) gun->SetCollectorSlot(item);
+}
+
+int CharacterInventory::HeldItemIndex() const {
+  if (const FPSItemEquipment* held = FPSEquipment.get(); held && held->ItemIndex >= 0) return held->ItemIndex;
+  for (const Ref<ItemSticker>& ref : itemStickers)
+    if (const ItemSticker* s = ref.get(); s && s->equipType == EquipType::PrimaryUse) return s->ItemIndex;
+  return -1;
 }
 
 bool CharacterInventory::IsFreeHanded() const {

@@ -18,6 +18,7 @@
 namespace norvo {
 
 class CharacterSystem;
+class FPSWeaponEquipment;
 class ItemData;
 class ItemManager;
 
@@ -37,6 +38,7 @@ class CharacterInventory : public NetworkBehaviour {
   int LimitedSlot = 30;
   bool IsReady = false;
   Ref<ItemSticker> FPSObject;          // the view anchor, found at creation
+  Ref<Transform> Pointer;              // the aim point of the owner's camera, found at start
   bool EquipStarter = false;
   Ref<CharacterInventory> PeerTrade;   // the other side of an open trade
   Ref<ItemSticker> stickerTarget;      // chosen in the screens for the next pick-up
@@ -111,6 +113,11 @@ class CharacterInventory : public NetworkBehaviour {
   void OnViewChanged();
   void AttachFPSItemView(FPSItemEquipment* item);
   void AttachFPSItemViewAndCollector(FPSItemEquipment* item, const Stack& itemcollector);
+  // Hands the stack to the held copy when it is a gun, which keeps its magazine in the stack.
+  static void SaveDataToItemCollector(FPSWeaponEquipment* gun, const Stack& item);
+  // The catalogue index of the item in hand: the held view's, else the hand sticker's (what the
+  // other machines learn from the sticker text); -1 for none.
+  int HeldItemIndex() const;
   bool IsFreeHanded() const;
   void MeleeMode();
   void FreeHandsChecker();

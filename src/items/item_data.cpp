@@ -16,7 +16,6 @@ NORVO_NETWORK_COMPONENT(ItemData, NetworkBehaviour) {
   type.methods<&Self::Pickup, &Self::RemoveItem>();
 }
 NORVO_COMPONENT(CharacterPick, Component) { type.fields<&Self::Player>(); }
-NORVO_COMPONENT(FPSItemEquipment, Component) {}
 
 void ItemData::Start() { object().tag = "Pickup"; }
 

@@ -39,7 +39,11 @@ void ItemManager::Awake() {
 void ItemManager::Start() {
   NetworkPeer& peer = world().service<NetworkPeer>();
   for (const Ref<ItemData>& entry : ItemsList)
-    if (ItemData* item = entry.get()) peer.RegisterSpawnable(item->object());
+    if (ItemData* item = entry.get()) {
+      peer.RegisterSpawnable(item->object());
+      const FPSItemEquipment* held = item->ItemFPS.get();
+      if (SceneObject* spawned = held ? held->ServerSpawned() : nullptr) peer.RegisterSpawnable(*spawned);
+    }
 }
 
 ItemData* ItemManager::GetItem(int index) const {

@@ -6,6 +6,10 @@
 
 #include "core/norvo.h"
 #include "items/character_inventory.h"
+#include "items/fps_item_placing.h"
+#include "items/fps_item_throw.h"
+#include "items/fps_item_using.h"
+#include "items/fps_weapon_equipment.h"
 #include "items/item_manager.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
@@ -56,6 +60,35 @@ TEST(DefaultItems, EveryItemHasAPickupAndAViewThatFitsTheSurvivor) {
   for (int i = 0; i < 10 && gone; ++i) world.Tick(0.02f);
   EXPECT_FALSE(gone) << "taken: it leaves the world";
   EXPECT_EQ(survivor->GetItemNum(helmet), 1);
+}
+
+TEST(DefaultItems, EveryWeaponHasAnInHandViewOfItsKind) {
+  World world(WorldOptions{}.withName("solo"));
+  World::Scope scope(world);
+  ASSERT_TRUE(world.scenes().LoadScene("wastefield"));
+  world.Tick(0.02f);
+  ItemManager* items = Norvo::Of(world).itemManager.get();
+  auto held = [&](const char* name) { return items->GetItemDataByName(name)->ItemFPS.get(); };
+  for (const char* gun : {"Assault rifle", "Shotgun", "Pistol", "Sniper rifle", "Knife"}) {
+    auto* weapon = dynamic_cast<FPSWeaponEquipment*>(held(gun));
+    ASSERT_NE(weapon, nullptr) << gun;
+    EXPECT_EQ(weapon->InfinityAmmo, weapon->ItemUsed.get() == nullptr) << gun << ": ammunition or none needed";
+  }
+  EXPECT_EQ(dynamic_cast<FPSWeaponEquipment*>(held("Shotgun"))->BulletNum, 12);
+  EXPECT_EQ(dynamic_cast<FPSWeaponEquipment*>(held("Shotgun"))->ClipSize, 1);
+  const auto* sniper = dynamic_cast<FPSWeaponEquipment*>(held("Sniper rifle"));
+  EXPECT_FLOAT_EQ(sniper->FOVZoom * 4, 65) << "a 4x scope";
+  EXPECT_TRUE(sniper->HideWhenZoom);
+  EXPECT_TRUE(dynamic_cast<FPSWeaponEquipment*>(held("Knife"))->CurtaDistancia);
+  EXPECT_NE(dynamic_cast<FPSItemThrow*>(held("Grenade")), nullptr);
+  EXPECT_NE(dynamic_cast<FPSItemUsing*>(held("Food")), nullptr);
+  EXPECT_NE(dynamic_cast<FPSItemUsing*>(held("Bandage")), nullptr);
+  for (const char* placed : {"Wooden wall", "Wooden box"}) {
+    auto* tool = dynamic_cast<FPSItemPlacing*>(held(placed));
+    ASSERT_NE(tool, nullptr) << placed;
+    EXPECT_TRUE(tool->Item && tool->ItemIndicator) << placed;
+  }
+  EXPECT_NE(Norvo::Of(world).Hud.get(), nullptr) << "the level shows the held item's display";
 }
 
 }  // namespace

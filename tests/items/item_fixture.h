@@ -27,7 +27,7 @@ struct CatalogueEntry {
   const char* flags;   // more ItemEquipment fields
 };
 
-// NV0 … NV8.
+// NV0 … NV10.
 inline const CatalogueEntry kCatalogue[] = {
     {"Rifle", false, true, "PrimaryGun", true, R"("AutoToggle": true)"},
     {"Rifle ammo", true, false, "", false, ""},
@@ -38,6 +38,8 @@ inline const CatalogueEntry kCatalogue[] = {
     {"Bandage", true, false, "Use", true, ""},
     {"Food", true, false, "", false, ""},
     {"Cap", false, false, "Head", false, ""},
+    {"Grenade", true, false, "", true, ""},
+    {"Wall", true, false, "", true, ""},
 };
 
 inline void WriteItemData(TestData& data) {
