@@ -31,7 +31,7 @@ std::string Hex(uint64_t value) {
   return text;
 }
 
-// Seconds to the nearest whole one, ties to even (the default rounding mode).
+// To the nearest integer, ties to even (the default rounding mode).
 int64_t RoundEven(double value) { return static_cast<int64_t>(std::nearbyint(value)); }
 
 uint8_t AtMost(uint8_t value, uint8_t max) { return value < max ? value : max; }
@@ -121,9 +121,14 @@ std::string PlayerSave::GetUniqueID() {
 
 // ---- Play-state records.
 
+std::string PlayerSave::SuffixOf(const std::string& uid, const std::string& characterKey,
+                                 const std::string& name) {
+  return uid + "_" + world().scenes().activeSceneName() + "_" + characterKey + "_" + name;
+}
+
 void PlayerSave::WriteData(const PlayerSaveData& d) {
   Preferences& prefs = world().prefs();
-  const RecordKeys k(d.UID + "_" + world().scenes().activeSceneName() + "_" + d.CharacterKey + "_" + d.PlayerName);
+  const RecordKeys k(SuffixOf(d.UID, d.CharacterKey, d.PlayerName));
   prefs.SetString(k.player, d.UID);
   prefs.SetString(k.name, d.PlayerName);
   prefs.SetString(k.characterKey, d.CharacterKey);
@@ -225,8 +230,7 @@ void PlayerSave::LoadPlayer(CharacterSystem* character) {
   GameManager* gm = Norvo::Of(world()).gameManager.get();
   if (!gm || !character) return;
   *MainCharacter = Ref<CharacterSystem>(character);
-  ApplyPlayerData(ReadData(gm->UserID + "_" + world().scenes().activeSceneName() + "_" + character->CharacterKey + "_" +
-                           gm->UserName));
+  ApplyPlayerData(ReadData(SuffixOf(gm->UserID, character->CharacterKey, gm->UserName)));
 }
 
 void PlayerSave::DeleteSave() {

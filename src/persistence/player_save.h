@@ -81,6 +81,8 @@ class PlayerSave : public Component {
   std::vector<CharacterSaveData> LoadAllCharacters();         // in list order, named ones only
 
  private:
+  // The record key suffix in the active scene.
+  std::string SuffixOf(const std::string& uid, const std::string& characterKey, const std::string& name);
   std::optional<PlayerSaveData> TakeRecord(CharacterSystem* character);
   void WriteCharacter(const CharacterSaveData& character);
 
