@@ -35,16 +35,6 @@ class RecordingNetwork : public GameNetwork {
 };
 NORVO_COMPONENT(RecordingNetwork, GameNetwork) {}
 
-class FakeSave : public PlayerSave {
- public:
-  std::vector<CharacterSaveData> created, removed;
-  CreateResult CreateCharacter(CharacterSaveData c) override {
-    created.push_back(c);
-    return {true, "KEY" + std::to_string(created.size())};
-  }
-  void RemoveCharacter(CharacterSaveData c) override { removed.push_back(c); }
-};
-NORVO_COMPONENT(FakeSave, PlayerSave) {}
 
 namespace {
 
@@ -55,7 +45,7 @@ const char* kMenu = R"({"objects": [
       {"CharacterPrefab": {"template": "templates/c"}, "Name": "C"}]}]},
   {"name": "Network", "components": [{"type": "RecordingNetwork"}, {"type": "LevelManager", "Preloader": {"ref": "pre"}}],
    "children": [{"id": "pre", "name": "Preloader", "active": false}]},
-  {"name": "Save", "components": [{"type": "FakeSave"}]},
+  {"name": "Save", "components": [{"type": "PlayerSave"}]},
   {"name": "Registry", "components": [{"type": "NorvoManager"}]},
   {"name": "Menu", "components": [{"type": "MainMenuManager"}]}
 ]})";
@@ -137,23 +127,24 @@ TEST_F(StartFlow, CharacterTemplatesBecomeSpawnableAtStart) {
 }
 
 TEST_F(StartFlow, CreatingACharacterNeedsANameAndTheSave) {
-  auto& save = static_cast<FakeSave&>(*registry().playerSave);
+  PlayerSave& save = *registry().playerSave;
   GameManager& gm = *registry().gameManager;
   gm.UserName = "Old";
   EXPECT_FALSE(characters().CreateCharacter(""));
-  EXPECT_TRUE(save.created.empty());
+  EXPECT_TRUE(save.LoadAllCharacters().empty());
   EXPECT_EQ(gm.UserName, "Old");
 
   characters().SelectCreateCharacter(2);
   EXPECT_TRUE(characters().CreateCharacter("Ben"));
-  ASSERT_EQ(save.created.size(), 1u);
-  EXPECT_EQ(save.created[0].PlayerName, "Ben");
-  EXPECT_EQ(save.created[0].CharacterIndex, 2);
+  const std::vector<CharacterSaveData> listed = save.LoadAllCharacters();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].PlayerName, "Ben");
+  EXPECT_EQ(listed[0].CharacterIndex, 2);
   EXPECT_EQ(gm.UserName, "Ben");
-  EXPECT_EQ(gm.CharacterKey, "KEY1");
+  EXPECT_EQ(gm.CharacterKey, listed[0].CharacterKey);
 
-  characters().RemoveCharacter({"Ben", "KEY1", 2});
-  EXPECT_EQ(save.removed.size(), 1u);
+  characters().RemoveCharacter(listed[0]);
+  EXPECT_TRUE(save.LoadAllCharacters().empty());
   world.Destroy(&save.object());
   world.Tick(0.02f);
   EXPECT_FALSE(characters().SaveNewCharacter("Cy").IsSuccess) << "no save component, no character";
