@@ -34,8 +34,8 @@ def cross(x, y, size=32):
 def hit(x, y, size=32):
     c = size / 2 - 0.5
     dx, dy = x - c, y - c
-    on = abs(abs(dx) - abs(dy)) < 1 and 4 <= abs(dx) <= 10
-    return (255, 60, 60, 240) if on else CLEAR
+    on = abs(abs(dx) - abs(dy)) < 1.6 and 5 <= abs(dx) <= 13
+    return (255, 60, 60, 250) if on else CLEAR
 
 
 def scope(x, y, size=128):

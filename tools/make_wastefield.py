@@ -88,7 +88,7 @@ def held_item_display(objects):
                  "raycastTarget": False}]},
             picture("CrosshairScope", 720, "scope"),
             picture("Crosshair", 32, "crosshair"),
-            picture("CrosshairHit", 32, "crosshair_hit")]}]})
+            picture("CrosshairHit", 48, "crosshair_hit")]}]})
 
 
 def main():

@@ -69,6 +69,30 @@ TEST(NorvoProgram, ScriptedInputWalksTheCharacterAndTheTraceShowsIt) {
   EXPECT_EQ(r.out.find("Input script"), std::string::npos) << "the character read the script:\n" << r.out;
 }
 
+// The shipped script picks up the rifle, turns to the dummy on the right and holds the trigger:
+// every hit takes the rifle's 12 off the dummy's body until it falls, credited to the shooter.
+TEST(NorvoProgram, TheRifleScriptShootsTheDummyDownAndTheTraceShowsIt) {
+  TestData data;
+  ProgramRun r = runNorvo("--headless --fixed-dt 0.02 --seconds 7 --scene wastefield --trace hp --input " +
+                          std::string(NORVO_SOURCE_DIR) + "/data/input/fire-at-dummy.txt --prefs " + data.path("p.db"));
+  ASSERT_EQ(r.code, 0) << r.out;
+  int hp = 100, hits = 0, from, to;
+  size_t at = 0;
+  while ((at = r.out.find("hp Target Dummy Right ", at)) != std::string::npos) {
+    ASSERT_EQ(std::sscanf(r.out.c_str() + at, "hp Target Dummy Right %d %d", &from, &to), 2) << r.out;
+    EXPECT_EQ(from, hp) << "each change starts where the last one ended";
+    EXPECT_LT(to, from) << "hits only take HP away";
+    hp = to;
+    ++hits;
+    ++at;
+  }
+  EXPECT_EQ(hp, 0) << r.out;
+  EXPECT_EQ(hits, 9) << "100 HP at 12 a body hit:\n" << r.out;
+  EXPECT_NE(r.out.find("dead Target Dummy Right by "), std::string::npos) << r.out;
+  for (const char* other : {"hp Target Dummy Left ", "hp Target Dummy 1"})
+    EXPECT_EQ(r.out.find(other), std::string::npos) << "the other dummies stay whole:\n" << r.out;
+}
+
 TEST(NorvoProgram, AnInputScriptThatDrivesNothingSaysSo) {
   TestData data;
   data.write("walk.txt", "0 axis Vertical 1\n0.1 key Space 1\n");

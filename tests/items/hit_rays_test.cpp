@@ -16,9 +16,11 @@
 #include "items/crosshair.h"
 #include "items/explosion.h"
 #include "items/fps_item_equipment.h"
+#include "items/fps_item_throw.h"
 #include "items/fps_ray_active.h"
 #include "items/hit_mark.h"
 #include "items/item_equipment.h"
+#include "items/item_manager.h"
 #include "items/projectile.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/scene_manager.h"
@@ -403,6 +405,33 @@ TEST(DefaultHitBoxes, TheDummyOnTheLevelTakesTheSurvivorsShotsByPart) {
   down.distance = 5;
   EXPECT_TRUE(caster->ShootRay(down)) << "the ground under its feet";
   EXPECT_EQ(survivor->HP, 100) << "through its own hit boxes";
+}
+
+// The shipped grenade end to end: the survivor takes one in hand, throws it softly toward the
+// dummy ahead, the server spawns it as the thrower's, and its blast fells the dummy in the
+// thrower's name.
+TEST(DefaultGrenade, AThrownGrenadesKillIsCreditedToTheThrower) {
+  World world(WorldOptions{}.withName("solo"));
+  World::Scope scope(world);
+  ASSERT_TRUE(world.scenes().LoadScene("wastefield"));
+  for (int i = 0; i < 30; ++i) world.Tick(0.02f);
+  auto* survivor = world.Find("Survivor")->GetComponent<CharacterSystem>();
+  auto* target = world.Find("Target Dummy")->GetComponent<DamageManager>();
+  survivor->transform().setPosition(target->transform().position() + Vec3{0, 0.05f, -4});
+  target->SetSyncVar<&DamageManager::HP>(uint8_t{50});  // whichever hit box the blast reaches first fells it
+  CharacterInventory* inventory = survivor->inventory.get();
+  ItemManager* catalogue = Norvo::Of(world).itemManager.get();
+  const int grenade = catalogue->GetItemIndexByItemData(catalogue->GetItemDataByID("NV9"));
+  inventory->ToggleUseEquipped(inventory->AddItemByIndex(grenade, 1, -1));
+  auto* held = dynamic_cast<FPSItemThrow*>(inventory->FPSEquipment.get());
+  ASSERT_NE(held, nullptr) << "the grenade is in hand";
+  for (int i = 0; i < 60; ++i) world.Tick(0.02f);  // past the throw's own rate since it was drawn
+  held->Trigger2();
+  held->OnTrigger2Release();
+  EXPECT_EQ(inventory->GetItemNumByIndex(grenade), 0) << "the grenade left the hand";
+  for (int i = 0; i < 200 && target->HP > 0; ++i) world.Tick(0.02f);
+  EXPECT_EQ(target->HP, 0);
+  EXPECT_EQ(target->LastHitByID, survivor->NetID);
 }
 
 }  // namespace
