@@ -288,7 +288,7 @@ void PlayerSave::RemoveCharacter(const CharacterSaveData& c) {
   const std::string characters = world().prefs().GetString("CHARACTERS");
   std::string kept;
   for (std::string_view entry : SplitText(characters, ','))
-    if (!entry.empty() && entry != c.CharacterKey) kept += "," + std::string(entry);
+    if (!entry.empty() && entry != c.CharacterKey) kept.append(",").append(entry);
   world().prefs().SetString("CHARACTERS", kept);
   world().prefs().DeleteKey(CharacterNameKey(c.CharacterKey));
   world().prefs().DeleteKey(CharacterIndexKey(c.CharacterKey));

@@ -178,8 +178,9 @@ TEST_F(MatchmakingService, MalformedRequestsGetAJsonError) {
     const char* path;
     const char* body;  // null: a GET of `path`
   };
-  const std::string longName = "\"" + std::string(65, 'n') + "\"";
-  const std::string longPassword = "\"" + std::string(65, 'p') + "\"";
+  // 65 characters between quotes.
+  std::string longName(67, 'n'), longPassword(67, 'p');
+  longName.front() = longName.back() = longPassword.front() = longPassword.back() = '"';
   const std::string tooLongName = R"({"name":)" + longName + R"(,"size":4,"port":7777})";
   const std::string tooLongPassword = R"({"name":"a","size":4,"port":7777,"password":)" + longPassword + "}";
   const Case cases[] = {
