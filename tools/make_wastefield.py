@@ -112,8 +112,10 @@ def main():
             {"type": "ItemManager", "ItemsList": [{"template": f"templates/items/{item}"} for item in ITEMS]}]},
         # Opened on its own, the level is played at once: hits count from the first frame. Reached
         # from the menu, the boot scene's manager stays and the match decides when the battle begins.
+        # The save comes after the game manager, which it gives the install's user identity.
         {"name": "NorvoManager", "components": [{"type": "NorvoManager"},
-                                                {"type": "GameManager", "IsPlaying": True, "IsBattleStart": True}]},
+                                                {"type": "GameManager", "IsPlaying": True, "IsBattleStart": True},
+                                                {"type": "PlayerSave"}]},
         {"name": "Sun", "rotation": [50, -30, 0], "components": [{"type": "Light", "color": "#FFF4E0FF", "intensity": 1.0}]},
         {"name": "Terrain", "layer": 8, "position": list(CORNER), "components": [
             {"type": "TerrainCollider", "samplesX": SAMPLES, "samplesZ": SAMPLES, "spacingX": spacing,

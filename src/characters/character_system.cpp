@@ -38,17 +38,20 @@ NORVO_NETWORK_COMPONENT(CharacterSystem, DamageManager) {
   type.fields<&Self::SendRate, &Self::isSeeAround, &Self::isServerControl>();
   type.commands<&Self::CmdChangeState, &Self::CmdAttackAnimation, &Self::CmdattackTo, &Self::CmddoDamage,
                 &Self::CmddoDamagebyItemIndex, &Self::CmddoOverlapDamage, &Self::CmdRequestThrowObject,
-                &Self::CmdRequestSpawnObject>()
+                &Self::CmdRequestSpawnObject, &Self::CmdInteractive, &Self::CmdDirectObjectInteractive,
+                &Self::CmdSaveCharacterData, &Self::CmdGetSaveData, &Self::CmdLoadedHealth, &Self::CmdSendMessage>()
       .rpcs<&Self::RpcChangeState, &Self::RpcAttackAnimation, &Self::RpcdoDamage, &Self::RpcdoDamagebyItemIndex,
-            &Self::RpcdoOverlapDamage>()
+            &Self::RpcdoOverlapDamage, &Self::RpcGotMessage>()
       .commands<&Self::CmdUpdateTransform>(kUnreliableChannel)
       .rpcs<&Self::RpcUpdateTransform>(kUnreliableChannel)
-      .targetRpcs<&Self::TargetReciveItem>();
+      .targetRpcs<&Self::TargetReciveItem, &Self::TargetReciveItemBackpack, &Self::TargetGetData>();
   type.methods<static_cast<void (Self::*)()>(&Self::Sit), static_cast<void (Self::*)(uint8_t)>(&Self::Sit),
                static_cast<void (Self::*)()>(&Self::AttackAnimation),
                static_cast<void (Self::*)(int)>(&Self::AttackAnimation), &Self::AttackTo,
                static_cast<void (Self::*)()>(&Self::DoDamage), &Self::MoveTo, &Self::MoveToPosition,
-               &Self::PlayDamageSound, &Self::PlayIdleSound, &Self::PickupItemCallback>();
+               &Self::PlayDamageSound, &Self::PlayIdleSound, &Self::PickupItemCallback,
+               static_cast<void (Self::*)(Vec3, Vec3)>(&Self::Interactive), &Self::Checking,
+               &Self::SaveCharacterData, &Self::LoadCharacterData, &Self::RemoveCharacterData>();
 }
 
 void CharacterSystem::Awake() { SetupAwake(); }
@@ -386,22 +389,6 @@ void CharacterSystem::RpcUpdateTransform(Vec3 newposition, float rotationY) {
   positionLastTrip = newposition;
   positionInterpolate = transform().position();
   rotationInterpolate = transform().rotation();
-}
-
-}  // namespace norvo
-
-namespace norvo {
-
-// ---- Receipt of pick-ups: the server tells the owner what it touched.
-
-void CharacterSystem::PickupItemCallback(Ref<ItemData> item) {
-  const ItemData* i = item.get();
-  NetworkConnection* owner = isServer() ? connectionToClient() : nullptr;
-  if (i && owner) TargetRpc<&CharacterSystem::TargetReciveItem>(owner, i->ItemID, i->NumTag, i->Quantity);
-}
-
-void CharacterSystem::TargetReciveItem(NetworkConnection* /*target*/, std::string itemid, int numtag, int num) {
-  if (auto* inventory = GetComponent<CharacterInventory>()) inventory->ReceiveItem(itemid, numtag, num);
 }
 
 }  // namespace norvo

@@ -12,6 +12,7 @@
 #include "characters/character_motor.h"
 #include "characters/damage_manager.h"
 #include "characters/hit_caster.h"
+#include "platform/net/wire.h"
 #include "platform/animation/animator.h"
 
 namespace norvo {
@@ -129,13 +130,53 @@ class CharacterSystem : public DamageManager {
   void CmdUpdateTransform(Vec3 position, float rotationY);
   void RpcUpdateTransform(Vec3 newposition, float rotationY);
 
+  // ---- Interaction (character_interaction.cpp). The use ray is cast on the owner's machine
+  // ("PickupLocal") and again on the server ("Pickup"), the server's from no further than
+  // kHeldReach from where it holds this character; one networked object is used by its id when
+  // it lies within kUseReach of that place. The look ray stays on the owner's machine.
+  void Interactive(Vec3 origin, Vec3 direction);
+  void Interactive(SceneObject* target);
+  void Checking(Vec3 origin, Vec3 direction);
+  void CmdInteractive(Vec3 origin, Vec3 direction);
+  void CmdDirectObjectInteractive(NetId objectid);
+
   // Server: a pick-up this character touched offers itself ("PickupItemCallback"); the owner's
   // inventory takes it or not.
   void PickupItemCallback(Ref<ItemData> item);
   void TargetReciveItem(NetworkConnection* target, std::string itemid, int numtag, int num);
+  // The owner takes every stack of a backpack's item list text, beyond its inventory's limits.
+  void TargetReciveItemBackpack(NetworkConnection* target, std::string itemdata);
 
-  // How far from this character a thrown object may start, beyond a placeable's own reach.
+  // ---- The player's save (the record and its text: persistence/save_text.h). Saved to the host,
+  // a record is always stored and read under the identity the server holds for this character
+  // (UserID, CharacterKey, UserName), never one a text or key names, so a client reaches no
+  // other player's record; a save from a character the server holds dead is dropped, so a death's
+  // blank record stays. The server also sets the health a load brings (at most HPmax), once a
+  // life: HP is the server's.
+  void SaveCharacterData(bool saveToHost);
+  void LoadCharacterData(bool saveToHost);
+  // Server, at death: this character's record in the active scene becomes blank.
+  void RemoveCharacterData();
+  void CmdSaveCharacterData(std::string savedata);
+  void CmdGetSaveData(std::string hasKey);
+  void TargetGetData(NetworkConnection* target, std::string data);
+  // The health of a record the owner loaded from its own store.
+  void CmdLoadedHealth(uint8_t health);
+  void OnKilled(int killer, int me, std::string killtype) override;
+  void OnRespawn() override;
+
+  // ---- Chat: the server relays a typed line to every machine with the sender's name before it
+  // ("<color=yellow>" + name + " : </color>" + text), the text cut to kChatTextMax bytes and kept
+  // on one line. Every machine logs the line it gets (and the match's chat log will show it).
+  void SendChat(const std::string& text) { Command<&CharacterSystem::CmdSendMessage>(text); }
+  void CmdSendMessage(std::string text);
+  void RpcGotMessage(std::string text);
+  static constexpr size_t kChatTextMax = 200;
+
+  // How far from this character a thrown object or a use ray may start, beyond a placeable's own
+  // reach; and how far from it an object used by id may lie (the far end of a use ray).
   static constexpr float kHeldReach = 3;
+  static constexpr float kUseReach = 6;
 
   // The most an attack of this character may do: its held weapon's numbers, else its bare attack's.
   // The server holds every relayed attack to it.
@@ -147,6 +188,10 @@ class CharacterSystem : public DamageManager {
   void doDamage(const ShotCast& shot);
   void doOverlapDamage(const OverlapCast& sweep);
   void PlayOneOf(const std::vector<AudioClip>& clips);
+  // The key suffix parts the server holds for this character are fit for a record.
+  bool SaveIdentityFits() const;
+  void ApplyLoadedHealth(uint8_t health, bool blank);
+  PerInstance<bool> healthLoaded_;  // this life's load has set HP
   bool IsFollower() const;
   // The catalogue's in-hand template of `itemID` when it is of kind T and acts with an object.
   template <class T>

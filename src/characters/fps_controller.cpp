@@ -20,7 +20,7 @@ NORVO_COMPONENT(FPSController, Component) {
               &Self::sensitivityX, &Self::sensitivityY, &Self::DampingSpeed, &Self::minimumX, &Self::maximumX,
               &Self::minimumY, &Self::maximumY, &Self::fovTemp, &Self::climbDirection>()
       .methods<&Self::MoveCommand, &Self::Move, &Self::Jump, &Self::Sprint, &Self::Aim, &Self::Sit, &Self::Trigger1,
-               &Self::Trigger2, &Self::Reload, &Self::SwithView,
+               &Self::Trigger2, &Self::Reload, &Self::Interactive, &Self::Checking, &Self::SwithView,
                &Self::SwithSideView, &Self::Climb, static_cast<void (Self::*)(float)>(&Self::Zoom),
                static_cast<void (Self::*)(float, Vec3)>(&Self::Zoom), &Self::Kick, &Self::Stun, &Self::Boost,
                &Self::HideGun, &Self::FixedRotation>();
@@ -55,6 +55,21 @@ void FPSController::Trigger2(bool fire) {
 void FPSController::Reload() {
   world().log().Info("Reload");
   if (FPSItemEquipment* item = FPSItem()) item->Reload();
+}
+
+const Transform* FPSController::RayPointer() const {
+  const FPSCamera* head = Head();
+  return head ? head->RayPointer.get() : nullptr;
+}
+
+void FPSController::Interactive() {
+  const Transform* ray = RayPointer();
+  if (CharacterSystem* c = character.get(); c && ray) c->Interactive(ray->position(), ray->forward());
+}
+
+void FPSController::Checking() {
+  const Transform* ray = RayPointer();
+  if (CharacterSystem* c = character.get(); c && ray) c->Checking(ray->position(), ray->forward());
 }
 
 FPSCamera* FPSController::Head() const {

@@ -56,6 +56,9 @@ class FPSController : public Component {
   void Trigger1(bool fire);
   void Trigger2(bool fire);
   void Reload();
+  // The character's use and look rays, from the head's ray pointer along where it faces.
+  void Interactive();
+  void Checking();
   // The in-hand equipment, or none.
   FPSItemEquipment* FPSItem() const;
   // The first-person head of the character's view, or none.
@@ -76,6 +79,7 @@ class FPSController : public Component {
 
  private:
   Camera* MainCamera() const;
+  const Transform* RayPointer() const;
   void TurnToFreeCamera();
   void UpdateZoom();
   void UpdateLook();

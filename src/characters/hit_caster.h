@@ -43,6 +43,12 @@ class HitCaster : public Component {
   // The sweep as the attacker sees it at once, before the relay comes back.
   virtual bool OverlapTest(const OverlapCast& sweep) = 0;
   virtual bool Overlap(const OverlapCast& sweep) = 0;
+  // The short interaction rays: what lies along them is looked at ("GetInfo"), used on the server
+  // ("Pickup") or touched on the owner's machine ("PickupLocal"). A caster that only shoots
+  // interacts with nothing.
+  virtual void CheckingRay(Vec3 /*origin*/, Vec3 /*direction*/) {}
+  virtual void ActiveRay(Vec3 /*origin*/, Vec3 /*direction*/) {}
+  virtual void ActiveLocalRay(Vec3 /*origin*/, Vec3 /*direction*/) {}
 };
 
 }  // namespace norvo

@@ -32,9 +32,11 @@ void PlayerInputController::Update() {
     fps->Trigger1(input.GetButton("Fire1"));
     fps->Trigger2(input.GetButtonDown("Fire2"));
   }
+  if (input.GetKeyDown(KeyCode::F)) fps->Interactive();
   if (input.GetKeyDown(KeyCode::V)) fps->SwithView();
   if (input.GetKeyDown(KeyCode::B)) fps->SwithSideView();
   if (input.GetKeyDown(KeyCode::R)) fps->Reload();
+  fps->Checking();
 }
 
 }  // namespace norvo

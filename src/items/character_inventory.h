@@ -178,10 +178,11 @@ class CharacterInventory : public NetworkBehaviour {
   // The owner's machine: the local player's character, or whoever drives an inventory that
   // belongs to no character.
   bool IsOwner() const;
+  // Counts one more change of what the inventory holds or wears.
+  void Raise();
 
  private:
   ItemManager* catalogue() const;
-  void Raise();
   Stack Add(ItemData* item, int num, int numtag, int shortcut, bool capacityChecked);
   Stack AddEquipping(ItemData* item, int num, int numtag, int shortcut, bool toggleWears);
   bool RemoveFrom(const Stack& stack, int num, bool sayEmpty);

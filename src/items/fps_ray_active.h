@@ -37,9 +37,9 @@ class FPSRayActive : public HitCaster {
   bool Overlap(const OverlapCast& sweep) override;
   bool OverlapTest(const OverlapCast& sweep) override;
   // Everything within reach along the ray hears "GetInfo", "Pickup" or "PickupLocal".
-  void CheckingRay(Vec3 origin, Vec3 direction);
-  void ActiveRay(Vec3 origin, Vec3 direction);
-  void ActiveLocalRay(Vec3 origin, Vec3 direction);
+  void CheckingRay(Vec3 origin, Vec3 direction) override;
+  void ActiveRay(Vec3 origin, Vec3 direction) override;
+  void ActiveLocalRay(Vec3 origin, Vec3 direction) override;
   bool tagCheck(const SceneObject& obj) const;           // obj's tag is not ignored
   bool tagDestroyerCheck(const SceneObject& obj) const;  // obj's tag stops a pellet
 

@@ -1,6 +1,5 @@
 #include "multiplayer/level_player.h"
 
-#include "characters/character_system.h"
 #include "core/game_manager.h"
 #include "core/norvo.h"
 #include "platform/engine/reflect.h"
@@ -9,7 +8,7 @@
 
 namespace norvo {
 
-NORVO_COMPONENT(LevelPlayer, Component) {}
+NORVO_COMPONENT(LevelPlayer, Component) { type.fields<&Self::SaveInterval>(); }
 
 void LevelPlayer::Start() {
   NetworkPeer& peer = world().service<NetworkPeer>();
@@ -29,6 +28,34 @@ void LevelPlayer::Start() {
   if (!peer.AddPlayerForConnection(*me, &object(), 0)) return;
   character->SetSyncVar<&DamageManager::NetID>(me->connectionId);
   game->PlayerNetID = me->connectionId;
+  *played_ = Ref<CharacterSystem>(character);
+}
+
+void LevelPlayer::Update() {
+  CharacterSystem* character = played_->get();
+  GameManager* game = Norvo::Of(world()).gameManager.get();
+  if (!character || !game) return;
+  const double now = world().time.time;
+  if (!*loaded_) {
+    if (!character->IsMine) return;  // recognised at its own next step
+    // The identity a network game's server gives a spawned character, from this machine's profile.
+    character->SetSyncVar<&DamageManager::UserID>(game->UserID);
+    character->SetSyncVar<&DamageManager::UserName>(game->UserName);
+    character->SetSyncVar<&CharacterSystem::CharacterKey>(game->CharacterKey);
+    character->LoadCharacterData(true);
+    *loaded_ = true;
+    *savedAt_ = now;
+    return;
+  }
+  if (character->IsAlive && now >= *savedAt_ + SaveInterval) {
+    *savedAt_ = now;
+    character->SaveCharacterData(true);
+  }
+}
+
+void LevelPlayer::OnApplicationQuit() {
+  CharacterSystem* character = played_->get();
+  if (*loaded_ && character && character->IsAlive) character->SaveCharacterData(true);
 }
 
 }  // namespace norvo

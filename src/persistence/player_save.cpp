@@ -206,7 +206,7 @@ void PlayerSave::ApplyPlayerData(const PlayerSaveData& d, CharacterSystem* chara
   CharacterInventory* inventory = character ? character->inventory.get() : nullptr;
   if (!inventory) return;
   if (std::optional<Vec3> at = ReadPositionText(d.Position)) character->transform().setPosition(*at);
-  const bool blank = d.Food == 0 && d.Water == 0 && d.Health == 0;
+  const bool blank = IsBlank(d);
   character->SetSyncVar<&DamageManager::HP>(blank ? character->HPmax : AtMost(d.Health, character->HPmax));
   ApplyNeeds(*character, {d.Food, d.Water}, blank);
   inventory->SetupStarterItem();

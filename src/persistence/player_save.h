@@ -43,6 +43,8 @@ class PlayerSave : public Component {
   std::string GetUniqueID();
 
   // ---- play-state records
+  // The record key suffix in the active scene.
+  std::string SuffixOf(const std::string& uid, const std::string& characterKey, const std::string& name);
   void WriteData(const PlayerSaveData& data);
   PlayerSaveData ReadData(const std::string& hasKey);
   std::string PlayerSaveDataText(const PlayerSaveData& data) const { return WriteSaveText(data); }
@@ -81,8 +83,6 @@ class PlayerSave : public Component {
   std::vector<CharacterSaveData> LoadAllCharacters();         // in list order, named ones only
 
  private:
-  // The record key suffix in the active scene.
-  std::string SuffixOf(const std::string& uid, const std::string& characterKey, const std::string& name);
   std::optional<PlayerSaveData> TakeRecord(CharacterSystem* character);
   void WriteCharacter(const CharacterSaveData& character);
 

@@ -28,6 +28,10 @@ struct PlayerSaveData {
   bool operator==(const PlayerSaveData&) const = default;
 };
 
+// A record with no survival values: a death's blank one, or none at all. Its character starts
+// with full values.
+inline bool IsBlank(const PlayerSaveData& d) { return d.Food == 0 && d.Water == 0 && d.Health == 0; }
+
 // The text separator; a name or key holding it cannot travel in a save text.
 inline constexpr char kSaveTextSeparator = '^';
 bool HoldsSaveSeparator(std::string_view text);

@@ -1,0 +1,199 @@
+// What a character does with the world around it and with its player's record: the use and look
+// rays, item and backpack receipt, the save and load requests through the host, and the chat.
+#include <algorithm>
+
+#include "characters/character_system.h"
+#include "core/norvo.h"
+#include "items/character_inventory.h"
+#include "items/item_data.h"
+#include "items/item_manager.h"
+#include "items/item_text.h"
+#include "persistence/player_save.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/engine/world.h"
+#include "platform/log/log.h"
+#include "platform/replication/network_identity.h"
+#include "platform/replication/network_peer.h"
+
+namespace norvo {
+
+namespace {
+
+// One line of at most `max` bytes, cut before a character rather than inside one: a line break
+// or other control character in a chat text would let it pass for a line of its own.
+std::string ChatLine(const std::string& text, size_t max) {
+  std::string line = text.substr(0, max);
+  if (line.size() < text.size())
+    while (!line.empty() && (static_cast<unsigned char>(text[line.size()]) & 0xC0) == 0x80) line.pop_back();
+  for (char& c : line)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  return line;
+}
+
+}  // namespace
+
+// ---- Interaction.
+
+void CharacterSystem::Interactive(Vec3 origin, Vec3 direction) {
+  if (!IsMine) return;
+  Command<&CharacterSystem::CmdInteractive>(origin, direction);
+  if (HitCaster* caster = rayActive.get()) caster->ActiveLocalRay(origin, direction);
+}
+
+void CharacterSystem::Interactive(SceneObject* target) {
+  const NetworkIdentity* identity = target ? target->GetComponent<NetworkIdentity>() : nullptr;
+  if (identity && identity->netId()) Command<&CharacterSystem::CmdDirectObjectInteractive>(identity->netId());
+}
+
+void CharacterSystem::Checking(Vec3 origin, Vec3 direction) {
+  if (HitCaster* caster = rayActive.get()) caster->CheckingRay(origin, direction);
+}
+
+void CharacterSystem::CmdInteractive(Vec3 origin, Vec3 direction) {
+  HitCaster* caster = rayActive.get();
+  if (!caster) return;
+  if (!(Distance(origin, transform().position()) <= kHeldReach) || direction.magnitude() == 0) {
+    world().log().Warning("Refused a use ray of " + object().name + " from beyond its reach");
+    return;
+  }
+  caster->ActiveRay(origin, direction.normalized());
+}
+
+void CharacterSystem::CmdDirectObjectInteractive(NetId objectid) {
+  NetworkIdentity* thing = world().service<NetworkPeer>().Find(objectid);
+  if (!thing) return;
+  if (!(Distance(thing->transform().position(), transform().position()) <= kUseReach)) {
+    world().log().Warning("Refused the use of \"" + thing->object().name + "\" by " + object().name +
+                          ", out of reach");
+    return;
+  }
+  thing->object().SendMessage<&ItemData::Pickup>(Ref<CharacterSystem>(this));
+}
+
+// ---- Receipt: the server tells the owner what it touched.
+
+void CharacterSystem::PickupItemCallback(Ref<ItemData> item) {
+  const ItemData* i = item.get();
+  NetworkConnection* owner = isServer() ? connectionToClient() : nullptr;
+  if (i && owner) TargetRpc<&CharacterSystem::TargetReciveItem>(owner, i->ItemID, i->NumTag, i->Quantity);
+}
+
+void CharacterSystem::TargetReciveItem(NetworkConnection* /*target*/, std::string itemid, int numtag, int num) {
+  if (auto* inv = inventory.get()) inv->ReceiveItem(itemid, numtag, num);
+}
+
+void CharacterSystem::TargetReciveItemBackpack(NetworkConnection* /*target*/, std::string itemdata) {
+  CharacterInventory* inv = inventory.get();
+  if (!inv || itemdata.empty()) return;
+  inv->Raise();
+  ItemManager* items = Norvo::Of(world()).itemManager.get();
+  const std::optional<std::vector<ItemListEntry>> entries = ReadItemListText(itemdata, 3);
+  if (!items || !entries) return;
+  for (const ItemListEntry& entry : *entries)
+    if (ItemData* item = items->GetItemDataByID(entry.itemId))
+      inv->AddItemByItemDataNoLimit(item, entry.num, entry.numTag, -1);
+}
+
+// ---- The player's save.
+
+void CharacterSystem::SaveCharacterData(bool saveToHost) {
+  PlayerSave* save = Norvo::Of(world()).playerSave.get();
+  const std::string text = save ? save->GetPlayerSaveToText(this) : "";
+  if (text.empty()) return;
+  if (saveToHost) Command<&CharacterSystem::CmdSaveCharacterData>(text);
+  else save->SaveToLocal(text);
+}
+
+void CharacterSystem::LoadCharacterData(bool saveToHost) {
+  if (!IsMine) return;
+  PlayerSave* save = Norvo::Of(world()).playerSave.get();
+  if (!save) return;
+  const std::string key = save->SuffixOf(UserID, CharacterKey, UserName);
+  if (saveToHost) {
+    Command<&CharacterSystem::CmdGetSaveData>(key);
+    return;
+  }
+  save->ReceiveDataAndApply(save->GetDataFromLocal(key), this);
+  Command<&CharacterSystem::CmdLoadedHealth>(HP);
+}
+
+bool CharacterSystem::SaveIdentityFits() const {
+  const bool fits = !UserID.empty() && UserID.find(',') == std::string::npos && !HoldsSaveSeparator(UserID) &&
+                    !HoldsSaveSeparator(UserName) && !HoldsSaveSeparator(CharacterKey);
+  if (!fits && !UserID.empty())
+    world().log().Warning("Refused a save of " + object().name + ": its name or key holds \"^\" or its UID \",\"");
+  return fits;
+}
+
+void CharacterSystem::CmdSaveCharacterData(std::string savedata) {
+  PlayerSave* save = Norvo::Of(world()).playerSave.get();
+  if (!save || !SaveIdentityFits()) return;
+  if (!IsAlive) {
+    world().log().Warning("Dropped a save of " + object().name + ", which is dead");
+    return;
+  }
+  std::optional<PlayerSaveData> record = ReadSaveText(savedata);
+  if (!record) {
+    world().log().Warning("Refused a save text of " + std::to_string(savedata.size()) + " bytes from " +
+                          object().name);
+    return;
+  }
+  record->UID = UserID;
+  record->CharacterKey = CharacterKey;
+  record->PlayerName = UserName;
+  record->Health = HP;
+  save->WriteData(*record);
+}
+
+void CharacterSystem::CmdGetSaveData(std::string hasKey) {
+  PlayerSave* save = Norvo::Of(world()).playerSave.get();
+  NetworkConnection* owner = connectionToClient();
+  if (!save || !owner || !SaveIdentityFits()) return;
+  const std::string own = save->SuffixOf(UserID, CharacterKey, UserName);
+  if (hasKey != own)
+    world().log().Warning("A load of " + object().name + " named another record; it gets its own");
+  const PlayerSaveData record = save->ReadData(own);
+  ApplyLoadedHealth(record.Health, IsBlank(record));
+  TargetRpc<&CharacterSystem::TargetGetData>(owner, WriteSaveText(record));
+}
+
+void CharacterSystem::TargetGetData(NetworkConnection* /*target*/, std::string data) {
+  if (PlayerSave* save = Norvo::Of(world()).playerSave.get()) save->ReceiveDataAndApply(data, this);
+}
+
+void CharacterSystem::CmdLoadedHealth(uint8_t health) { ApplyLoadedHealth(health, false); }
+
+// A record's health reaches HP once a life: a second load would heal back to the last save.
+void CharacterSystem::ApplyLoadedHealth(uint8_t health, bool blank) {
+  if (*healthLoaded_ || !IsAlive) return;
+  *healthLoaded_ = true;
+  SetSyncVar<&DamageManager::HP>(blank ? HPmax : std::min(health, HPmax));
+}
+
+void CharacterSystem::RemoveCharacterData() {
+  PlayerSave* save = Norvo::Of(world()).playerSave.get();
+  if (save && !UserID.empty()) save->DeleteSave(UserID, CharacterKey, UserName);
+}
+
+void CharacterSystem::OnKilled(int killer, int me, std::string killtype) {
+  if (isServer()) RemoveCharacterData();
+  DamageManager::OnKilled(killer, me, std::move(killtype));
+}
+
+void CharacterSystem::OnRespawn() {
+  *healthLoaded_ = false;
+  DamageManager::OnRespawn();
+}
+
+// ---- Chat.
+
+void CharacterSystem::CmdSendMessage(std::string text) {
+  const std::string line = ChatLine(text, kChatTextMax);
+  if (line.empty()) return;
+  Rpc<&CharacterSystem::RpcGotMessage>("<color=yellow>" + UserName + " : </color>" + line);
+}
+
+// The match's chat log shows the line once it exists; the log line lets a headless run see it.
+void CharacterSystem::RpcGotMessage(std::string text) { world().log().Info("Chat " + text); }
+
+}  // namespace norvo
