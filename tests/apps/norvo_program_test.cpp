@@ -1,41 +1,20 @@
 // The norvo program end to end: a headless single game from boot to the level, and bad flags.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
 #include <filesystem>
 #include <cstdio>
 #include <vector>
-#include <cstdio>
 #include <string>
 
+#include "../support/program_run.h"
 #include "../support/test_data.h"
 
 namespace norvo::testing {
 namespace {
 
-struct ProgramRun {
-  int code;
-  std::string out;  // stdout and stderr together
-};
-
-// `env` is put before the program, as in a shell: "HOME=/x", "-u XDG_DATA_HOME".
-ProgramRun runNorvo(const std::string& args, const std::string& env = "") {
-  std::string cmd = "env " + env + " " + std::string(NORVO_BINARY_DIR) + "/apps/norvo/norvo " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  ProgramRun r{-1, ""};
-  if (!p) return r;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
 TEST(NorvoProgram, HeadlessSingleGameReachesTheLevel) {
   TestData data;
-  ProgramRun r = runNorvo("--headless --fixed-dt 0.02 --frames 120 --single --prefs " + data.path("prefs.db"));
+  ProgramRun r = RunNorvo("--headless --fixed-dt 0.02 --frames 120 --single --prefs " + data.path("prefs.db"));
   EXPECT_EQ(r.code, 0) << r.out;
   for (const char* line : {"scene boot", "scene mainmenu", "Single Game", "scene wastefield"})
     EXPECT_NE(r.out.find(line), std::string::npos) << "missing \"" << line << "\" in:\n" << r.out;
@@ -43,9 +22,9 @@ TEST(NorvoProgram, HeadlessSingleGameReachesTheLevel) {
 
 TEST(NorvoProgram, HostAndConnectFlagsPressTheirStartTypes) {
   TestData data;
-  ProgramRun host = runNorvo("--headless --fixed-dt 0.02 --frames 10 --host --prefs " + data.path("a.db"));
+  ProgramRun host = RunNorvo("--headless --fixed-dt 0.02 --frames 10 --host --prefs " + data.path("a.db"));
   EXPECT_NE(host.out.find("Host Game"), std::string::npos) << host.out;
-  ProgramRun join = runNorvo("--headless --fixed-dt 0.02 --frames 10 --connect 127.0.0.1:7777 --prefs " + data.path("b.db"));
+  ProgramRun join = RunNorvo("--headless --fixed-dt 0.02 --frames 10 --connect 127.0.0.1:7777 --prefs " + data.path("b.db"));
   EXPECT_NE(join.out.find("Connect Game"), std::string::npos) << join.out;
   EXPECT_NE(join.out.find("Connecting to IP : 127.0.0.1"), std::string::npos) << join.out;
 }
@@ -53,7 +32,7 @@ TEST(NorvoProgram, HostAndConnectFlagsPressTheirStartTypes) {
 TEST(NorvoProgram, ScriptedInputWalksTheCharacterAndTheTraceShowsIt) {
   TestData data;
   data.write("walk.txt", "# forward for two seconds\n0 axis Vertical 1\n2 axis Vertical 0\n");
-  ProgramRun r = runNorvo("--headless --fixed-dt 0.02 --seconds 4 --scene wastefield --trace position --input " +
+  ProgramRun r = RunNorvo("--headless --fixed-dt 0.02 --seconds 4 --scene wastefield --trace position --input " +
                           data.path("walk.txt") + " --prefs " + data.path("p.db"));
   ASSERT_EQ(r.code, 0) << r.out;
   std::vector<float> z;
@@ -73,7 +52,7 @@ TEST(NorvoProgram, ScriptedInputWalksTheCharacterAndTheTraceShowsIt) {
 // every hit takes the rifle's 12 off the dummy's body until it falls, credited to the shooter.
 TEST(NorvoProgram, TheRifleScriptShootsTheDummyDownAndTheTraceShowsIt) {
   TestData data;
-  ProgramRun r = runNorvo("--headless --fixed-dt 0.02 --seconds 7 --scene wastefield --trace hp --input " +
+  ProgramRun r = RunNorvo("--headless --fixed-dt 0.02 --seconds 7 --scene wastefield --trace hp --input " +
                           std::string(NORVO_SOURCE_DIR) + "/data/input/fire-at-dummy.txt --prefs " + data.path("p.db"));
   ASSERT_EQ(r.code, 0) << r.out;
   int hp = 100, hits = 0, from, to;
@@ -96,7 +75,7 @@ TEST(NorvoProgram, TheRifleScriptShootsTheDummyDownAndTheTraceShowsIt) {
 TEST(NorvoProgram, AnInputScriptThatDrivesNothingSaysSo) {
   TestData data;
   data.write("walk.txt", "0 axis Vertical 1\n0.1 key Space 1\n");
-  ProgramRun r = runNorvo("--headless --fixed-dt 0.02 --frames 20 --scene mainmenu --input " + data.path("walk.txt") +
+  ProgramRun r = RunNorvo("--headless --fixed-dt 0.02 --frames 20 --scene mainmenu --input " + data.path("walk.txt") +
                           " --prefs " + data.path("p.db"));
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("warning: Input script " + data.path("walk.txt") +
@@ -108,7 +87,7 @@ TEST(NorvoProgram, AnInputScriptThatDrivesNothingSaysSo) {
 TEST(NorvoProgram, AMalformedInputScriptNamesItsLine) {
   TestData data;
   data.write("bad.txt", "0 axis Vertical 1\nsoon button Jump 1\n");
-  ProgramRun r = runNorvo("--headless --frames 5 --scene wastefield --input " + data.path("bad.txt") + " --prefs " +
+  ProgramRun r = RunNorvo("--headless --frames 5 --scene wastefield --input " + data.path("bad.txt") + " --prefs " +
                           data.path("p.db"));
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.out.find(data.path("bad.txt") + ":2:"), std::string::npos) << r.out;
@@ -130,7 +109,7 @@ TEST(NorvoProgram, ASceneItCannotLoadIsNamedAndEndsTheRun) {
   for (const auto& c : cases) {
     TestData data;
     data.scene("bad", c.text);
-    ProgramRun r = runNorvo("--headless --frames 5 --data " + data.dir() + " --scene bad --prefs " + data.path("p.db"));
+    ProgramRun r = RunNorvo("--headless --frames 5 --data " + data.dir() + " --scene bad --prefs " + data.path("p.db"));
     EXPECT_EQ(r.code, 1) << r.out;
     EXPECT_NE(r.out.find(data.path("scenes/bad.json") + c.error), std::string::npos) << r.out;
   }
@@ -148,7 +127,7 @@ TEST(NorvoProgram, BadFlagsAreRefusedWithAClearError) {
                         Case{"--log-level loud", "--log-level: expected debug, info, warning, error or off"},
                         Case{"--trace speed", "--trace: the traces are \"position\" and \"hp\""},
                         Case{"--frobnicate", "unknown flag \"--frobnicate\""}}) {
-    ProgramRun r = runNorvo(std::string("--headless ") + c.args);
+    ProgramRun r = RunNorvo(std::string("--headless ") + c.args);
     EXPECT_EQ(r.code, 2) << c.args;
     EXPECT_NE(r.out.find(std::string("norvo: ") + c.error), std::string::npos) << c.args << "\n" << r.out;
   }
@@ -162,11 +141,11 @@ TEST(NorvoProgram, TheHelpNamesTheDefaultPreferenceStore) {
   };
   for (const Case& c : {Case{"XDG_DATA_HOME=" + data.path("xdg") + " HOME=" + data.path("home"), data.path("xdg/norvo/prefs.db")},
                         Case{"-u XDG_DATA_HOME HOME=" + data.path("home"), data.path("home/.local/share/norvo/prefs.db")}}) {
-    ProgramRun help = runNorvo("--help", c.env);
+    ProgramRun help = RunNorvo("--help", c.env);
     EXPECT_EQ(help.code, 0);
     EXPECT_NE(help.out.find("--prefs PATH          preference store file (default " + c.store + ")"), std::string::npos)
         << c.env << "\n" << help.out;
-    ProgramRun run = runNorvo("--headless --frames 2", c.env);
+    ProgramRun run = RunNorvo("--headless --frames 2", c.env);
     EXPECT_EQ(run.code, 0) << run.out;
     EXPECT_TRUE(std::filesystem::exists(c.store)) << c.env;
   }
@@ -174,7 +153,7 @@ TEST(NorvoProgram, TheHelpNamesTheDefaultPreferenceStore) {
 
 TEST(NorvoProgram, AMissingFirstSceneFailsWithItsName) {
   TestData data;
-  ProgramRun r = runNorvo("--headless --frames 1 --scene nowhere --prefs " + data.path("p.db"));
+  ProgramRun r = RunNorvo("--headless --frames 1 --scene nowhere --prefs " + data.path("p.db"));
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.out.find("nowhere.json: cannot be read"), std::string::npos) << r.out;
 }
