@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../items/item_fixture.h"
+#include "../items/world_pickups.h"
 #include "../platform/replication/net_harness.h"
 #include "../support/character_players.h"
 #include "characters/character_system.h"
@@ -94,19 +95,8 @@ struct Interaction : ::testing::Test {
     World::Scope scope(*w);
     f();
   }
-  NetId spawnPickup(int i, Vec3 at) {
-    World::Scope scope(*host);
-    SceneObject* copy = host->Instantiate(item(host, i)->object(), at, Quat::identity());
-    copy->GetComponent<ItemData>()->SetupDrop(-1, 4);
-    EXPECT_TRUE(peer(host).Spawn(copy));
-    return copy->GetComponent<NetworkIdentity>()->netId();
-  }
-  std::vector<ItemData*> copies(NetId id) {
-    std::vector<ItemData*> out;
-    for (World* w : {host, c1, c2})
-      if (ItemData* d = CopyOn<ItemData>(*w, id)) out.push_back(d);
-    return out;
-  }
+  NetId spawnPickup(int i, Vec3 at) { return SpawnPickup(*host, i, at); }
+  std::vector<ItemData*> copies(NetId id) { return PickupCopies(id, {host, c1, c2}); }
 
   TestData data;
   Peers peers{data.dir()};

@@ -9,6 +9,7 @@
 #include "../support/character_players.h"
 #include "characters/character_system.h"
 #include "item_fixture.h"
+#include "world_pickups.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/template_library.h"
 #include "platform/log/log.h"
@@ -44,22 +45,8 @@ struct InventorySync : ::testing::Test {
   }
   static CharacterInventory* on(World* w, NetId id) { return CopyOn<CharacterInventory>(*w, id); }
   static ItemData* item(World* w, int i) { return Catalogue(*w)->GetItem(i); }
-  // Copies of one pick-up, by machine.
-  std::vector<ItemData*> copies(NetId id) {
-    std::vector<ItemData*> out;
-    for (World* w : {host, c1, c2})
-      if (ItemData* d = CopyOn<ItemData>(*w, id)) out.push_back(d);
-    return out;
-  }
-  NetId spawnPickup(int i, Vec3 at, Vec3 size = {1, 1, 1}) {
-    World::Scope scope(*host);
-    SceneObject* copy = host->Instantiate(item(host, i)->object(), at, Quat::identity());
-    copy->GetComponent<BoxCollider>()->size = size;
-    copy->GetComponent<BoxCollider>()->Refresh();
-    copy->GetComponent<ItemData>()->SetupDrop(-1, 4);
-    EXPECT_TRUE(peer(host).Spawn(copy));
-    return copy->GetComponent<NetworkIdentity>()->netId();
-  }
+  std::vector<ItemData*> copies(NetId id) { return PickupCopies(id, {host, c1, c2}); }
+  NetId spawnPickup(int i, Vec3 at, Vec3 size = {1, 1, 1}) { return SpawnPickup(*host, i, at, size); }
 
   TestData data;
   Peers peers{data.dir()};
