@@ -1,5 +1,7 @@
 #include "characters/damage_manager.h"
 
+#include <algorithm>
+
 #include "characters/spectre_camera.h"
 #include "core/game_manager.h"
 #include "core/norvo.h"
@@ -33,6 +35,10 @@ void DamageManager::Update() { DamageUpdate(); }
 
 void DamageManager::DamageUpdate() {
   if (HP > HPmax) SetSyncVar<&DamageManager::HP>(HPmax);
+}
+
+void DamageManager::Heal(uint8_t num) {
+  SetSyncVar<&DamageManager::HP>(static_cast<uint8_t>(std::min<int>(HP + num, HPmax)));
 }
 
 void DamageManager::OnStartClient() {

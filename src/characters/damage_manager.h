@@ -55,6 +55,8 @@ class DamageManager : public NetworkBehaviour {
   void ReSpawn(int spawner);
   // The HP clamp of the per-frame step, for kinds that replace the per-frame step.
   void DamageUpdate();
+  // Server: HP up by num, never past HPmax, through the setter (its hook runs).
+  void Heal(uint8_t num);
 
   void CmdOnDead(int killer, int me, std::string killtype);
   void RpcODead(int killer, int me, std::string killtype);
