@@ -35,7 +35,11 @@ void CharacterFootStep::Update() {
 void CharacterFootStep::PlaySound() {
   AudioSource* source = audios.get();
   if (!character || !OnGround() || FoodSteps.empty() || !source) return;
-  source->PlayOneShot(FoodSteps[static_cast<size_t>(world().random.Range(0, static_cast<int>(FoodSteps.size())))], 1);
+  // A single clip takes no draw, so that steps leave the shared random sequence (shot spreads)
+  // as it was.
+  const size_t pick =
+      FoodSteps.size() == 1 ? 0 : static_cast<size_t>(world().random.Range(0, static_cast<int>(FoodSteps.size())));
+  source->PlayOneShot(FoodSteps[pick], 1);
 }
 
 }  // namespace norvo

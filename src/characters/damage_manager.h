@@ -65,7 +65,8 @@ class DamageManager : public NetworkBehaviour {
   void OnHPChanged(uint8_t hp);
 
 
-  // dst takes src's world pose (and the hit's impulse), then each child of dst its namesake's.
+  // dst takes src's world pose (and the hit's impulse), then each child of dst that of its nearest
+  // namesake under src.
   void CopyTransformsRecurse(Transform& src, Transform& dst);
   void LookAfterDead(SceneObject* obj);
   void SpawnDeadBody();

@@ -15,8 +15,11 @@ NORVO_COMPONENT(ApplyFood, Component) {
   type.fields<&Self::DrinkPlus, &Self::HealthPlus, &Self::FoodPlus, &Self::WaterPlus>();
 }
 
+// Made as a child of its holder, it gives and goes; standing alone it has nobody to feed and
+// waits as it is.
 void ApplyFood::Start() {
   Transform& root = transform().root();
+  if (&root == &transform()) return;
   if (auto* human = root.object().GetComponent<HumanCharacter>()) {
     if (HealthPlus > 0) human->UseHeal(HealthPlus);
     if (DrinkPlus > 0) human->UsePill(DrinkPlus);
