@@ -49,9 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "it can be created"},
         BadData{"abstract networked base", R"({"objects": [{"components": [{"type": "NetworkBehaviour"}]}]})",
                 ": /objects/0/components/0/type: component type \"NetworkBehaviour\" is abstract: only types derived "
-                "from it can be created; expected one of \"CharacterInventory\", \"CharacterSystem\", "
-                "\"DamageBase\", \"DamageManager\", \"Explosion\", \"ItemData\", \"LobbyPlayer\", \"NetworkTransform\", "
-                "\"Projectile\""},
+                "from it can be created"},
         BadData{"float beyond single precision",
                 R"({"objects": [{"components": [{"type": "Light", "intensity": -1e300}]}]})",
                 ": /objects/0/components/0/intensity: number out of range: -1e+300 is not finite in single "

@@ -154,6 +154,9 @@ def main():
         *[{"name": name, "template": "templates/target_dummy", "position": [x, 0, z],
            "rotation": [0, round(math.degrees(math.atan2(-x, -z))), 0]}
           for name, x, z in (("Target Dummy", -2, 7), ("Target Dummy Left", -6, 12), ("Target Dummy Right", 6, 12))],
+        # A wild dog off to the side, facing the spawn point: it stands until an AI drives it.
+        {"name": "Wild Dog", "template": "templates/characters/wild_dog", "position": [14, 0.05, -10],
+         "rotation": [0, round(math.degrees(math.atan2(-14, 10))), 0]},
         # Reads the keyboard and mouse for whichever character the local player plays.
         {"name": "PlayerInput", "components": [{"type": "PlayerInputController"}]},
     ]

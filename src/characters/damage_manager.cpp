@@ -1,5 +1,7 @@
 #include "characters/damage_manager.h"
 
+#include <algorithm>
+
 #include "characters/spectre_camera.h"
 #include "core/game_manager.h"
 #include "core/norvo.h"
@@ -33,6 +35,10 @@ void DamageManager::Update() { DamageUpdate(); }
 
 void DamageManager::DamageUpdate() {
   if (HP > HPmax) SetSyncVar<&DamageManager::HP>(HPmax);
+}
+
+void DamageManager::Heal(uint8_t num) {
+  SetSyncVar<&DamageManager::HP>(static_cast<uint8_t>(std::min<int>(HP + num, HPmax)));
 }
 
 void DamageManager::OnStartClient() {
@@ -110,15 +116,23 @@ void DamageManager::LookAfterDead(SceneObject* obj) {
   if (auto* spectre = world().FindObjectOfType<SpectreCamera>(true)) spectre->LookingAtObject(obj);
 }
 
+namespace {
+// The nearest descendant of `t` named `name`: a living figure may group its parts deeper (an
+// upper body that bends) than its dead body does.
+Transform* Namesake(Transform& t, const std::string& name) {
+  for (Transform* child : t.children())
+    if (child->object().name == name) return child;
+  for (Transform* child : t.children())
+    if (Transform* deeper = Namesake(*child, name)) return deeper;
+  return nullptr;
+}
+}  // namespace
+
 void DamageManager::CopyTransformsRecurse(Transform& src, Transform& dst) {
   dst.SetPositionAndRotation(src.position(), src.rotation());
   if (Rigidbody* body = dst.object().GetComponent<Rigidbody>()) body->AddForce(directionHit * 5, ForceMode::VelocityChange);
   for (Transform* child : std::vector<Transform*>(dst.children()))
-    for (Transform* namesake : src.children())
-      if (namesake->object().name == child->object().name) {
-        CopyTransformsRecurse(*namesake, *child);
-        break;
-      }
+    if (Transform* namesake = Namesake(src, child->object().name)) CopyTransformsRecurse(*namesake, *child);
 }
 
 void DamageManager::CmdOnDead(int killer, int me, std::string killtype) {

@@ -55,6 +55,8 @@ class DamageManager : public NetworkBehaviour {
   void ReSpawn(int spawner);
   // The HP clamp of the per-frame step, for kinds that replace the per-frame step.
   void DamageUpdate();
+  // Server: HP up by num, never past HPmax, through the setter (its hook runs).
+  void Heal(uint8_t num);
 
   void CmdOnDead(int killer, int me, std::string killtype);
   void RpcODead(int killer, int me, std::string killtype);
@@ -63,7 +65,8 @@ class DamageManager : public NetworkBehaviour {
   void OnHPChanged(uint8_t hp);
 
 
-  // dst takes src's world pose (and the hit's impulse), then each child of dst its namesake's.
+  // dst takes src's world pose (and the hit's impulse), then each child of dst that of its nearest
+  // namesake under src.
   void CopyTransformsRecurse(Transform& src, Transform& dst);
   void LookAfterDead(SceneObject* obj);
   void SpawnDeadBody();

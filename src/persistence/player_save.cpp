@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "characters/character_living.h"
 #include "characters/character_system.h"
 #include "core/game_manager.h"
 #include "core/norvo.h"
@@ -36,16 +37,22 @@ int64_t RoundEven(double value) { return static_cast<int64_t>(std::nearbyint(val
 
 uint8_t AtMost(uint8_t value, uint8_t max) { return value < max ? value : max; }
 
-// Food and water live on the character's survival component, which characters do not have yet:
-// a record takes 0 and 0 from them, and applying one sets nothing. When the component comes,
-// these two read its Hungry and Water and set them (clamped to HungryMax and WaterMax, full for
-// a blank record) through its synchronised setters; nothing else here changes.
+// Food and water live on the character's survival component: a character without one records
+// 0 and 0 and takes nothing back. Restored levels keep to the maxima, and a blank record is full.
 struct Needs {
   uint8_t food = 0;
   uint8_t water = 0;
 };
-Needs NeedsOf(const CharacterSystem& /*character*/) { return {}; }
-void ApplyNeeds(CharacterSystem& /*character*/, Needs /*saved*/, bool /*blank*/) {}
+Needs NeedsOf(const CharacterSystem& character) {
+  const auto* living = character.GetComponent<CharacterLiving>();
+  return living ? Needs{living->Hungry, living->Water} : Needs{};
+}
+void ApplyNeeds(CharacterSystem& character, Needs saved, bool blank) {
+  auto* living = character.GetComponent<CharacterLiving>();
+  if (!living) return;
+  living->SetSyncVar<&CharacterLiving::Hungry>(blank ? living->HungryMax : AtMost(saved.food, living->HungryMax));
+  living->SetSyncVar<&CharacterLiving::Water>(blank ? living->WaterMax : AtMost(saved.water, living->WaterMax));
+}
 
 // On its owner's machine an inventory's stickers do not follow its sticker text (other machines
 // apply it), so a restored character wears again, at each sticker the record names, a stack it

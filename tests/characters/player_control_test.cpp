@@ -50,9 +50,10 @@ const char* kLevel = R"({"objects": [
 
 struct Control : ::testing::Test {
   Control() {
-    for (const char* name : {"characters/survivor", "characters/survivor_dead", "characters/free_camera",
-                             "items/impact"}) {
-      const std::string file = std::string("templates/") + name + ".json";
+    for (const char* name : {"templates/characters/survivor.json", "templates/characters/survivor_dead.json",
+                             "templates/characters/free_camera.json", "templates/items/impact.json",
+                             "animation/survivor.json", "audio/step.wav"}) {
+      const std::string file = name;
       std::filesystem::create_directories(std::filesystem::path(data.path(file)).parent_path());
       std::filesystem::copy_file(std::string(NORVO_DATA_DIR) + "/" + file, data.path(file));
     }
@@ -257,7 +258,7 @@ TEST_F(Control, ACharacterThatStartsTurnedLooksWhereItsBodyFaces) {
 
 TEST_F(Control, TheViewKeySwitchesFirstAndThirdPersonAndTellsTheCharacter) {
   auto* listener = hero->GetComponent<ViewChangeListener>();
-  SceneObject* torso = hero->transform().Find("Torso")->object().ref().get();
+  SceneObject* torso = hero->transform().Find("Spine/UpperChest/Chest/Torso")->object().ref().get();
   EXPECT_EQ(view->View, PlayerViewType::FirstVeiw);
   EXPECT_FALSE(torso->activeSelf()) << "first person hides the body";
   EXPECT_EQ(listener->heard, 0);
@@ -286,7 +287,7 @@ TEST_F(Control, ScopingWithHideWhenScopingShowsTheFirstPersonViewInThirdPerson) 
   head->hideWhenScoping = true;
   lockPointer();
   press(KeyCode::V);
-  SceneObject* torso = hero->transform().Find("Torso")->object().ref().get();
+  SceneObject* torso = hero->transform().Find("Spine/UpperChest/Chest/Torso")->object().ref().get();
   ASSERT_TRUE(torso->activeSelf());
   fps->Zoom(20);
   steps(2);
@@ -296,7 +297,7 @@ TEST_F(Control, ScopingWithHideWhenScopingShowsTheFirstPersonViewInThirdPerson) 
 
 TEST_F(Control, OtherCharactersShowTheirBodiesAndKeepTheirCamerasOff) {
   SceneObject* other = world->Find("Other");
-  EXPECT_TRUE(other->transform().Find("Torso")->object().activeSelf());
+  EXPECT_TRUE(other->transform().Find("Spine/UpperChest/Chest/Torso")->object().activeSelf());
   EXPECT_TRUE(other->transform().Find("LeftLeg")->object().activeSelf());
   EXPECT_FALSE(other->GetComponentInChildren<FPSCamera>(true)->object().activeSelf());
   EXPECT_FALSE(other->GetComponent<PlayerView>()->freeCamera) << "no free camera for another player's character";
@@ -345,8 +346,11 @@ TEST_F(Control, TheSpectatorFollowsTheDeadBodysRootPart) {
   SceneObject* body = spectre->LookAtObject.get();
   ASSERT_NE(body, nullptr) << "the dead body is watched";
   EXPECT_EQ(body->name, "SurvivorDead");
-  for (const char* part : {"Torso", "Head", "LeftArm", "RightArm", "LeftLeg", "RightLeg"})
-    ExpectNear(body->transform().Find(part)->position(), hero->transform().Find(part)->position(), 1e-3f);
+  for (const char* part : {"Spine/UpperChest/Chest/Torso", "Spine/UpperChest/Chest/Head",
+                           "Spine/UpperChest/Chest/LeftArm", "Spine/UpperChest/Chest/RightArm", "LeftLeg", "RightLeg"}) {
+    const std::string name = std::filesystem::path(part).filename().string();
+    ExpectNear(body->transform().Find(name)->position(), hero->transform().Find(part)->position(), 1e-3f);
+  }
   steps(60);
   EXPECT_TRUE(spectre->useragdoll);
   SceneObject* root = body->GetComponent<RagdollReplace>()->RootRagdoll.get();

@@ -1,0 +1,51 @@
+#include "characters/character_kinds.h"
+
+#include <vector>
+
+#include "characters/character_system.h"
+#include "characters/fps_controller.h"
+#include "characters/player_view.h"
+#include "characters/score_calls.h"
+#include "items/character_inventory.h"
+#include "items/item_data.h"
+#include "platform/physics/character_controller.h"
+#include "platform/replication/network_transform.h"
+
+namespace norvo {
+
+namespace {
+template <class T>
+void Switch(SceneObject& object, bool enable) {
+  if (T* part = object.GetComponent<T>()) part->SetEnabled(enable);
+}
+}  // namespace
+
+// The vehicle driver is told to leave its vehicle here once vehicles exist.
+void SwitchPlayerParts(CharacterSystem& character, bool enable) {
+  SceneObject& object = character.object();
+  Switch<PlayerView>(object, enable);
+  Switch<FPSController>(object, enable);
+  if (CharacterMotor* motor = object.GetComponent<CharacterMotor>()) {
+    motor->SetEnabled(enable);
+    motor->Reset();
+  }
+  Switch<CharacterController>(object, enable);
+  Switch<NetworkTransform>(object, enable);
+}
+
+void DropBelongings(CharacterSystem& character) {
+  CharacterInventory* inventory = character.inventory.get();
+  if (!inventory || !character.hasAuthority()) return;
+  const std::vector<Stack> stacks = inventory->Items;
+  for (const Stack& stack : stacks)
+    if (stack && stack->Item) inventory->DropItemByCollector(stack, stack->Num);
+}
+
+void CountDeath(const CharacterSystem& character) {
+  ScoreCalls* scores = ScoreCalls::Of(character.world());
+  if (!scores || character.NetID == -1) return;
+  scores->AddDead(1, character.NetID);
+  if (character.NetID != character.LastHitByID) scores->AddScore(1, character.LastHitByID);
+}
+
+}  // namespace norvo

@@ -1,0 +1,25 @@
+#pragma once
+// Where the character kinds report kills and deaths. The match manager and its score keeper plug
+// in here with Plug(); until one does nothing listens and the calls go nowhere. Every machine
+// reports; a keeper acts on the server's reports only.
+namespace norvo {
+
+class NetworkConnection;
+class World;
+
+class ScoreCalls {
+ public:
+  virtual ~ScoreCalls() = default;
+  // The match manager hears of the death of a player's character.
+  virtual void PlayerKilled(NetworkConnection* owner) = 0;
+  // The score keeper.
+  virtual void UpdateScore(int killer, int victim, int score) = 0;
+  virtual void AddDead(int num, int id) = 0;
+  virtual void AddScore(int num, int id) = 0;
+
+  // The keeper of `world`, none until one plugs in; Plug(world, nullptr) unplugs it.
+  static ScoreCalls* Of(World& world);
+  static void Plug(World& world, ScoreCalls* keeper);
+};
+
+}  // namespace norvo
