@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                 ": /objects/0/components/0/type: component type \"NetworkBehaviour\" is abstract: only types derived "
                 "from it can be created; expected one of \"CharacterInventory\", \"CharacterSystem\", "
                 "\"DamageBase\", \"DamageManager\", \"Explosion\", \"ItemData\", \"LobbyPlayer\", \"NetworkTransform\", "
-                "\"Projectile\""},
+                "\"PlayerConnector\", \"PlayersManager\", \"Projectile\""},
         BadData{"float beyond single precision",
                 R"({"objects": [{"components": [{"type": "Light", "intensity": -1e300}]}]})",
                 ": /objects/0/components/0/intensity: number out of range: -1e+300 is not finite in single "
