@@ -66,7 +66,6 @@ void GameNetwork::playLevelAlone() {
   HostGame(world().scenes().activeSceneName(), false);
   NetworkConnection* me = peer().localConnection();
   if (!me) return;
-  spawnMatchManager();
   Norvo& registry = Norvo::Of(world());
   GameManager* game = registry.gameManager.get();
   if (!game) return;
@@ -80,13 +79,27 @@ void GameNetwork::playLevelAlone() {
 
 // ---- starting ----
 
-bool GameNetwork::startHostHere() {
-  if (!singlePlayer) return StartHost();
-  TransportSettings alone = settings();
-  alone.address = "127.0.0.1";
-  alone.port = 0;
-  alone.maxConnections = 1;
-  return peer().StartHost(alone);
+// A level already loaded is the play scene: its match begins at once.
+bool GameNetwork::startServing() {
+  bool started;
+  if (dedicated) {
+    started = StartServer();
+  } else if (singlePlayer) {
+    TransportSettings alone = settings();
+    alone.address = "127.0.0.1";
+    alone.port = 0;
+    alone.maxConnections = 1;
+    started = peer().StartHost(alone);
+  } else {
+    started = StartHost();
+  }
+  if (started && !IsOnLobbyScene() && world().scenes().activeSceneName() == playScene) spawnMatchManager();
+  return started;
+}
+
+void GameNetwork::ServeLevel(bool online) {
+  dedicated = true;
+  HostGame(world().scenes().activeSceneName(), online);
 }
 
 void GameNetwork::HostGame(std::string levelname, bool online) {
@@ -94,7 +107,7 @@ void GameNetwork::HostGame(std::string levelname, bool online) {
   isMatchMaking = online;
   startingServer = false;
   if (!online) {
-    startHostHere();
+    startServing();
   } else {
     CreateMatchRequest request;
     request.name = matchName;
@@ -113,7 +126,7 @@ void GameNetwork::onMatchCreated(const MatchmakingAnswer<CreatedMatch>& answer) 
     world().log().Warning("The match-making service refused the match: " + answer.error);
     return;
   }
-  if (!startHostHere()) {
+  if (!startServing()) {
     (*matchMaker_)->DestroyMatch(answer.value.id, answer.value.token, [](const MatchmakingAnswer<NoValue>&) {});
     return;
   }

@@ -39,8 +39,11 @@ class GameNetwork : public LobbyManager {
   bool startingServer = false;
   bool singlePlayer = false;         // host for this device alone: loopback, one connection
   bool LevelAlone = false;           // a level's own: opened directly, it plays its level alone
+  bool dedicated = false;            // a server with no player of its own
 
   virtual void HostGame(std::string levelname, bool online);
+  // A dedicated server of the loaded level (online: registered with the match-making service).
+  void ServeLevel(bool online);
   virtual void JoinGame();
   virtual void StartServerGame();
   void FindInternetMatch();
@@ -87,7 +90,7 @@ class GameNetwork : public LobbyManager {
   Routine DisconnectSoon(int connectionId);
   void spawnMatchManager();
   void playLevelAlone();
-  bool startHostHere();
+  bool startServing();
   MatchmakingClient& matchMaker();
   void stopMatchMaker();
   void joinSelected(const std::string& password);
