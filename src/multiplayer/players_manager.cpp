@@ -133,7 +133,7 @@ void PlayersManager::AddTeam(std::string team) {
 void PlayersManager::ReadData(std::string data) { ReadPlayersText(data, PlayerList, TeamsList); }
 
 void PlayersManager::OnDataChanged(std::string data) {
-  PlayersData = data;
+  SetSyncVar<&PlayersManager::PlayersData>(data);
   ReadData(std::move(data));
 }
 
