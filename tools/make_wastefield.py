@@ -91,6 +91,31 @@ def held_item_display(objects):
             picture("CrosshairHit", 48, "crosshair_hit")]}]})
 
 
+# Where players come into the level: the first at the old start, facing the targets, the others
+# round it on the flat middle ground, clear of the buildings, the ramp, the tower and the platform.
+SPAWN_POINTS = [(0, 0), (20, 0), (-20, -2), (0, 22), (2, -24), (22, 22), (-22, 24), (24, -24), (-18, -27)]
+
+
+def players(objects):
+    """The level's players: spawn points, the player manager, the status line of the local player's
+    character, and for a level opened on its own the network manager and the character catalogue
+    (reached from the menu, the boot scene's stay and these step aside)."""
+    objects += [{"name": f"PlayerSpawner {k + 1}", "position": [x, 0.05, z], "components": [{"type": "PlayerSpawner"}]}
+                for k, (x, z) in enumerate(SPAWN_POINTS)]
+    objects += [
+        {"name": "PlayerManager", "components": [{"type": "PlayerManager", "SaveToServer": True}]},
+        {"name": "Status", "components": [{"type": "StatusText"}]},
+        {"name": "GameNetwork", "components": [{
+            "type": "GameNetwork", "LevelAlone": True,
+            "gamePlayerPrefab": {"template": "templates/network/player_connector"},
+            "playerPrefab": {"template": "templates/network/player_connector"},
+            "NetworkGamePlay": {"template": "templates/network/match_manager"}}]},
+        {"name": "CharacterCatalogue", "components": [{"type": "CharacterManager", "CharacterPresets": [
+            {"CharacterPrefab": {"template": "templates/characters/survivor"}, "Icon": "ui/icons/survivor",
+             "Name": "Survivor", "Description": "A hardy all-rounder."}]}]},
+    ]
+
+
 def main():
     spacing = SIZE / (SAMPLES - 1)
     levels = []
@@ -146,9 +171,6 @@ def main():
             {"type": "BoxCollider"}, {"type": "Rigidbody", "isKinematic": True, "useGravity": False},
             {"type": "PingPongMover", "offset": [-10, 0, 0], "speed": 1.5},
             {"type": "MeshRenderer", "mesh": "Box", "material": {"color": "#3C6E91FF"}}]},
-        # The player's character until the network game spawns players.
-        {"name": "Survivor", "template": "templates/characters/survivor", "position": [0, 0.05, 0],
-         "components": [{"type": "LevelPlayer"}, {"type": "StatusText"}]},
         # Targets to shoot at, facing the player's start: one in clear view a few metres ahead, two
         # further out; none on the straight line ahead, which stays free to walk.
         *[{"name": name, "template": "templates/target_dummy", "position": [x, 0, z],
@@ -162,6 +184,7 @@ def main():
     ]
     objects += pickups()
     held_item_display(objects)
+    players(objects)
     scene = {
         "settings": {
             "physics": {"gravity": [0, -9.81, 0]},

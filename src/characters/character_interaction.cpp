@@ -114,6 +114,7 @@ void CharacterSystem::LoadCharacterData(bool saveToHost) {
     return;
   }
   save->ReceiveDataAndApply(save->GetDataFromLocal(key), this);
+  *saveApplied_ = true;
   Command<&CharacterSystem::CmdLoadedHealth>(HP);
 }
 
@@ -158,7 +159,10 @@ void CharacterSystem::CmdGetSaveData(std::string hasKey) {
 }
 
 void CharacterSystem::TargetGetData(NetworkConnection* /*target*/, std::string data) {
-  if (PlayerSave* save = Norvo::Of(world()).playerSave.get()) save->ReceiveDataAndApply(data, this);
+  if (PlayerSave* save = Norvo::Of(world()).playerSave.get()) {
+    save->ReceiveDataAndApply(data, this);
+    *saveApplied_ = true;
+  }
 }
 
 void CharacterSystem::CmdLoadedHealth(uint8_t health) { ApplyLoadedHealth(health, false); }

@@ -155,6 +155,8 @@ class CharacterSystem : public DamageManager {
   // life: HP is the server's.
   void SaveCharacterData(bool saveToHost);
   void LoadCharacterData(bool saveToHost);
+  // The owner has applied the record its load asked for (from its own store or the host's).
+  bool saveApplied() const { return *saveApplied_; }
   // Server, at death: this character's record in the active scene becomes blank.
   void RemoveCharacterData();
   void CmdSaveCharacterData(std::string savedata);
@@ -192,6 +194,7 @@ class CharacterSystem : public DamageManager {
   bool SaveIdentityFits() const;
   void ApplyLoadedHealth(uint8_t health, bool blank);
   PerInstance<bool> healthLoaded_;  // this life's load has set HP
+  PerInstance<bool> saveApplied_;
   bool IsFollower() const;
   // The catalogue's in-hand template of `itemID` when it is of kind T and acts with an object.
   template <class T>

@@ -5,6 +5,7 @@
 #include "characters/spectre_camera.h"
 #include "core/game_manager.h"
 #include "core/norvo.h"
+#include "multiplayer/player_manager.h"
 #include "platform/engine/world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/renderer.h"
@@ -149,7 +150,9 @@ void DamageManager::ReSpawn(uint8_t team, int spawner) { Command<&DamageManager:
 
 void DamageManager::ReSpawn(int spawner) { ReSpawn(Team, spawner); }
 
+// Only the dead come back: a respawn asked for by a living thing would heal it.
 void DamageManager::CmdRespawn(uint8_t team, int spawner) {
+  if (IsAlive) return;
   SetSyncVar<&DamageManager::HP>(HPmax);
   SetSyncVar<&DamageManager::Team>(team);
   Rpc<&DamageManager::RpcRespawn>(team, spawner);
@@ -159,8 +162,8 @@ void DamageManager::RpcRespawn(uint8_t team, int spawner) {
   HP = HPmax;
   Team = team;
   if (isLocalPlayer()) {
-    // The player manager moves the thing to FindASpawnPoint(spawner) here once it exists.
-    (void)spawner;
+    if (PlayerManager* players = Norvo::Of(world()).playerManager.get())
+      transform().setPosition(players->FindASpawnPoint(spawner));
     world().log().Info("RPC respawn");
   }
   OnRespawn();

@@ -14,6 +14,7 @@ std::string GameFlagsUsage() {
          "  --host                host a game on the local network\n"
          "  --host-online         host a game through the match-making service\n"
          "  --connect ADDR[:PORT] join a game\n"
+         "  --port N              the port a host listens on\n"
          "  --bots N              number of computer-controlled players\n"
          "  --trace position      print the driven character's position once a second of game time\n"
          "  --trace hp            print each change of a damageable thing's hit points, and its death\n";
@@ -59,6 +60,14 @@ bool ParseGameFlags(const std::vector<std::string>& args, GameFlags& flags, std:
         return false;
       }
       r.address = target;
+    } else if (a == "--port") {
+      auto port = i + 1 < args.size() ? ParseNumber(args[i + 1], 1, 65535) : std::nullopt;
+      if (!port || *port != static_cast<double>(static_cast<int>(*port))) {
+        error = "--port needs a port from 1 to 65535";
+        return false;
+      }
+      r.port = static_cast<int>(*port);
+      ++i;
     } else if (a == "--trace") {
       const std::string what = i + 1 < args.size() ? args[i + 1] : "";
       if (what == "position") {
@@ -87,8 +96,12 @@ bool ParseGameFlags(const std::vector<std::string>& args, GameFlags& flags, std:
 }
 
 void CommandLineStart::afterFrame(World& world) {
-  if (pressed_ || !request_.type) return;
+  if (!request_.type) return;
   World::Scope scope(world);
+  if (pressed_) {
+    pressHostsStart(world);
+    return;
+  }
   MainMenuManager* menu = MainMenuManager::menu(world);
   if (!menu || !menu->started()) return;
   pressed_ = true;
@@ -99,6 +112,18 @@ void CommandLineStart::afterFrame(World& world) {
   }
   if (auto* gm = registry.gameManager.get(); gm && request_.bots >= 0) gm->BotNumber = request_.bots;
   menu->EnterGame(*request_.type);
+}
+
+}  // namespace norvo
+
+namespace norvo {
+
+void CommandLineStart::pressHostsStart(World& world) {
+  const bool hosts = *request_.type == NorvoGameType::HostLan || *request_.type == NorvoGameType::HostOnline;
+  auto* network = Norvo::Of(world).gameNetwork.get();
+  if (started_ || !hosts || !network || !network->peer().isServer()) return;
+  started_ = true;
+  network->StartServerGame();
 }
 
 }  // namespace norvo

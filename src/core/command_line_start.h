@@ -16,7 +16,7 @@ class World;
 struct StartRequest {
   std::optional<NorvoGameType> type;
   std::string address;  // --connect target; "" keeps the lobby manager's setting
-  int port = -1;
+  int port = -1;        // --connect's port, or the port a host listens on (--port N)
   int bots = -1;        // --bots N
 };
 
@@ -33,12 +33,15 @@ std::string GameFlagsUsage();
 class CommandLineStart {
  public:
   explicit CommandLineStart(StartRequest request) : request_(std::move(request)) {}
-  // Call after every frame; presses the start button the frame after the menu has started.
+  // Call after every frame; presses the start button the frame after the menu has started. A
+  // host then starts the game as soon as it serves, as its lobby's start button would.
   void afterFrame(World& world);
 
  private:
   StartRequest request_;
   bool pressed_ = false;
+  bool started_ = false;
+  void pressHostsStart(World& world);
 };
 
 }  // namespace norvo

@@ -49,10 +49,12 @@ void MainMenuManager::EnterGame(NorvoGameType type) {
       break;
     case NorvoGameType::HostLan:
       log.Info("Host Game");
+      network->singlePlayer = false;
       network->HostGame(SceneStart, false);
       break;
     case NorvoGameType::Single:
       log.Info("Single Game");
+      network->singlePlayer = true;
       network->HostGame(SceneStart, false);
       network->StartServerGame();
       break;

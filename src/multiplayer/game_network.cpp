@@ -1,31 +1,240 @@
 #include "multiplayer/game_network.h"
 
+#include <cmath>
+
+#include "core/game_manager.h"
 #include "core/norvo.h"
+#include "items/item_data.h"
+#include "multiplayer/player_connector.h"
+#include "multiplayer/player_manager.h"
+#include "multiplayer/players_manager.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
+#include "platform/replication/network_identity.h"
 
 namespace norvo {
 
 NORVO_COMPONENT(GameNetwork, LobbyManager) {
-  type.methods<&Self::StartServerGame, &Self::JoinGame, &Self::Disconnect>();
+  type.fields<&Self::NetworkGamePlay, &Self::HostPassword, &Self::HostNameFillter, &Self::matchMakerAddress,
+              &Self::AutoStart, &Self::LevelAlone>()
+      .methods<&Self::StartServerGame, &Self::JoinGame, &Self::Disconnect, &Self::FindInternetMatch,
+               &Self::DestroyMatch, &Self::LeaveMatch>();
 }
 NORVO_REGISTRY_FILL(gameNetwork, GameNetwork);
+
+// ---- life ----
+
+// The first network manager lives for the whole run; a level's own steps aside for it.
+void GameNetwork::Awake() {
+  for (GameNetwork* other : world().FindObjectsOfType<GameNetwork>(true))
+    if (other != this) {
+      *steppedAside_ = true;
+      Destroy(this);
+      return;
+    }
+  LobbyManager::Awake();
+  if (SceneObject* match = NetworkGamePlay.get()) RegisterSpawnable(*match);
+}
+
+bool GameNetwork::steppedAside() const { return *steppedAside_; }
+
+void GameNetwork::Start() {
+  if (!LevelAlone || steppedAside() || peer().isServer() || peer().isClient()) return;
+  playLevelAlone();
+}
+
+void GameNetwork::OnDestroy() {
+  if (steppedAside()) return;
+  if (isMatchMaking && !hostToken_->empty() && *matchMaker_) {
+    // The service forgets the match now rather than when its heartbeats stop.
+    (*matchMaker_)->DestroyMatch(currentMatchID, *hostToken_, [](const MatchmakingAnswer<NoValue>&) {});
+    hostToken_->clear();
+  }
+  LobbyManager::OnDestroy();
+}
+
+void GameNetwork::Update() {
+  if (MatchmakingClient* client = matchMaker_->get()) client->Poll();
+  if (!hostToken_->empty() && world().time.realtimeSinceStartup >= *nextHeartbeat_) heartbeat();
+}
+
+// A level opened directly is played at once by this device alone, its player's character at the
+// first spawn point, from the first frame.
+void GameNetwork::playLevelAlone() {
+  singlePlayer = true;
+  HostGame(world().scenes().activeSceneName(), false);
+  NetworkConnection* me = peer().localConnection();
+  if (!me) return;
+  Norvo& registry = Norvo::Of(world());
+  GameManager* game = registry.gameManager.get();
+  if (!game) return;
+  game->PlayerNetID = me->connectionId;
+  if (PlayersManager* players = playersManager())
+    players->UpdatePlayerInfo(me->connectionId, 0, 0, WithoutPlayersSeparators(game->UserName),
+                              WithoutPlayersSeparators(game->Team), registry.GameKeyVersion, true);
+  RequestSpawnPlayer(Vec3{}, me->connectionId, game->UserID, WithoutPlayersSeparators(game->UserName), 0,
+                     game->CharacterKey, 0, 0, *me);
+}
+
+// ---- starting ----
+
+// A level already loaded is the play scene: its match begins at once.
+bool GameNetwork::startServing() {
+  bool started;
+  if (dedicated) {
+    started = StartServer();
+  } else if (singlePlayer) {
+    TransportSettings alone = settings();
+    alone.address = "127.0.0.1";
+    alone.port = 0;
+    alone.maxConnections = 1;
+    started = peer().StartHost(alone);
+  } else {
+    started = StartHost();
+  }
+  if (started && !IsOnLobbyScene() && world().scenes().activeSceneName() == playScene) spawnMatchManager();
+  return started;
+}
+
+void GameNetwork::ServeLevel(bool online) {
+  dedicated = true;
+  HostGame(world().scenes().activeSceneName(), online);
+}
 
 void GameNetwork::HostGame(std::string levelname, bool online) {
   playScene = std::move(levelname);
   isMatchMaking = online;
   startingServer = false;
+  if (!online) {
+    startServing();
+  } else {
+    CreateMatchRequest request;
+    request.name = matchName;
+    request.size = maxConnections;
+    request.advertised = true;
+    request.password = HostPassword;
+    request.port = static_cast<uint16_t>(networkPort);
+    matchMaker().CreateMatch(request, [this](const MatchmakingAnswer<CreatedMatch>& a) { onMatchCreated(a); });
+  }
   world().log().Info("Host game Max" + std::to_string(maxConnections));
 }
 
-void GameNetwork::JoinGame() { world().log().Info("Connecting to IP : " + networkAddress); }
-
-void GameNetwork::StartServerGame() {
-  if (startingServer) return;
-  StartCoroutine(ServerCountdown());
+void GameNetwork::onMatchCreated(const MatchmakingAnswer<CreatedMatch>& answer) {
+  world().log().Info(std::string("On Match created!! ") + (answer.success ? "True" : "False"));
+  if (!answer.success) {
+    world().log().Warning("The match-making service refused the match: " + answer.error);
+    return;
+  }
+  if (!startServing()) {
+    (*matchMaker_)->DestroyMatch(answer.value.id, answer.value.token, [](const MatchmakingAnswer<NoValue>&) {});
+    return;
+  }
+  currentMatchID = answer.value.id;
+  *hostToken_ = answer.value.token;
+  *nextHeartbeat_ = world().time.realtimeSinceStartup + matchlimits::kHeartbeatSeconds;
 }
 
+void GameNetwork::heartbeat() {
+  *nextHeartbeat_ = world().time.realtimeSinceStartup + matchlimits::kHeartbeatSeconds;
+  const int current = static_cast<int>(peer().connections().size());
+  matchMaker().SendHeartbeat(currentMatchID, *hostToken_, std::min(current, maxConnections),
+                             [](const MatchmakingAnswer<NoValue>&) {});
+}
+
+void GameNetwork::JoinGame() {
+  Logger& log = world().log();
+  if (!MatchSelected) {
+    StartClient();
+    log.Info("Connecting to IP : " + networkAddress);
+    return;
+  }
+  if (MatchSelected->isPrivate) {
+    log.Info("Need password");
+    // The password question of the lobby screens answers through JoinPassword.
+    if (!JoinPassword.empty()) joinSelected(JoinPassword);
+    return;
+  }
+  joinSelected("");
+  log.Info("Connecting to matchMaker");
+}
+
+// The password is a secret: the log says that one was given, never what it is.
+void GameNetwork::joinSelected(const std::string& password) {
+  if (!password.empty()) world().log().Info("Access with Password");
+  isMatchMaking = true;
+  matchMaker().JoinMatch(MatchSelected->id, password,
+                         [this](const MatchmakingAnswer<JoinInfo>& a) { onMatchJoined(a); });
+}
+
+void GameNetwork::onMatchJoined(const MatchmakingAnswer<JoinInfo>& answer) {
+  const std::string info = answer.success ? answer.value.address + ":" + std::to_string(answer.value.port) : "";
+  world().log().Info(std::string("Connecting success ") + (answer.success ? "True" : "False") + " " + answer.error +
+                     " " + info);
+  if (!answer.success) {
+    world().log().Warning("Unable to connect");
+    return;
+  }
+  networkAddress = answer.value.address;
+  networkPort = answer.value.port;
+  StartClient();
+  world().log().Info("Connected!");
+}
+
+void GameNetwork::FindInternetMatch() {
+  MatchListResponse.reset();
+  ListMatchesRequest request;
+  request.page = 0;
+  request.size = 50;
+  request.filter = HostNameFillter;
+  request.includePrivate = true;
+  matchMaker().ListMatches(request, [this](const MatchmakingAnswer<std::vector<MatchInfo>>& answer) {
+    Logger& log = world().log();
+    if (!answer.success) {
+      log.Error("Couldn't connect to match maker");
+      return;
+    }
+    MatchListResponse = answer.value;
+    if (answer.value.empty()) {
+      log.Info("No matches in requested room!");
+      return;
+    }
+    log.Info("Server lists ");
+    for (const MatchInfo& m : answer.value)
+      log.Info("Game " + m.name + " " + std::to_string(m.current) + "/" + std::to_string(m.max) + " (Private)" +
+               (m.isPrivate ? "True" : "False"));
+  });
+}
+
+void GameNetwork::MatchSelect(MatchInfo match) {
+  currentMatchID = match.id;
+  MatchSelected = std::move(match);
+}
+
+MatchmakingClient& GameNetwork::matchMaker() {
+  if (!*matchMaker_) {
+    MatchmakingClientSettings s;
+    s.endpoint = matchMakerAddress;
+    *matchMaker_ = std::make_unique<MatchmakingClient>(s);
+  }
+  return **matchMaker_;
+}
+
+void GameNetwork::stopMatchMaker() { matchMaker_->reset(); }
+
+// ---- the countdown and the begin ----
+
+void GameNetwork::StartServerGame() {
+  bool allReady = true;
+  for (const Ref<LobbyPlayer>& slot : lobbySlots)
+    if (LobbyPlayer* p = slot.get(); p && !p->readyToBegin()) {
+      world().log().Info("Can't Start!, Some one not ready");
+      allReady = false;
+    }
+  if (allReady && !startingServer) StartCoroutine(ServerCountdown());
+}
+
+// The lobby screens show the whole seconds left as they change.
 Routine GameNetwork::ServerCountdown() {
   startingServer = true;
   float remaining = 1.0f;
@@ -33,14 +242,164 @@ Routine GameNetwork::ServerCountdown() {
     co_await NextFrame{};
     remaining -= world().time.deltaTime;
   }
+  for (const Ref<LobbyPlayer>& slot : lobbySlots)
+    if (LobbyPlayer* p = slot.get())
+      if (NetworkConnection* conn = p->connectionToClient()) Begin(*conn);
   startingServer = false;
-  if (!playScene.empty()) world().scenes().LoadScene(playScene);
+  if (!playScene.empty()) ServerChangeScene(playScene);
+}
+
+void GameNetwork::Begin(NetworkConnection& connection) { connection.Send(MsgBegin); }
+
+void GameNetwork::KickPlayer(NetworkConnection& connection) {
+  connection.Send(MsgKicked);
+  StartCoroutine(DisconnectSoon(connection.connectionId));
+}
+
+// Long enough for the kick to arrive first; the connection goes whatever the client does.
+Routine GameNetwork::DisconnectSoon(int connectionId) {
+  co_await WaitSeconds{0.2f};
+  if (NetworkConnection* conn = peer().connection(connectionId)) peer().disconnect(*conn);
+}
+
+// ---- leaving ----
+
+void GameNetwork::DestroyMatch() {
+  if (isMatchMaking && !hostToken_->empty()) {
+    matchMaker().DestroyMatch(currentMatchID, *hostToken_, [this](const MatchmakingAnswer<NoValue>&) {
+      world().log().Info("On Destroy match");
+      stopMatchMaker();
+    });
+    hostToken_->clear();
+  }
+  // The host stops whether or not the service answers.
+  StopHost();
+}
+
+void GameNetwork::LeaveMatch() {
+  MatchSelected.reset();
+  StopClient();
+  if (isMatchMaking) stopMatchMaker();
 }
 
 void GameNetwork::Disconnect() {
+  MatchSelected.reset();
   startingServer = false;
   StopAllCoroutines();
-  if (world().scenes().activeSceneName() != lobbyScene) world().scenes().LoadScene(lobbyScene);
+  if (isMatchMaking && !hostToken_->empty()) DestroyMatch();
+  StopHost();
+  if (peer().isClient()) StopClient();
+  if (!lobbyScene.empty() && world().scenes().activeSceneName() != lobbyScene) world().scenes().LoadScene(lobbyScene);
+}
+
+// ---- the layer's events ----
+
+void GameNetwork::OnStartHost() {
+  world().log().Info("On Start Host");
+  world().log().Info("Received server info Hosting " + networkAddress);
+}
+
+void GameNetwork::OnClientConnect(NetworkConnection& conn) {
+  LobbyManager::OnClientConnect(conn);
+  conn.RegisterHandler(MsgKicked, [this](NetworkMessage& m) {
+    world().log().Info("Kicked by Server");
+    m.connection.Disconnect();
+  });
+  conn.RegisterHandler(MsgBegin, [this](NetworkMessage&) {
+    world().log().Info("Game is begin..");
+    SendMessage("OnGameIsBegin");
+  });
+  if (!peer().isServer()) world().log().Info("Received server info Client " + networkAddress);
+}
+
+void GameNetwork::OnClientDisconnect(NetworkConnection& conn) { LobbyManager::OnClientDisconnect(conn); }
+
+void GameNetwork::OnClientError(NetworkConnection& conn, int errorCode) {
+  LobbyManager::OnClientError(conn, errorCode);
+  world().log().Info("Cient error : " + std::to_string(errorCode));
+}
+
+void GameNetwork::OnLobbyClientSceneChanged(NetworkConnection&) {}
+
+SceneObject* GameNetwork::OnLobbyServerCreateLobbyPlayer(NetworkConnection&, int) {
+  world().log().Info("On Lobby server create lobby player");
+  SceneObject* templ = lobbyPlayerPrefab.get();
+  return templ ? world().Instantiate(*templ) : nullptr;
+}
+
+void GameNetwork::OnLobbyServerPlayerRemoved(NetworkConnection&, int) {
+  world().log().Info("On Lobby server remove lobby player");
+}
+
+// The player leaves the players list with the connection.
+void GameNetwork::OnLobbyServerDisconnect(NetworkConnection& conn) {
+  world().log().Info("On server disconnect");
+  PlayersManager* players = playersManager();
+  NetworkIdentity* player = conn.player(0);
+  if (!players || !player) return;
+  if (auto* connector = player->object().GetComponent<PlayerConnector>())
+    players->RemovePlayer(connector->ConnectID);
+  else if (auto* character = player->object().GetComponent<CharacterSystem>())
+    players->RemovePlayer(character->NetID);
+}
+
+void GameNetwork::OnLobbyServerPlayersReady() {
+  if (AutoStart) StartServerGame();
+}
+
+void GameNetwork::OnServerSceneChanged(const std::string& sceneName) {
+  LobbyManager::OnServerSceneChanged(sceneName);
+  if (!IsOnLobbyScene(sceneName)) spawnMatchManager();
+}
+
+// One match manager per play scene: a second load event spawns none.
+void GameNetwork::spawnMatchManager() {
+  SceneObject* templ = NetworkGamePlay.get();
+  if (!peer().isServer() || !templ || matchManager_->get()) return;
+  SceneObject* match = world().Instantiate(*templ, Vec3{}, Quat::identity());
+  *matchManager_ = Ref<SceneObject>(match);
+  peer().Spawn(match);
+}
+
+PlayersManager* GameNetwork::playersManager() const {
+  if (SceneObject* match = matchManager_->get()) return match->GetComponent<PlayersManager>();
+  return world().FindObjectOfType<PlayersManager>();
+}
+
+// ---- spawning ----
+
+SceneObject* GameNetwork::RequestSpawnObject(SceneObject& original, Vec3 position, Quat rotation) {
+  SceneObject* obj = world().Instantiate(original, position, rotation);
+  peer().Spawn(obj);
+  return obj;
+}
+
+SceneObject* GameNetwork::RequestSpawnItem(SceneObject& original, int numtag, int num, Vec3 position, Quat rotation) {
+  SceneObject* obj = world().Instantiate(original, position, rotation);
+  if (auto* item = obj->GetComponent<ItemData>()) item->SetupDrop(numtag, num);
+  peer().Spawn(obj);
+  return obj;
+}
+
+void GameNetwork::RequestSpawnPlayer(Vec3 /*position*/, int connectid, std::string userid, std::string usename,
+                                     int characterindex, std::string characterkey, uint8_t team, int spawnpoint,
+                                     NetworkConnection& connection) {
+  if (NetworkIdentity* current = connection.player(0); current && current->object().GetComponent<CharacterSystem>()) {
+    world().log().Warning("Connection " + std::to_string(connection.connectionId) +
+                          " asked for a second character; it keeps its own");
+    return;
+  }
+  PlayerManager* players = Norvo::Of(world()).playerManager.get();
+  SceneObject* player = players ? players->InstantiatePlayer(connectid, std::move(userid), std::move(usename),
+                                                             characterkey, characterindex, team, spawnpoint)
+                                : nullptr;
+  if (!player) return;
+  if (!peer().ReplacePlayerForConnection(connection, player, 0)) {
+    world().Destroy(player);
+    return;
+  }
+  world().log().Info("Spawn player Net ID" + std::to_string(connectid) + " info " + std::to_string(characterindex) +
+                     " key " + characterkey);
 }
 
 }  // namespace norvo

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "characters/character_system.h"
+#include "characters/local_player.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
 #include "platform/ui/gui.h"
@@ -23,7 +25,10 @@ void StatusText::Update() {
 }
 
 void StatusText::OnGUI() {
-  Transform* t = target ? target.get() : &transform();
+  Transform* t = target.get();
+  if (!t)
+    if (CharacterSystem* mine = LocalPlayerCharacter(world())) t = &mine->transform();
+  if (!t) t = &transform();
   Vec3 p = t->position();
   char line[128];
   std::snprintf(line, sizeof line, "position %.1f %.1f %.1f   frame %.1f ms", p.x, p.y, p.z, *frameMs_);

@@ -9,7 +9,7 @@ namespace norvo {
 
 class StatusText : public Component {
  public:
-  Ref<Transform> target;  // whose position is shown; the object itself when empty
+  Ref<Transform> target;  // whose position is shown; the local player's character when empty
   void Update() override;
   void OnGUI() override;
 

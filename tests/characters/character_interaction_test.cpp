@@ -183,7 +183,11 @@ TEST_F(Interaction, AClientSavesToTheHostAndLoadsItBack) {
                          WriteSaveText(PlayerSaveData{})) << "nothing in the client's own store"; });
 
   // A new life somewhere else with nothing: the load brings all of it back, HP on the server.
-  as(host, [&] { on(host, a)->CmdRespawn(0, -1); });
+  as(host, [&] {
+    CharacterSystem* life = on(host, a);
+    life->SetSyncVar<&DamageManager::HP>(life->HPmax);
+    life->OnRespawn();
+  });
   as(c1, [&] {
     mine->inventory->RemoveAllItem();
     mine->transform().setPosition({-3, 0.05f, 0});

@@ -13,7 +13,6 @@
 #include "core/game_manager.h"
 #include "core/norvo.h"
 #include "items/character_inventory.h"
-#include "multiplayer/level_player.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/template_library.h"
 #include "platform/log/log.h"
@@ -398,28 +397,6 @@ TEST_F(Characters, ARelayedShotIsCastEverywhereButChangesHpOnceOnTheServer) {
   EXPECT_EQ(local->sweeps[1].id, mine->NetID);
   EXPECT_EQ(on(c2, shooter)->object().GetComponent<RecordingCaster>()->sweeps.size(), 1u);
   EXPECT_EQ(local->shots.size(), 1u);
-}
-
-// A level opened on its own: its character is the local player's, driven as in a network game.
-TEST(LevelPlayer, MakesTheLevelsCharacterTheLocalPlayersOwn) {
-  TestData data;
-  data.scene("level", R"({"objects": [
-    {"name": "Managers", "components": [{"type": "NorvoManager"}, {"type": "GameManager"}]},
-    {"name": "Ground", "position": [0, -0.5, 0], "scale": [50, 1, 50], "components": [{"type": "BoxCollider"}]},
-    {"name": "Player", "position": [0, 0.05, 0], "components": [
-      {"type": "NetworkIdentity"}, {"type": "CharacterController"}, {"type": "CharacterMotor"},
-      {"type": "CharacterSystem", "MovementPreset": [{}, {}]}, {"type": "LevelPlayer"}]}]})");
-  World w(WorldOptions{}.withName("solo").withData(data.dir()));
-  World::Scope scope(w);
-  w.scenes().LoadScene("level");
-  for (int i = 0; i < 40; ++i) w.Tick(0.02f);
-  auto* character = w.FindObjectOfType<CharacterSystem>();
-  ASSERT_TRUE(w.service<NetworkPeer>().isHost());
-  EXPECT_TRUE(character->IsMine);
-  EXPECT_TRUE(character->Motor->isEnabled);
-  character->Sit();
-  for (int i = 0; i < 5; ++i) w.Tick(0.02f);
-  EXPECT_EQ(character->MovementIndex, 1);
 }
 
 // The same game over real UDP on loopback.

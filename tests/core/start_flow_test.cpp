@@ -256,9 +256,19 @@ TEST(ShippedFlow, SingleGameFromBootToTheLevelAndBack) {
   EXPECT_TRUE(registry.gameManager) << "the game manager lives on";
   for (int i = 0; i < 5; ++i) frame();
   EXPECT_EQ(world.FindObjectsOfType<GameManager>(true).size(), 1u) << "the level's own steps aside";
-  auto* player = world.FindObjectOfType<CharacterSystem>();
+  EXPECT_EQ(world.FindObjectsOfType<GameNetwork>(true).size(), 1u) << "and so does its network manager";
+  EXPECT_TRUE(registry.gameManager->IsPlaying) << "the match manager began the battle";
+  EXPECT_TRUE(registry.gameManager->IsBattleStart);
+  // The connector asks for the character a second after the level is up.
+  CharacterSystem* player = nullptr;
+  for (int i = 0; i < 100 && !player; ++i) {
+    frame();
+    for (CharacterSystem* c : world.FindObjectsOfType<CharacterSystem>())
+      if (c->IsMine) player = c;  // the level's animals are characters too
+  }
   ASSERT_TRUE(player);
-  EXPECT_TRUE(player->IsMine) << "the single player plays the level's character";
+  EXPECT_TRUE(player->IsMine) << "the single player plays a character of its own";
+  EXPECT_EQ(player->NetID, registry.gameManager->PlayerNetID);
 
   MouseLock::Of(world).SetMouseLocked(true);  // playing: the pointer steers the view
   registry.gameManager->QuitGame();

@@ -99,9 +99,10 @@ TEST(DataFormatExamples, TheYardPlaysAsThePageSays) {
   ASSERT_TRUE(world.scenes().LoadScene("yard"));
   InputService& input = world.service<InputService>();
   ASSERT_TRUE(input.PlayScript("1 axis Vertical 1\n3 axis Vertical 0\n", "walk"));
+  world.Tick(0.02f);  // the level's first frame spawns the player's character
   SceneObject* player = world.FindWithTag("Player");
   ASSERT_NE(player, nullptr);
-  for (int i = 0; i < 50; ++i) world.Tick(0.02f);
+  for (int i = 0; i < 49; ++i) world.Tick(0.02f);
   const Vec3 standing = player->transform().position();
   EXPECT_NEAR(standing.y, 0, 0.1) << "the feet are at the object's position";
   for (int i = 0; i < 200; ++i) world.Tick(0.02f);

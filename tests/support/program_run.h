@@ -15,9 +15,10 @@ struct ProgramRun {
 
 inline std::string NorvoProgram() { return std::string(NORVO_BINARY_DIR) + "/apps/norvo/norvo"; }
 
-// `env` is put before the program, as in a shell: "HOME=/x", "-u XDG_DATA_HOME".
-inline ProgramRun RunNorvo(const std::string& args, const std::string& env = "") {
-  const std::string cmd = "env " + env + " " + NorvoProgram() + " " + args + " 2>&1";
+// Runs `program` with `args` and waits for it; `env` is put before the program, as in a shell:
+// "HOME=/x", "-u XDG_DATA_HOME".
+inline ProgramRun RunProgram(const std::string& program, const std::string& args, const std::string& env = "") {
+  const std::string cmd = "env " + env + " " + program + " " + args + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   ProgramRun r{-1, ""};
   if (!p) return r;
@@ -27,6 +28,10 @@ inline ProgramRun RunNorvo(const std::string& args, const std::string& env = "")
   const int status = pclose(p);
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
+}
+
+inline ProgramRun RunNorvo(const std::string& args, const std::string& env = "") {
+  return RunProgram(NorvoProgram(), args, env);
 }
 
 }  // namespace norvo::testing

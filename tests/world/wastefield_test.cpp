@@ -5,6 +5,9 @@
 #include <algorithm>
 
 #include "characters/character_motor.h"
+#include "characters/character_system.h"
+#include "characters/local_player.h"
+#include "characters/mouse_lock.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
 #include "platform/input/input_service.h"
@@ -16,14 +19,17 @@ namespace {
 struct Wastefield : ::testing::Test {
   Wastefield() {
     EXPECT_TRUE(world.scenes().LoadScene("wastefield"));
-    hero = world.Find("Survivor");
     steps(5);
+    // Opened on its own, the level spawns the local player's character at its first spawn point.
+    if (CharacterSystem* mine = LocalPlayerCharacter(world)) hero = &mine->object();
   }
   void steps(int n) {
     for (int i = 0; i < n; ++i) world.Tick(0.02f);
   }
   // Puts the character at `p` facing `yaw` and plays an input script.
   void start(Vec3 p, float yaw, const std::string& script) {
+    // The spawn took the pointer for looking, which would steer the facing set here.
+    MouseLock::Of(world).SetMouseLocked(false);
     hero->transform().SetPositionAndRotation(p, Quat::Euler(0, yaw, 0));
     hero->GetComponent<CharacterMotor>()->movement.velocity = Vec3::zero();
     steps(5);

@@ -1,0 +1,153 @@
+#include "multiplayer/player_manager.h"
+
+#include "characters/fps_fly_camera.h"
+#include "characters/mouse_lock.h"
+#include "core/character_manager.h"
+#include "core/game_manager.h"
+#include "core/norvo.h"
+#include "multiplayer/game_network.h"
+#include "multiplayer/player_spawner.h"
+#include "persistence/player_save.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/world.h"
+
+namespace norvo {
+
+NORVO_COMPONENT(PlayerManager, Component) {
+  type.fields<&Self::AutoRespawnDelay, &Self::AutoRespawn, &Self::AskForRespawn, &Self::SaveInterval,
+              &Self::SavePlayer, &Self::SaveToServer, &Self::Spectre>()
+      .methods<&Self::SpectreMode, &Self::Reset, static_cast<void (Self::*)(int)>(&Self::Respawn)>();
+}
+NORVO_REGISTRY_FILL(playerManager, PlayerManager);
+
+void PlayerManager::Start() {
+  *savePlayerTemp_ = SavePlayer;
+  *autoRespawntmp_ = AutoRespawn;
+  *askForRespawntmp_ = AskForRespawn;
+  GetComponentUnlessSet(Spectre);
+  if (!Spectre) Spectre = Ref<SpectreCamera>(world().FindObjectOfType<SpectreCamera>());
+}
+
+SceneObject* PlayerManager::InstantiatePlayer(int playerID, std::string userID, std::string userName,
+                                              std::string characterKey, int characterIndex, uint8_t team,
+                                              int spawner) {
+  CharacterManager* characters = Norvo::Of(world()).characterManager.get();
+  if (!characters || characterIndex < 0 || characterIndex >= static_cast<int>(characters->CharacterPresets.size()))
+    return nullptr;
+  SceneObject* prefab = characters->CharacterPresets[static_cast<size_t>(characterIndex)].CharacterPrefab.get();
+  if (!prefab) return nullptr;
+  SceneObject& templ = prefab->transform().root().object();
+  // Every machine registers the catalogue when its menu starts; a level opened directly may spawn first.
+  if (GameNetwork* network = Norvo::Of(world()).gameNetwork.get()) network->RegisterSpawnable(templ);
+  SceneObject* player = world().Instantiate(templ, FindASpawnPoint(spawner), Quat::identity());
+  if (auto* character = player->GetComponent<CharacterSystem>()) {
+    character->SetSyncVar<&DamageManager::NetID>(playerID);
+    character->SetSyncVar<&DamageManager::Team>(team);
+    character->SetSyncVar<&CharacterSystem::CharacterKey>(std::move(characterKey));
+    character->SetSyncVar<&DamageManager::UserName>(std::move(userName));
+    character->SetSyncVar<&DamageManager::UserID>(std::move(userID));
+  }
+  MouseLock::Of(world()).SetMouseLocked(true);
+  return player;
+}
+
+Vec3 PlayerManager::FindASpawnPoint(int spawner) {
+  const std::vector<PlayerSpawner*> spawners = world().FindObjectsOfType<PlayerSpawner>();
+  if (spawners.empty()) return Vec3{};
+  const int count = static_cast<int>(spawners.size());
+  if (spawner < 0 || spawner >= count) spawner = world().random.Range(0, count);
+  return spawners[static_cast<size_t>(spawner)]->transform().position();
+}
+
+void PlayerManager::Respawn(int spawner) {
+  if (CharacterSystem* c = PlayingCharacter.get(); c && !c->IsAlive) c->ReSpawn(spawner);
+}
+
+void PlayerManager::Respawn(uint8_t team, int spawner) {
+  if (CharacterSystem* c = PlayingCharacter.get(); c && !c->IsAlive) c->ReSpawn(team, spawner);
+}
+
+void PlayerManager::SpectreMode(bool enable) {
+  *spectreMode_ = enable;
+  if (SpectreCamera* spectre = Spectre.get()) {
+    spectre->SetEnabled(!enable);
+    if (auto* fly = spectre->GetComponent<FPSFlyCamera>(); fly && enable) fly->SetEnabled(true);
+  }
+}
+
+void PlayerManager::Reset() {
+  *spectreMode_ = false;
+  SavePlayer = *savePlayerTemp_;
+  AutoRespawn = *autoRespawntmp_;
+  AskForRespawn = *askForRespawntmp_;
+}
+
+void PlayerManager::Update() {
+  GameManager* game = Norvo::Of(world()).gameManager.get();
+  if (!game || !game->IsPlaying) return;
+  const double now = world().time.time;
+  if (!PlayingCharacter) findPlayingCharacter();
+  if (CharacterSystem* character = PlayingCharacter.get()) {
+    if (character->IsAlive)
+      keepAlive(*character, now);
+    else
+      whileDead(now);
+  }
+  followWithSpectre();
+}
+
+void PlayerManager::findPlayingCharacter() {
+  CharacterSystem* found = nullptr;
+  for (CharacterSystem* character : world().FindObjectsOfType<CharacterSystem>())
+    if (character->IsMine) found = character;
+  if (!found) return;
+  PlayingCharacter = Ref<CharacterSystem>(found);
+  *spectreMode_ = false;
+  if (SavePlayer) found->LoadCharacterData(SaveToServer);
+}
+
+// A save before the stored record has been applied would overwrite it with a fresh character.
+void PlayerManager::keepAlive(CharacterSystem& character, double now) {
+  if (Norvo::Of(world()).playerSave && character.saveApplied() && now >= *timeTemp_ + SaveInterval) {
+    *timeTemp_ = now;
+    if (SavePlayer) character.SaveCharacterData(SaveToServer);
+  }
+  *timeAlivetmp_ = now;
+  respawnTimer = 0;
+}
+
+// The "Lose" panel of the heads-up display offers the respawn when AutoRespawn is off.
+void PlayerManager::whileDead(double now) {
+  if (!AutoRespawn) return;
+  const double due = *timeAlivetmp_ + AutoRespawnDelay;
+  respawnTimer = static_cast<float>(due - now);
+  if (now <= due) return;
+  Respawn(-1);
+  *timeAlivetmp_ = now;
+  world().log().Info("Chaacter respawned (" + std::to_string(static_cast<int>(world().time.timeSinceLevelLoad())) +
+                     ")");
+}
+
+void PlayerManager::followWithSpectre() {
+  SpectreCamera* spectre = Spectre.get();
+  CharacterSystem* character = PlayingCharacter.get();
+  if (!spectre || !character) {
+    if (!spectre) Spectre = Ref<SpectreCamera>(world().FindObjectOfType<SpectreCamera>());
+    return;
+  }
+  if (character->IsAlive) {
+    spectre->Active(false);
+    spectre->LookingAt(character->transform().position());
+    character->spectreThis = true;
+  } else {
+    spectre->Active(true);
+  }
+}
+
+void PlayerManager::OnApplicationQuit() {
+  CharacterSystem* character = PlayingCharacter.get();
+  if (SavePlayer && character && character->IsAlive && character->saveApplied())
+    character->SaveCharacterData(SaveToServer);
+}
+
+}  // namespace norvo

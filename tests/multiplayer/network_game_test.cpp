@@ -1,0 +1,227 @@
+// The network game with a host and clients in one process: late joiners get a connector and a
+// character, the players list agrees everywhere, a hostile client gets its own character and
+// nothing else, and a kicked client is gone whatever it does.
+#include <gtest/gtest.h>
+
+#include "../platform/replication/net_harness.h"
+#include "../support/test_data.h"
+#include "characters/character_system.h"
+#include "core/game_manager.h"
+#include "core/norvo.h"
+#include "multiplayer/game_network.h"
+#include "multiplayer/player_connector.h"
+#include "multiplayer/player_manager.h"
+#include "multiplayer/players_manager.h"
+#include "platform/engine/scene_manager.h"
+
+namespace norvo::testing {
+namespace {
+
+// The menu's managers (kept across loads) and a level with two spawn points.
+const char* kLobby = R"({"objects": [
+  {"name": "Registry", "components": [{"type": "NorvoManager"}]},
+  {"name": "Managers", "components": [{"type": "GameManager"},
+    {"type": "CharacterManager", "CharacterPresets": [{"CharacterPrefab": {"template": "templates/walker"}}]}]},
+  {"name": "Network", "components": [{"type": "GameNetwork", "lobbyScene": "lobby", "networkAddress": "127.0.0.1",
+    "maxConnections": 8,
+    "lobbyPlayerPrefab": {"template": "templates/lobby_player"},
+    "gamePlayerPrefab": {"template": "templates/connector"}, "playerPrefab": {"template": "templates/connector"},
+    "NetworkGamePlay": {"template": "templates/match"}}]}]})";
+const char* kLevel = R"({"objects": [
+  {"name": "Registry", "components": [{"type": "NorvoManager"}, {"type": "PlayerManager"}]},
+  {"name": "Ground", "position": [0, -0.5, 0], "scale": [60, 1, 60], "components": [{"type": "BoxCollider"}]},
+  {"name": "Spawn A", "position": [10, 0.05, 0], "components": [{"type": "PlayerSpawner"}]},
+  {"name": "Spawn B", "position": [-10, 0.05, 0], "components": [{"type": "PlayerSpawner"}]}]})";
+
+struct NetworkGame : ::testing::Test {
+  NetworkGame() {
+    data.scene("lobby", kLobby);
+    data.scene("level", kLevel);
+    data.write("templates/walker.json", R"({"object": {"name": "Walker", "components": [{"type": "NetworkIdentity"},
+      {"type": "CharacterController"}, {"type": "CharacterMotor"}, {"type": "CharacterSystem"}]}})");
+    data.write("templates/connector.json",
+               R"({"object": {"name": "Connector", "components": [{"type": "NetworkIdentity"}, {"type": "PlayerConnector"}]}})");
+    data.write("templates/lobby_player.json",
+               R"({"object": {"name": "Lobby", "components": [{"type": "NetworkIdentity"}, {"type": "LobbyPlayer"}]}})");
+    data.write("templates/match.json", R"({"object": {"name": "Match", "components": [{"type": "NetworkIdentity"},
+      {"type": "PlayersManager"}, {"type": "BattleStart"}]}})");
+    peers = std::make_unique<Peers>(data.dir());
+    host = &add("host", "Host");
+  }
+  World& add(const std::string& name, const std::string& user) {
+    World& w = peers->add(name);
+    World::Scope scope(w);
+    EXPECT_TRUE(w.scenes().LoadScene("lobby"));
+    w.Tick(0.02f);
+    Norvo::Of(w).gameManager->UserName = user;
+    Norvo::Of(w).gameManager->UserID = "uid-" + name;
+    return w;
+  }
+  static GameNetwork& network(World& w) { return *Norvo::Of(w).gameNetwork; }
+  // The host begins the game: lobby, countdown, the level.
+  void hostTheLevel() {
+    {
+      World::Scope scope(*host);
+      network(*host).HostGame("level", false);
+      network(*host).StartServerGame();
+    }
+    ASSERT_TRUE(peers->tickUntil([&] { return host->scenes().activeSceneName() == "level"; }, 100));
+  }
+  World& join(const std::string& name) {
+    World& w = add(name, "Player " + name);
+    World::Scope scope(w);
+    network(w).networkPort = network(*host).networkPort;
+    network(w).JoinGame();
+    return w;
+  }
+  // This machine's own character, once it has one.
+  static CharacterSystem* mine(World& w) {
+    for (CharacterSystem* c : w.FindObjectsOfType<CharacterSystem>())
+      if (c->IsMine) return c;
+    return nullptr;
+  }
+  static std::vector<CharacterSystem*> characters(World& w) { return w.FindObjectsOfType<CharacterSystem>(); }
+  static PlayersManager* players(World& w) { return w.FindObjectOfType<PlayersManager>(); }
+
+  TestData data;
+  std::unique_ptr<Peers> peers;
+  World* host = nullptr;
+};
+
+TEST_F(NetworkGame, TheHostsStartLogsEveryStepAndPlaysItsOwnCharacter) {
+  LogCapture log(host->log());
+  hostTheLevel();
+  ASSERT_TRUE(peers->tickUntil([&] { return mine(*host) != nullptr; }, 150));
+  const std::vector<std::string> expected{"On Start Host", "Received server info Hosting 127.0.0.1", "Host game Max8",
+                                          "On Lobby server create lobby player", "Game is begin.."};
+  std::vector<std::string> seen = log.texts();
+  size_t at = 0;
+  for (const std::string& line : seen)
+    if (at < expected.size() && line == expected[at]) ++at;
+  EXPECT_EQ(at, expected.size()) << "in this order";
+  const int id = mine(*host)->NetID;
+  EXPECT_EQ(log.count("NetID " + std::to_string(id) + " has connect to the server"), 1);
+  EXPECT_EQ(log.count("Spawn player Net ID" + std::to_string(id) + " info 0 key "), 1);
+  EXPECT_TRUE(Norvo::Of(*host).gameManager->IsBattleStart) << "the match manager began the battle";
+  const float x = mine(*host)->transform().position().x;
+  EXPECT_TRUE(std::abs(std::abs(x) - 10) < 0.1f) << "at a spawn point, not at " << x;
+}
+
+TEST_F(NetworkGame, LateJoinersGetACharacterEachAndThePlayersListAgreesEverywhere) {
+  hostTheLevel();
+  World& a = join("a");
+  World& b = join("b");
+  ASSERT_TRUE(peers->tickUntil([&] { return mine(*host) && mine(a) && mine(b); }, 300));
+  ASSERT_TRUE(peers->tickUntil([&] { return characters(a).size() == 3 && characters(b).size() == 3; }, 100));
+  std::set<int> ids;
+  for (World* w : {host, &a, &b}) {
+    ids.insert(mine(*w)->NetID);
+    EXPECT_EQ(Norvo::Of(*w).gameManager->PlayerNetID, mine(*w)->NetID);
+    EXPECT_TRUE(w->FindObjectsOfType<PlayerConnector>().empty()) << "connectors go once characters exist";
+  }
+  EXPECT_EQ(ids.size(), 3u);
+  auto agree = [&] {
+    const std::string& text = players(*host)->PlayersData;
+    return players(a) && players(b) && players(a)->PlayersData == text && players(b)->PlayersData == text;
+  };
+  ASSERT_TRUE(peers->tickUntil(agree, 50));
+  EXPECT_EQ(players(a)->PlayerList.size(), 3u);
+  EXPECT_EQ(players(b)->GetPlayerData(mine(a)->NetID).Name, "Player a");
+
+  // A kill as the match counts it, then a leave.
+  const int killed = mine(b)->NetID;
+  {
+    World::Scope scope(*host);
+    players(*host)->AddScore(mine(a)->NetID, 1, 0);
+    players(*host)->AddScore(killed, 0, 1);
+  }
+  ASSERT_TRUE(peers->tickUntil(agree, 50));
+  EXPECT_EQ(players(b)->GetPlayerData(killed).Dead, 1);
+  {
+    World::Scope scope(b);
+    network(b).LeaveMatch();
+  }
+  ASSERT_TRUE(peers->tickUntil([&] { return players(*host)->PlayerList.size() == 2; }, 100));
+  ASSERT_TRUE(peers->tickUntil([&] { return players(a)->PlayersData == players(*host)->PlayersData; }, 50));
+  EXPECT_EQ(players(a)->GetPlayerData(killed).ID, 0) << "the leaver is gone from the list";
+}
+
+TEST_F(NetworkGame, AHostileClientGetsOneCharacterUnderItsOwnIdAndNothingElse) {
+  hostTheLevel();
+  World& honest = join("honest");
+  ASSERT_TRUE(peers->tickUntil([&] { return mine(*host) && mine(honest); }, 300));
+  World& bad = join("bad");
+  PlayerConnector* connector = nullptr;
+  ASSERT_TRUE(peers->tickUntil([&] {
+    for (PlayerConnector* c : bad.FindObjectsOfType<PlayerConnector>())
+      if (c->isLocalPlayer() && c->ConnectID != -1) connector = c;
+    return connector != nullptr;
+  }));
+  connector->AutoSpawn = false;
+  const int own = connector->ConnectID;
+  const int other = mine(honest)->NetID;
+  SceneObject* foreign = nullptr;
+  for (CharacterSystem* c : characters(bad))
+    if (c->NetID == other) foreign = &c->object();
+  ASSERT_NE(foreign, nullptr);
+  {
+    World::Scope scope(bad);
+    connector->Command<&PlayerConnector::CmdTellServerMyCharacter>(Ref<SceneObject>(foreign));
+    for (int i = 0; i < 3; ++i)
+      connector->Command<&PlayerConnector::CmdRequestSpawnPlayer>(Vec3{}, other, std::string("uid-x"),
+                                                                 std::string("Evil|,"), 0, std::string("k"), -1);
+  }
+  LogCapture log(host->log());
+  peers->tick(30);
+  EXPECT_EQ(log.count(LogLevel::Warning, "Connection " + std::to_string(own) + " named a character it does not own"), 1);
+  std::vector<int> ids;
+  for (CharacterSystem* c : characters(*host)) ids.push_back(c->NetID);
+  std::sort(ids.begin(), ids.end());
+  std::vector<int> expected{mine(*host)->NetID, other, own};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(ids, expected) << "one character more, under the connector's own id";
+  EXPECT_EQ(players(*host)->GetPlayerData(own).Name, "Player bad");
+  ASSERT_TRUE(peers->tickUntil([&] { return mine(bad) != nullptr; }));
+  EXPECT_EQ(mine(bad)->NetID, own);
+  EXPECT_EQ(mine(bad)->UserName, "Evil") << "the separators are cleaned out";
+}
+
+TEST_F(NetworkGame, AKickedClientIsGoneFromTheHostEvenIfItIgnoresTheKick) {
+  hostTheLevel();
+  World& a = join("a");
+  ASSERT_TRUE(peers->tickUntil([&] { return mine(a) != nullptr; }, 300));
+  // A client that does not leave when told.
+  Peers::peer(a).clientConnection()->UnregisterHandler(GameNetwork::MsgKicked);
+  ASSERT_EQ(Peers::peer(*host).connections().size(), 2u);
+  {
+    World::Scope scope(*host);
+    network(*host).KickPlayer(*Peers::peer(*host).connections()[1]);
+  }
+  peers->tick(50);  // one second
+  EXPECT_EQ(Peers::peer(*host).connections().size(), 1u);
+  EXPECT_FALSE(Peers::peer(a).isClient() && Peers::peer(a).clientConnection()->isConnected);
+}
+
+TEST_F(NetworkGame, RespawnHealsOnlyTheDead) {
+  hostTheLevel();
+  World& a = join("a");
+  ASSERT_TRUE(peers->tickUntil([&] { return mine(a) != nullptr; }, 300));
+  CharacterSystem* onHost = nullptr;
+  for (CharacterSystem* c : characters(*host))
+    if (c->NetID == mine(a)->NetID) onHost = c;
+  ASSERT_NE(onHost, nullptr);
+  {
+    World::Scope scope(*host);
+    onHost->ApplyDamage(30, Vec3{0, 0, 1}, -1, 0);
+  }
+  peers->tick(10);
+  {
+    World::Scope scope(a);
+    mine(a)->ReSpawn(-1);
+  }
+  peers->tick(10);
+  EXPECT_EQ(onHost->HP, 70) << "a living character is not healed";
+}
+
+}  // namespace
+}  // namespace norvo::testing
