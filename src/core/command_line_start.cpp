@@ -17,7 +17,8 @@ std::string GameFlagsUsage() {
          "  --port N              the port a host listens on\n"
          "  --bots N              number of computer-controlled players\n"
          "  --trace position      print the driven character's position once a second of game time\n"
-         "  --trace hp            print each change of a damageable thing's hit points, and its death\n";
+         "  --trace hp            print each change of a damageable thing's hit points, and its death\n"
+         "  --trace needs         print each change of a character's food and water\n";
 }
 
 bool ParseGameFlags(const std::vector<std::string>& args, GameFlags& flags, std::string& error) {
@@ -74,8 +75,10 @@ bool ParseGameFlags(const std::vector<std::string>& args, GameFlags& flags, std:
         flags.trace.position = true;
       } else if (what == "hp") {
         flags.trace.hp = true;
+      } else if (what == "needs") {
+        flags.trace.needs = true;
       } else {
-        error = "--trace: the traces are \"position\" and \"hp\"";
+        error = "--trace: the traces are \"position\", \"hp\" and \"needs\"";
         return false;
       }
       ++i;

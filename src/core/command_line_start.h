@@ -23,7 +23,7 @@ struct StartRequest {
 // The game's own command-line flags.
 struct GameFlags {
   StartRequest start;
-  TraceChoice trace;  // --trace position, --trace hp (each may be given)
+  TraceChoice trace;  // --trace position, hp, needs (each may be given)
 };
 
 // False with `error` set for an unknown flag or a bad value.

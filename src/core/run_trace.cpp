@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "characters/character_living.h"
 #include "characters/character_system.h"
 #include "characters/damage_manager.h"
 #include "characters/local_player.h"
@@ -13,6 +14,7 @@ namespace norvo {
 void RunTrace::afterFrame(World& world) {
   if (choice_.position) tracePosition(world);
   if (choice_.hp) traceHP(world);
+  if (choice_.needs) traceNeeds(world);
 }
 
 void RunTrace::tracePosition(World& world) {
@@ -40,6 +42,22 @@ void RunTrace::traceHP(World& world) {
     if (hp == 0) out_ << "dead " << name << " by " << thing->LastHitByID << std::endl;
   }
   lastHP_ = std::move(seen);
+}
+
+void RunTrace::traceNeeds(World& world) {
+  std::unordered_map<const CharacterLiving*, std::pair<int, int>> seen;
+  for (CharacterLiving* living : world.FindObjectsOfType<CharacterLiving>()) {
+    const std::pair<int, int> now{living->Hungry, living->Water};
+    seen[living] = now;
+    auto before = lastNeeds_.find(living);
+    if (before == lastNeeds_.end()) continue;
+    const std::string& name = living->object().name;
+    if (before->second.first != now.first)
+      out_ << "food " << name << ' ' << before->second.first << ' ' << now.first << std::endl;
+    if (before->second.second != now.second)
+      out_ << "water " << name << ' ' << before->second.second << ' ' << now.second << std::endl;
+  }
+  lastNeeds_ = std::move(seen);
 }
 
 }  // namespace norvo

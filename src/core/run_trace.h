@@ -2,20 +2,24 @@
 // What a scripted run prints so it can be checked from the command line: the local player's
 // character's position once a second of game time ("position X Y Z"), and every change of a
 // damageable thing's hit points as this machine sees them ("hp NAME OLD NEW", then
-// "dead NAME by ID" when they reach 0).
+// "dead NAME by ID" when they reach 0), and every change of a character's food and water
+// ("food NAME OLD NEW", "water NAME OLD NEW").
 #include <ostream>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/engine/ref.h"
 
 namespace norvo {
 
+class CharacterLiving;
 class DamageManager;
 class World;
 
 struct TraceChoice {
   bool position = false;
   bool hp = false;
+  bool needs = false;
 };
 
 class RunTrace {
@@ -26,11 +30,13 @@ class RunTrace {
  private:
   void tracePosition(World& world);
   void traceHP(World& world);
+  void traceNeeds(World& world);
 
   std::ostream& out_;
   TraceChoice choice_;
   long long lastSecond_ = 0;
   std::unordered_map<const DamageManager*, int> lastHP_;
+  std::unordered_map<const CharacterLiving*, std::pair<int, int>> lastNeeds_;  // food, water
 };
 
 }  // namespace norvo

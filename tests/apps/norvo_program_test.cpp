@@ -49,7 +49,7 @@ TEST(NorvoProgram, ScriptedInputWalksTheCharacterAndTheTraceShowsIt) {
 }
 
 // The shipped script picks up the rifle, turns to the dummy on the right and holds the trigger:
-// every hit takes the rifle's 12 off the dummy's body until it falls, credited to the shooter.
+// every hit takes the rifle's damage off the dummy, by the part it meets, until it falls.
 TEST(NorvoProgram, TheRifleScriptShootsTheDummyDownAndTheTraceShowsIt) {
   TestData data;
   ProgramRun r = RunNorvo("--headless --fixed-dt 0.02 --seconds 7 --scene wastefield --trace hp --input " +
@@ -66,7 +66,8 @@ TEST(NorvoProgram, TheRifleScriptShootsTheDummyDownAndTheTraceShowsIt) {
     ++at;
   }
   EXPECT_EQ(hp, 0) << r.out;
-  EXPECT_EQ(hits, 9) << "100 HP at 12 a body hit:\n" << r.out;
+  // The shot's seed comes from the ordinary random source, so which part each pellet meets varies.
+  EXPECT_GE(hits, 5) << "100 HP at 12 a body hit, 24 a head hit:\n" << r.out;
   EXPECT_NE(r.out.find("dead Target Dummy Right by "), std::string::npos) << r.out;
   for (const char* other : {"hp Target Dummy Left ", "hp Target Dummy 1"})
     EXPECT_EQ(r.out.find(other), std::string::npos) << "the other dummies stay whole:\n" << r.out;
@@ -125,7 +126,7 @@ TEST(NorvoProgram, BadFlagsAreRefusedWithAClearError) {
                         Case{"--connect host:99999", "--connect: \"99999\" is not a port from 1 to 65535"},
                         Case{"--single --host", "choose one of --single, --host, --host-online and --connect"},
                         Case{"--log-level loud", "--log-level: expected debug, info, warning, error or off"},
-                        Case{"--trace speed", "--trace: the traces are \"position\" and \"hp\""},
+                        Case{"--trace speed", "--trace: the traces are \"position\", \"hp\" and \"needs\""},
                         Case{"--frobnicate", "unknown flag \"--frobnicate\""}}) {
     ProgramRun r = RunNorvo(std::string("--headless ") + c.args);
     EXPECT_EQ(r.code, 2) << c.args;

@@ -3,7 +3,6 @@
 // its last few seconds.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,35 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "../support/prefs_file.h"
 #include "../support/program_run.h"
 #include "../support/test_data.h"
 
 namespace norvo::testing {
 namespace {
-
-// The program's preference file, opened as the next run would open it.
-class Store {
- public:
-  explicit Store(const std::string& path) { ok_ = sqlite3_open(path.c_str(), &db_) == SQLITE_OK; }
-  ~Store() { sqlite3_close(db_); }
-  bool ok() const { return ok_; }
-  // The first column of the first row of `sql` with `key` bound to ?1, as text ("" when none).
-  std::string one(const std::string& sql, const std::string& key = "") const {
-    sqlite3_stmt* s = nullptr;
-    std::string value;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) return "prepare failed";
-    if (!key.empty()) sqlite3_bind_text(s, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-    if (sqlite3_step(s) == SQLITE_ROW)
-      if (const unsigned char* text = sqlite3_column_text(s, 0)) value = reinterpret_cast<const char*>(text);
-    sqlite3_finalize(s);
-    return value;
-  }
-  std::string value(const std::string& key) const { return one("SELECT value FROM prefs WHERE key = ?1", key); }
-
- private:
-  sqlite3* db_ = nullptr;
-  bool ok_ = false;
-};
 
 struct Position {
   float x, y, z;
@@ -68,7 +44,7 @@ std::string UidOf(const std::string& out, const std::string& said) {
 // The record keys of the level's character: its key and the user name are empty here.
 struct Record {
   std::string items, worn, held, health, position;
-  static Record In(const Store& store, const std::string& uid) {
+  static Record In(const PrefsFile& store, const std::string& uid) {
     const std::string s = uid + "_wastefield__";
     return {store.value("ITEM_" + s), store.value("EQUIP_" + s), store.value("FPSINDEX" + s),
             store.value("HEALTH" + s), store.value("POS" + s)};
@@ -88,7 +64,7 @@ TEST(SaveProgram, AStartWithTheSameStoreRestoresWhereTheLastRunLeftThePlayer) {
   ASSERT_FALSE(uid.empty()) << first.out;
   Record saved;
   {
-    Store store(data.path("p.db"));
+    PrefsFile store(data.path("p.db"));
     saved = Record::In(store, uid);
   }
   EXPECT_NE(saved.items.find("NV15,"), std::string::npos) << saved.items;
@@ -107,7 +83,7 @@ TEST(SaveProgram, AStartWithTheSameStoreRestoresWhereTheLastRunLeftThePlayer) {
   EXPECT_NEAR(traced.back().x, left.x, 0.05) << "it starts where it was saved";
   EXPECT_NEAR(traced.back().z, left.z, 0.05);
   // The second run saved again at quit, from the restored character: the same record.
-  Store store(data.path("p.db"));
+  PrefsFile store(data.path("p.db"));
   const Record again = Record::In(store, uid);
   EXPECT_EQ(again.items, saved.items);
   EXPECT_EQ(again.worn, saved.worn);
@@ -149,7 +125,7 @@ TEST(SaveProgram, AGameKilledDuringPlayLeavesItsStoreWholeAndLosesAtMostOneSaveI
   const std::vector<Position> traced = TracedPositions(seen);
   ASSERT_GE(traced.size(), 8u) << seen;
 
-  Store store(prefs);
+  PrefsFile store(prefs);
   ASSERT_TRUE(store.ok());
   EXPECT_EQ(store.one("PRAGMA integrity_check"), "ok");
   const std::string uid = store.value("UID");
