@@ -47,15 +47,11 @@ bool ParseServerFlags(const std::vector<std::string>& args, ServerFlags& flags, 
       }
       flags.maxPlayers = static_cast<int>(*n);
     } else if (a == "--online" && hasValue) {
-      std::string endpoint = args[++i];
-      if (endpoint.rfind("http://", 0) == 0) endpoint = endpoint.substr(7);
-      std::string host;
-      uint16_t port = 0;
-      if (!norvo::ParseHostPort(endpoint, host, port) || port == 0) {
+      flags.online = norvo::ServiceEndpoint(args[++i]);
+      if (flags.online.empty()) {
         error = "--online: \"" + args[i] + "\" is not HOST:PORT";
         return false;
       }
-      flags.online = endpoint;
     } else if (a == "--room" && hasValue) {
       flags.room = args[++i];
       if (flags.room.empty() || flags.room.size() > norvo::matchlimits::kNameBytes) {

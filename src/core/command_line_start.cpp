@@ -6,6 +6,7 @@
 #include "multiplayer/game_network.h"
 #include "platform/app/main_loop.h"
 #include "platform/engine/world.h"
+#include "platform/matchmaking/matchmaking_types.h"
 
 namespace norvo {
 
@@ -15,6 +16,11 @@ std::string GameFlagsUsage() {
          "  --host-online         host a game through the match-making service\n"
          "  --connect ADDR[:PORT] join a game\n"
          "  --port N              the port a host listens on\n"
+         "  --matchmaker HOST:PORT the match-making service (default 127.0.0.1:8899; http:// may lead)\n"
+         "  --rooms               print the service's matches\n"
+         "  --join-room NAME      join the service's match of that name\n"
+         "  --room NAME           the name --host-online gives its match (default \"default\")\n"
+         "  --password P          the password of the match hosted or joined through the service\n"
          "  --bots N              number of computer-controlled players\n"
          "  --trace position      print the driven character's position once a second of game time\n"
          "  --trace hp            print each change of a damageable thing's hit points, and its death\n"
@@ -23,12 +29,21 @@ std::string GameFlagsUsage() {
 
 bool ParseGameFlags(const std::vector<std::string>& args, GameFlags& flags, std::string& error) {
   StartRequest& r = flags.start;
-  auto setType = [&](NorvoGameType t) {
-    if (r.type) {
-      error = "choose one of --single, --host, --host-online and --connect";
+  auto setType = [&](std::optional<NorvoGameType> t) {
+    if (r.type || r.rooms) {
+      error = "choose one of --single, --host, --host-online, --connect, --join-room and --rooms";
       return false;
     }
     r.type = t;
+    return true;
+  };
+  // A match's name or password as the service takes it.
+  auto matchText = [&](size_t i, size_t maxBytes, std::string& into) {
+    if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1].size() > maxBytes) {
+      error = args[i] + " needs 1 to " + std::to_string(maxBytes) + " bytes";
+      return false;
+    }
+    into = args[i + 1];
     return true;
   };
   for (size_t i = 0; i < args.size(); ++i) {
@@ -69,6 +84,25 @@ bool ParseGameFlags(const std::vector<std::string>& args, GameFlags& flags, std:
       }
       r.port = static_cast<int>(*port);
       ++i;
+    } else if (a == "--rooms") {
+      if (!setType(std::nullopt)) return false;
+      r.rooms = true;
+    } else if (a == "--join-room") {
+      if (!matchText(i, matchlimits::kNameBytes, r.joinRoom) || !setType(NorvoGameType::Connect)) return false;
+      ++i;
+    } else if (a == "--room") {
+      if (!matchText(i, matchlimits::kNameBytes, r.room)) return false;
+      ++i;
+    } else if (a == "--password") {
+      if (!matchText(i, matchlimits::kPasswordBytes, r.password)) return false;
+      ++i;
+    } else if (a == "--matchmaker") {
+      r.matchMaker = i + 1 < args.size() ? ServiceEndpoint(args[i + 1]) : "";
+      if (r.matchMaker.empty()) {
+        error = "--matchmaker needs HOST:PORT with a port from 1 to 65535";
+        return false;
+      }
+      ++i;
     } else if (a == "--trace") {
       const std::string what = i + 1 < args.size() ? args[i + 1] : "";
       if (what == "position") {
@@ -95,31 +129,72 @@ bool ParseGameFlags(const std::vector<std::string>& args, GameFlags& flags, std:
       return false;
     }
   }
+  const bool hostsOnline = r.type == NorvoGameType::HostOnline;
+  if (!r.room.empty() && !hostsOnline) {
+    error = "--room goes with --host-online";
+    return false;
+  }
+  if (!r.password.empty() && !hostsOnline && r.joinRoom.empty()) {
+    error = "--password goes with --host-online or --join-room";
+    return false;
+  }
   return true;
 }
 
 void CommandLineStart::afterFrame(World& world) {
-  if (!request_.type) return;
+  if (!request_.type && !request_.rooms) return;
   World::Scope scope(world);
   if (pressed_) {
-    pressHostsStart(world);
+    if (request_.joinRoom.empty())
+      pressHostsStart(world);
+    else
+      joinRoomWhenListed(world);
     return;
   }
   MainMenuManager* menu = MainMenuManager::menu(world);
   if (!menu || !menu->started()) return;
   pressed_ = true;
   Norvo& registry = Norvo::Of(world);
-  if (auto* network = registry.gameNetwork.get()) {
+  GameNetwork* network = registry.gameNetwork.get();
+  if (network) {
     if (!request_.address.empty()) network->networkAddress = request_.address;
     if (request_.port > 0) network->networkPort = request_.port;
+    if (!request_.matchMaker.empty()) network->matchMakerAddress = request_.matchMaker;
+    if (!request_.room.empty()) network->matchName = request_.room;
+    network->HostPassword = request_.password;
   }
   if (auto* gm = registry.gameManager.get(); gm && request_.bots >= 0) gm->BotNumber = request_.bots;
+  // The room list screen's refresh, and the room to join is picked from its answer.
+  if (request_.rooms || !request_.joinRoom.empty()) {
+    if (!network) return;
+    network->HostNameFillter = request_.joinRoom;
+    network->FindInternetMatch();
+    return;
+  }
   menu->EnterGame(*request_.type);
 }
 
 }  // namespace norvo
 
 namespace norvo {
+
+// The room's join button, pressed once the list has come; the password question is answered
+// with --password.
+void CommandLineStart::joinRoomWhenListed(World& world) {
+  auto* network = Norvo::Of(world).gameNetwork.get();
+  MainMenuManager* menu = MainMenuManager::menu(world);
+  if (joinAsked_ || !network || !menu || network->findingMatches) return;
+  joinAsked_ = true;
+  if (network->MatchListResponse)
+    for (const MatchInfo& match : *network->MatchListResponse)
+      if (match.name == request_.joinRoom) {
+        network->MatchSelect(match);
+        network->JoinPassword = request_.password;
+        menu->EnterGame(NorvoGameType::Connect);
+        return;
+      }
+  world.log().Error("No match named \"" + request_.joinRoom + "\" on the match-making service");
+}
 
 void CommandLineStart::pressHostsStart(World& world) {
   const bool hosts = *request_.type == NorvoGameType::HostLan || *request_.type == NorvoGameType::HostOnline;

@@ -1,7 +1,8 @@
 #pragma once
 // The game's command-line flags. CommandLineStart presses one of the main menu's start buttons
-// (--single, --host, --host-online, --connect ADDR[:PORT]) once the menu is up, so the flow can
-// be driven without a screen.
+// (--single, --host, --host-online, --connect ADDR[:PORT]) once the menu is up, or lists and
+// joins the match-making service's matches (--rooms, --join-room NAME), so the flow can be
+// driven without a screen.
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,11 @@ struct StartRequest {
   std::string address;  // --connect target; "" keeps the lobby manager's setting
   int port = -1;        // --connect's port, or the port a host listens on (--port N)
   int bots = -1;        // --bots N
+  bool rooms = false;   // --rooms: print the match-making service's matches
+  std::string joinRoom;    // --join-room NAME: join the service's match of that name
+  std::string room;        // --room NAME: the name --host-online gives its match
+  std::string password;    // --password P: of the match hosted or joined through the service
+  std::string matchMaker;  // --matchmaker HOST:PORT; "" keeps the lobby manager's setting
 };
 
 // The game's own command-line flags.
@@ -41,7 +47,9 @@ class CommandLineStart {
   StartRequest request_;
   bool pressed_ = false;
   bool started_ = false;
+  bool joinAsked_ = false;
   void pressHostsStart(World& world);
+  void joinRoomWhenListed(World& world);
 };
 
 }  // namespace norvo

@@ -188,7 +188,9 @@ void GameNetwork::FindInternetMatch() {
   request.size = 50;
   request.filter = HostNameFillter;
   request.includePrivate = true;
+  findingMatches = true;
   matchMaker().ListMatches(request, [this](const MatchmakingAnswer<std::vector<MatchInfo>>& answer) {
+    findingMatches = false;
     Logger& log = world().log();
     if (!answer.success) {
       log.Error("Couldn't connect to match maker");

@@ -37,6 +37,7 @@ class GameNetwork : public LobbyManager {
   uint64_t currentMatchID = 0;
   bool isMatchMaking = false;
   bool startingServer = false;
+  bool findingMatches = false;       // a match list request is under way
   bool singlePlayer = false;         // host for this device alone: loopback, one connection
   bool LevelAlone = false;           // a level's own: opened directly, it plays its level alone
   bool dedicated = false;            // a server with no player of its own

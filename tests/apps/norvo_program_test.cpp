@@ -124,7 +124,7 @@ TEST(NorvoProgram, BadFlagsAreRefusedWithAClearError) {
   for (const Case& c : {Case{"--frames ten", "--frames: \"ten\" is not a whole number of frames"},
                         Case{"--fixed-dt", "--fixed-dt needs a number of seconds"},
                         Case{"--connect host:99999", "--connect: \"99999\" is not a port from 1 to 65535"},
-                        Case{"--single --host", "choose one of --single, --host, --host-online and --connect"},
+                        Case{"--single --host", "choose one of --single, --host, --host-online, --connect, --join-room and --rooms"},
                         Case{"--log-level loud", "--log-level: expected debug, info, warning, error or off"},
                         Case{"--trace speed", "--trace: the traces are \"position\", \"hp\" and \"needs\""},
                         Case{"--frobnicate", "unknown flag \"--frobnicate\""}}) {

@@ -1,10 +1,19 @@
 #pragma once
 // Runs the built norvo program as a shell would and collects what it prints.
+#include <spawn.h>
 #include <sys/wait.h>
 
 #include <array>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <thread>
+
+extern char** environ;
 
 namespace norvo::testing {
 
@@ -33,5 +42,58 @@ inline ProgramRun RunProgram(const std::string& program, const std::string& args
 inline ProgramRun RunNorvo(const std::string& args, const std::string& env = "") {
   return RunProgram(NorvoProgram(), args, env);
 }
+
+// A program that runs while the test goes on, what it prints collected in `outPath`. Stop()
+// interrupts it as Ctrl-C would; `timeout` ends it after `maxSeconds` should the test die first.
+class BackgroundProgram {
+ public:
+  BackgroundProgram(const std::string& program, const std::string& args, std::string outPath, int maxSeconds)
+      : outPath_(std::move(outPath)) {
+    const std::string cmd =
+        "exec timeout " + std::to_string(maxSeconds) + " " + program + " " + args + " >" + outPath_ + " 2>&1";
+    const char* argv[] = {"sh", "-c", cmd.c_str(), nullptr};
+    if (posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
+  }
+  ~BackgroundProgram() { Stop(); }
+  BackgroundProgram(const BackgroundProgram&) = delete;
+  BackgroundProgram& operator=(const BackgroundProgram&) = delete;
+
+  // The exit code; -1 when it did not end by itself after the interrupt.
+  int Stop() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      int status = 0;
+      waitpid(pid_, &status, 0);
+      code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      pid_ = -1;
+    }
+    return code_;
+  }
+
+  std::string out() const {
+    std::ifstream in(outPath_);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  // The first group of `pattern` once the program has printed it, or "" after `seconds`.
+  std::string WaitFor(const std::string& pattern, double seconds) const {
+    const std::regex re(pattern);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+      std::smatch m;
+      const std::string text = out();
+      if (std::regex_search(text, m, re)) return m.size() > 1 ? m[1].str() : m[0].str();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return "";
+  }
+
+ private:
+  std::string outPath_;
+  pid_t pid_ = -1;
+  int code_ = -1;
+};
 
 }  // namespace norvo::testing

@@ -27,4 +27,13 @@ bool ParseHostPort(std::string_view text, std::string& host, uint16_t& port) {
   return true;
 }
 
+std::string ServiceEndpoint(std::string_view url) {
+  constexpr std::string_view kScheme = "http://";
+  if (url.substr(0, kScheme.size()) == kScheme) url.remove_prefix(kScheme.size());
+  std::string host;
+  uint16_t port = 0;
+  if (!ParseHostPort(url, host, port) || port == 0) return "";
+  return std::string(url);
+}
+
 }  // namespace norvo

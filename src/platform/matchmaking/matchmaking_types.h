@@ -59,5 +59,8 @@ inline constexpr double kHeartbeatSeconds = 10;
 // "HOST:PORT" (IPv6 hosts in brackets: "[::1]:8899"); false when malformed or the port is not
 // 0-65535.
 bool ParseHostPort(std::string_view text, std::string& host, uint16_t& port);
+// The service's address as a user writes it, "HOST:PORT" or "http://HOST:PORT", as the client's
+// endpoint "HOST:PORT"; "" when it is neither or the port is 0.
+std::string ServiceEndpoint(std::string_view url);
 
 }  // namespace norvo

@@ -1,0 +1,169 @@
+// The network game of the default level between real worlds over UDP on loopback: a dedicated
+// server of wastefield (as norvo-server serves it) and clients that start as `norvo --connect`
+// does, through the boot scene, the menu and its connect button.
+// - BM_ConnectToStanding: one client, from the creation of its world to its character standing
+//   on the level (made, on the ground); the server already serves. Counter: frames it took.
+// - BM_ServerFrameWith16Walkers: the server's frame while 16 clients' players walk in circles
+//   (scripted input, as --input plays it); only the server's frame is timed. Counters: the bytes
+//   per second the server sends to all its clients (ENet's count, headers included) and what
+//   it receives, and how far a walker moved on average on its own client and on the server.
+// Every world runs 60 frames a second of game time, as a headless program does.
+// Run: bench_network_game --benchmark_format=json
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "characters/character_system.h"
+#include "characters/local_player.h"
+#include "core/command_line_start.h"
+#include "core/norvo.h"
+#include "multiplayer/game_network.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/engine/world.h"
+#include "platform/input/input_service.h"
+#include "platform/physics/character_controller.h"
+#include "platform/replication/network_connection.h"
+#include "platform/replication/network_peer.h"
+
+namespace {
+
+using namespace norvo;
+using Clock = std::chrono::steady_clock;
+
+constexpr float kDt = 1.0f / 60;
+
+struct Server {
+  Server() {
+    world.log().setLevel(LogLevel::Warning);
+    World::Scope scope(world);
+    world.scenes().LoadScene("wastefield");
+    network = Norvo::Of(world).gameNetwork.get();
+    network->LevelAlone = false;
+    network->networkAddress = "127.0.0.1";
+    network->networkPort = 0;
+    network->maxConnections = 32;
+    network->ServeLevel(false);
+  }
+  int port() { return network->peer().port(); }
+  void frame() { world.Tick(kDt); }
+  uint64_t bytes(bool sent) const {
+    uint64_t n = 0;
+    for (NetworkConnection* c : network->peer().connections()) n += sent ? c->bytesSent : c->bytesReceived;
+    return n;
+  }
+  World world{WorldOptions{}.withName("server")};
+  GameNetwork* network = nullptr;
+};
+
+StartRequest ConnectTo(int port) {
+  StartRequest r;
+  r.type = NorvoGameType::Connect;
+  r.address = "127.0.0.1";
+  r.port = port;
+  return r;
+}
+
+struct Client {
+  explicit Client(int port) : start(ConnectTo(port)) {
+    world.log().setLevel(LogLevel::Warning);
+    World::Scope scope(world);
+    world.scenes().LoadScene("boot");
+  }
+  void frame() {
+    world.Tick(kDt);
+    start.afterFrame(world);
+  }
+  bool standing() {
+    World::Scope scope(world);
+    CharacterSystem* c = LocalPlayerCharacter(world);
+    if (!c) return false;
+    auto* body = c->object().GetComponent<CharacterController>();
+    return body && body->isGrounded();
+  }
+  World world{WorldOptions{}.withName("client")};
+  CommandLineStart start;
+};
+
+// Frames of the server and the clients until `done`, at most `frames`; false when it never was.
+template <typename Done>
+bool FramesUntil(Server& server, std::vector<std::unique_ptr<Client>>& clients, Done done, int frames) {
+  for (int i = 0; i < frames; ++i) {
+    if (done()) return true;
+    server.frame();
+    for (auto& c : clients) c->frame();
+  }
+  return done();
+}
+
+void BM_ConnectToStanding(benchmark::State& state) {
+  Server server;
+  std::vector<std::unique_ptr<Client>> clients;
+  FramesUntil(server, clients, [] { return false; }, 30);
+  double frames = 0;
+  for (auto _ : state) {
+    const auto began = Clock::now();
+    clients.push_back(std::make_unique<Client>(server.port()));
+    int n = 0;
+    const bool stood = FramesUntil(server, clients, [&] { return ++n, clients.back()->standing(); }, 3000);
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - began).count());
+    if (!stood) {
+      state.SkipWithError("the client's character never stood on the level");
+      break;
+    }
+    frames += n - 1;
+    clients.clear();
+    FramesUntil(server, clients, [] { return false; }, 30);  // the server lets the client go
+  }
+  state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ConnectToStanding)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void BM_ServerFrameWith16Walkers(benchmark::State& state) {
+  Server server;
+  std::vector<std::unique_ptr<Client>> clients;
+  for (int i = 0; i < 16; ++i) clients.push_back(std::make_unique<Client>(server.port()));
+  auto allStanding = [&] {
+    for (auto& c : clients)
+      if (!c->standing()) return false;
+    return true;
+  };
+  if (!FramesUntil(server, clients, allStanding, 6000)) {
+    state.SkipWithError("not every client's character stood on the level");
+    return;
+  }
+  for (auto& c : clients)
+    c->world.service<InputService>().PlayScript("0 axis Vertical 1\n0 axis Mouse X 0.15\n", "walk");
+  FramesUntil(server, clients, [] { return false; }, 60);
+  std::vector<CharacterSystem*> walkers = server.world.FindObjectsOfType<CharacterSystem>();
+  std::vector<Vec3> from;
+  for (CharacterSystem* c : walkers) from.push_back(c->transform().position());
+  std::vector<Vec3> ownFrom;
+  for (auto& c : clients) ownFrom.push_back(LocalPlayerCharacter(c->world)->transform().position());
+  const uint64_t sent = server.bytes(true), received = server.bytes(false);
+  int frames = 0;
+  for (auto _ : state) {
+    const auto began = Clock::now();
+    server.frame();
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - began).count());
+    for (auto& c : clients) c->frame();
+    ++frames;
+  }
+  const double seconds = frames * static_cast<double>(kDt);
+  state.counters["upstream_bytes_per_s"] = static_cast<double>(server.bytes(true) - sent) / seconds;
+  state.counters["downstream_bytes_per_s"] = static_cast<double>(server.bytes(false) - received) / seconds;
+  double walked = 0;
+  for (size_t i = 0; i < walkers.size(); ++i) walked += (walkers[i]->transform().position() - from[i]).magnitude();
+  double ownWalked = 0;
+  for (size_t i = 0; i < clients.size(); ++i)
+    ownWalked += (LocalPlayerCharacter(clients[i]->world)->transform().position() - ownFrom[i]).magnitude();
+  state.counters["own_walked_m_avg"] = ownWalked / static_cast<double>(clients.size());
+  state.counters["characters"] = static_cast<double>(walkers.size());
+  state.counters["walked_m_avg"] = walkers.empty() ? 0 : walked / static_cast<double>(walkers.size());
+}
+BENCHMARK(BM_ServerFrameWith16Walkers)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
