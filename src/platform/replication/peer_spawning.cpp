@@ -260,6 +260,14 @@ void NetworkPeer::sendCall(NetworkBehaviour& b, const NetCallInfo& info, Network
       break;
     case NetCallKind::Rpc:
       if (!identity->serverOnly) SendToReady(messageWriter_.data(), info.channel);
+      // A server with no client of its own runs the call itself, as a host's client does: the
+      // game's server-side work that an RPC carries (a shot's cast, a relayed position) must
+      // happen on a dedicated server too.
+      if (isServer() && !isHost()) {
+        const std::vector<uint8_t> args(argsWriter_.data().begin(), argsWriter_.data().end());
+        NetReader reader(args);
+        info.invoke(b, reader, nullptr);
+      }
       break;
     case NetCallKind::TargetRpc:
       if (!target || target->toServer()) {

@@ -376,6 +376,21 @@ TEST_F(Replication, RpcsReachEveryClientAndTargetRpcsOnlyTheirConnection) {
   EXPECT_EQ(Count(t->seen, "RpcShout no " + std::to_string(0.0f)), 0);
 }
 
+// A dedicated server has no client of its own, yet what an RPC carries must happen there too
+// (a relayed shot is cast on the server; only its cast changes HP): it runs each RPC once itself.
+TEST_F(Replication, ADedicatedServerRunsItsOwnRpcsOnceAsAHostsClientDoes) {
+  ASSERT_TRUE(peer(host).StartServer(Address()));
+  peers.tick(2);
+  join(c1);
+  Tally* t = spawnTally();
+  peers.tick(5);
+  t->Rpc<&Tally::RpcShout>("hi", Vec3{0, 2, 0});
+  peers.tick(10);
+  const std::string shout = "RpcShout hi " + std::to_string(2.0f);
+  EXPECT_EQ(Count(t->seen, shout), 1);
+  EXPECT_EQ(Count(CopyOn<Tally>(*c1, t->netId())->seen, shout), 1);
+}
+
 TEST_F(Replication, DestroyReachesEveryMachine) {
   startHost();
   join(c1);
