@@ -17,17 +17,6 @@
 namespace norvo::testing {
 namespace {
 
-std::string AppProgram(const std::string& name) { return std::string(NORVO_BINARY_DIR) + "/apps/" + name + "/" + name; }
-
-void ExpectInOrder(const std::string& out, const std::vector<std::string>& lines) {
-  size_t at = 0;
-  for (const std::string& line : lines) {
-    const size_t found = out.find(line, at);
-    ASSERT_NE(found, std::string::npos) << "missing \"" << line << "\" (in order) in:\n" << out;
-    at = found + line.size();
-  }
-}
-
 // The names the service lists, asked the way the game asks.
 std::set<std::string> Listed(MatchmakingClient& service) {
   ListMatchesRequest request;

@@ -13,18 +13,6 @@
 namespace norvo::testing {
 namespace {
 
-std::string ServerProgram() { return std::string(NORVO_BINARY_DIR) + "/apps/norvo-server/norvo-server"; }
-
-// The lines in this order, others between them allowed.
-void ExpectInOrder(const std::string& out, const std::vector<std::string>& lines) {
-  size_t at = 0;
-  for (const std::string& line : lines) {
-    const size_t found = out.find(line, at);
-    ASSERT_NE(found, std::string::npos) << "missing \"" << line << "\" (in order) in:\n" << out;
-    at = found + line.size();
-  }
-}
-
 int Count(const std::string& out, const std::string& text) {
   int n = 0;
   for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
@@ -73,7 +61,7 @@ TEST(NetworkProgram, AHostAndTwoClientsOverUdp) {
 TEST(NetworkProgram, ADedicatedServerAndTwoClientsOverUdp) {
   TestData data;
   auto server = std::async(std::launch::async, [&] {
-    return RunProgram(ServerProgram(), "--seconds 10 --listen 127.0.0.1:17932 --prefs " + data.path("server.db"));
+    return RunProgram(AppProgram("norvo-server"), "--seconds 10 --listen 127.0.0.1:17932 --prefs " + data.path("server.db"));
   });
   const std::vector<ProgramRun> clients = TwoClients(data, 17932);
   const ProgramRun served = server.get();
@@ -89,7 +77,7 @@ TEST(NetworkProgram, ADedicatedServerAndTwoClientsOverUdp) {
 
 TEST(NetworkProgram, TheServersBadFlagsAreRefused) {
   for (const char* args : {"--listen nowhere", "--max-players 0", "--online x", "--frobnicate"}) {
-    const ProgramRun r = RunProgram(ServerProgram(), args);
+    const ProgramRun r = RunProgram(AppProgram("norvo-server"), args);
     EXPECT_EQ(r.code, 2) << args << "\n" << r.out;
     EXPECT_NE(r.out.find("norvo-server: "), std::string::npos) << r.out;
   }

@@ -1,5 +1,6 @@
 #pragma once
 // Runs the built norvo program as a shell would and collects what it prints.
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -22,7 +24,21 @@ struct ProgramRun {
   std::string out;  // stdout and stderr together
 };
 
-inline std::string NorvoProgram() { return std::string(NORVO_BINARY_DIR) + "/apps/norvo/norvo"; }
+// A program of apps/, as built: "norvo", "norvo-server", "norvo-matchmaker".
+inline std::string AppProgram(const std::string& name) {
+  return std::string(NORVO_BINARY_DIR) + "/apps/" + name + "/" + name;
+}
+inline std::string NorvoProgram() { return AppProgram("norvo"); }
+
+// The lines in this order in a program's output, others between them allowed.
+inline void ExpectInOrder(const std::string& out, const std::vector<std::string>& lines) {
+  size_t at = 0;
+  for (const std::string& line : lines) {
+    const size_t found = out.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "missing \"" << line << "\" (in order) in:\n" << out;
+    at = found + line.size();
+  }
+}
 
 // Runs `program` with `args` and waits for it; `env` is put before the program, as in a shell:
 // "HOME=/x", "-u XDG_DATA_HOME".
