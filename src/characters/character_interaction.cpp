@@ -119,8 +119,7 @@ void CharacterSystem::LoadCharacterData(bool saveToHost) {
 }
 
 bool CharacterSystem::SaveIdentityFits() const {
-  const bool fits = !UserID.empty() && UserID.find(',') == std::string::npos && !HoldsSaveSeparator(UserID) &&
-                    !HoldsSaveSeparator(UserName) && !HoldsSaveSeparator(CharacterKey);
+  const bool fits = !UserID.empty() && PlayerSave::RecordIdentityFits(UserID, UserName, CharacterKey);
   if (!fits && !UserID.empty())
     world().log().Warning("Refused a save of " + object().name + ": its name or key holds \"^\" or its UID \",\"");
   return fits;

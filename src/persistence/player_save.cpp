@@ -254,6 +254,11 @@ void PlayerSave::DeleteSave(const std::string& userID, const std::string& charac
   WriteData(blank);
 }
 
+bool PlayerSave::RecordIdentityFits(const std::string& uid, const std::string& name, const std::string& characterKey) {
+  return uid.find(',') == std::string::npos && !HoldsSaveSeparator(uid) && !HoldsSaveSeparator(name) &&
+         !HoldsSaveSeparator(characterKey);
+}
+
 bool PlayerSave::PlayersRegister(const std::string& uid) {
   // An entry holding the list's separator would never be found again and be added each time.
   if (uid.find(',') != std::string::npos) return false;

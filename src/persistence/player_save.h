@@ -43,6 +43,9 @@ class PlayerSave : public Component {
   std::string GetUniqueID();
 
   // ---- play-state records
+  // Whether a record of this identity can be stored and read back: nothing holds the save text's
+  // "^", and the UID holds no "," of the list of players.
+  static bool RecordIdentityFits(const std::string& uid, const std::string& name, const std::string& characterKey);
   // The record key suffix in the active scene.
   std::string SuffixOf(const std::string& uid, const std::string& characterKey, const std::string& name);
   void WriteData(const PlayerSaveData& data);
