@@ -136,7 +136,9 @@ void BM_ServerFrameWith16Walkers(benchmark::State& state) {
   for (auto& c : clients)
     c->world.service<InputService>().PlayScript("0 axis Vertical 1\n0 axis Mouse X 0.15\n", "walk");
   FramesUntil(server, clients, [] { return false; }, 60);
-  std::vector<CharacterSystem*> walkers = server.world.FindObjectsOfType<CharacterSystem>();
+  std::vector<CharacterSystem*> walkers;  // the players' characters: the level's animals stand
+  for (CharacterSystem* c : server.world.FindObjectsOfType<CharacterSystem>())
+    if (c->NetID != -1) walkers.push_back(c);
   std::vector<Vec3> from;
   for (CharacterSystem* c : walkers) from.push_back(c->transform().position());
   std::vector<Vec3> ownFrom;
