@@ -1,11 +1,16 @@
 #include "core/main_menu_manager.h"
 
+#include <filesystem>
+
 #include "characters/mouse_lock.h"
 #include "core/game_manager.h"
+#include "core/level_manager.h"
 #include "core/norvo.h"
 #include "multiplayer/game_network.h"
 #include "platform/engine/reflect.h"
+#include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
+#include "platform/ui/text.h"
 
 namespace norvo {
 
@@ -14,21 +19,53 @@ NORVO_ENUM(NorvoGameType, {{"Connect", NorvoGameType::Connect},
                            {"HostLan", NorvoGameType::HostLan},
                            {"Single", NorvoGameType::Single}});
 
-NORVO_COMPONENT(MainMenuManager, Component) {
+NORVO_COMPONENT(MainMenuManager, PanelsManager) {
   type.singleton();
-  type.fields<&Self::SceneStart, &Self::StartType>()
-      .methods<&Self::EnterGame>();
+  type.fields<&Self::SceneStart, &Self::CharacterName, &Self::Preloader, &Self::StartType>()
+      .methods<&Self::EnterGame, &Self::LevelSelected, &Self::StartSinglePlayer, &Self::HostGameOnline,
+               &Self::HostGame, &Self::ConnectIP, &Self::FindInternetGame, &Self::StopFindGame,
+               &Self::ConnectingDeny, &Self::ExitGame>();
 }
 
 MainMenuManager* MainMenuManager::menu(World& world) { return world.Singleton<MainMenuManager>(); }
 
+namespace {
+
+// A stored level that the game no longer ships (or a hand-edited store) must not strand the
+// player on a start button that loads nothing.
+bool IsKnownLevel(World& world, const std::string& scene) {
+  if (LevelManager* levels = Norvo::Of(world).levelManager.get())
+    for (const LevelPreset& preset : levels->LevelPresets)
+      if (preset.SceneName == scene) return true;
+  std::error_code error;
+  return std::filesystem::is_regular_file(world.scenes().fileOf(scene), error);
+}
+
+}  // namespace
+
 void MainMenuManager::Start() {
+  PanelsManager::Start();
   if (auto* gm = Norvo::Of(world()).gameManager.get()) gm->IsPlaying = false;
   // Back from a level the pointer may still be steering the view; the menu needs it free.
   // Through the game's lock, so that its flag and the input layer's pointer agree.
   MouseLock::Of(world()).SetMouseLocked(false);
-  std::string start = world().prefs().GetString("StartScene");
-  if (!start.empty()) SceneStart = start;
+  const std::string start = world().prefs().GetString("StartScene");
+  if (!start.empty()) {
+    if (IsKnownLevel(world(), start))
+      SceneStart = start;
+    else
+      world().log().Warning("The stored level \"" + start + "\" is not one of the game's; starting " + SceneStart);
+  }
+}
+
+void MainMenuManager::Update() {
+  if (UIText* name = CharacterName.get())
+    if (auto* gm = Norvo::Of(world()).gameManager.get()) name->text = gm->UserName;
+}
+
+void MainMenuManager::LevelSelected(std::string name) {
+  SceneStart = std::move(name);
+  world().prefs().SetString("StartScene", SceneStart);
 }
 
 void MainMenuManager::EnterGame(NorvoGameType type) {
@@ -59,6 +96,41 @@ void MainMenuManager::EnterGame(NorvoGameType type) {
       network->StartServerGame();
       break;
   }
+}
+
+// ---- the buttons ----
+
+void MainMenuManager::StartSinglePlayer() {
+  if (GameNetwork* network = Norvo::Of(world()).gameNetwork.get()) {
+    network->StopMatchMaker();
+    EnterGame(NorvoGameType::Single);
+  }
+}
+
+void MainMenuManager::HostGameOnline() { EnterGame(NorvoGameType::HostOnline); }
+
+void MainMenuManager::HostGame() {
+  if (GameNetwork* network = Norvo::Of(world()).gameNetwork.get()) network->StopMatchMaker();
+  EnterGame(NorvoGameType::HostLan);
+}
+
+void MainMenuManager::ConnectIP() { EnterGame(NorvoGameType::Connect); }
+
+void MainMenuManager::FindInternetGame() {
+  OpenPanelByName("FindGame");
+}
+
+void MainMenuManager::StopFindGame() {
+  if (GameNetwork* network = Norvo::Of(world()).gameNetwork.get()) network->StopMatchMaker();
+}
+
+void MainMenuManager::ConnectingDeny() {
+  if (GameNetwork* network = Norvo::Of(world()).gameNetwork.get()) network->Disconnect();
+}
+
+void MainMenuManager::ExitGame() {
+  if (GameNetwork* network = Norvo::Of(world()).gameNetwork.get()) network->Disconnect();
+  world().Quit();
 }
 
 }  // namespace norvo

@@ -1,17 +1,21 @@
 #pragma once
-// The main menu's start logic: which level to play and how to start it.
+// The main menu: the pages of the menu scene, its start buttons and which level to play and how
+// to start it.
 #include <string>
 
 #include "core/norvo_game_type.h"
-#include "platform/engine/component.h"
+#include "ui/panels_manager.h"
 
 namespace norvo {
 
 class CharacterCreatorCanvas;
+class UIText;
 
-class MainMenuManager : public Component {
+class MainMenuManager : public PanelsManager {
  public:
   std::string SceneStart = "wastefield";
+  Ref<UIText> CharacterName;  // shows the player's name
+  Ref<SceneObject> Preloader;
   NorvoGameType StartType = NorvoGameType::Single;
   Ref<CharacterCreatorCanvas> characterCreator;
 
@@ -19,7 +23,19 @@ class MainMenuManager : public Component {
   static MainMenuManager* menu(World& world);
 
   void Start() override;
+  void Update() override;
   void EnterGame(NorvoGameType type);
+  void LevelSelected(std::string name);
+
+  // ---- the buttons ----
+  void StartSinglePlayer();
+  void HostGameOnline();
+  void HostGame();
+  void ConnectIP();
+  void FindInternetGame();
+  void StopFindGame();
+  void ConnectingDeny();
+  void ExitGame();
 };
 
 }  // namespace norvo

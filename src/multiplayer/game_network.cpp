@@ -222,7 +222,7 @@ MatchmakingClient& GameNetwork::matchMaker() {
   return **matchMaker_;
 }
 
-void GameNetwork::stopMatchMaker() { matchMaker_->reset(); }
+void GameNetwork::StopMatchMaker() { matchMaker_->reset(); }
 
 // ---- the countdown and the begin ----
 
@@ -270,7 +270,7 @@ void GameNetwork::DestroyMatch() {
   if (isMatchMaking && !hostToken_->empty()) {
     matchMaker().DestroyMatch(currentMatchID, *hostToken_, [this](const MatchmakingAnswer<NoValue>&) {
       world().log().Info("On Destroy match");
-      stopMatchMaker();
+      StopMatchMaker();
     });
     hostToken_->clear();
   }
@@ -281,7 +281,7 @@ void GameNetwork::DestroyMatch() {
 void GameNetwork::LeaveMatch() {
   MatchSelected.reset();
   StopClient();
-  if (isMatchMaking) stopMatchMaker();
+  if (isMatchMaking) StopMatchMaker();
 }
 
 void GameNetwork::Disconnect() {

@@ -49,6 +49,8 @@ class GameNetwork : public LobbyManager {
   virtual void StartServerGame();
   void FindInternetMatch();
   void MatchSelect(MatchInfo match);
+  // Drops the match-making service's client; the next request starts a new one.
+  void StopMatchMaker();
   void DestroyMatch();
   void LeaveMatch();
   virtual void Disconnect();
@@ -93,7 +95,6 @@ class GameNetwork : public LobbyManager {
   void playLevelAlone();
   bool startServing();
   MatchmakingClient& matchMaker();
-  void stopMatchMaker();
   void joinSelected(const std::string& password);
   void onMatchCreated(const MatchmakingAnswer<CreatedMatch>& answer);
   void onMatchJoined(const MatchmakingAnswer<JoinInfo>& answer);

@@ -1,0 +1,72 @@
+#pragma once
+// Every screen of the game is a set of named pages of which one is open at a time. The switcher
+// opens, toggles and closes them and goes back to the page before; each page carries a
+// PanelInstance that remembers where it was opened from and plays its open and close animation.
+// A page with an animator stays up until its close animation reports Closed.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/data.h"
+
+namespace norvo {
+
+class Animator;
+
+class PanelInstance : public Component {
+ public:
+  Ref<PanelInstance> PanelBefore;  // current when this page was opened through the switcher
+  AssetName<kAnimatorControllerAsset> runtimeAnim;  // the animator's controller, remembered at creation
+  bool LockMouse = false;          // read by the input side
+  bool isClosed = false;           // the close animation has finished (at once without one)
+  bool hasAnimator = false;
+
+  // Shows or hides the page, playing its animator's "Open" state when there is one.
+  void OpenPanel(bool active);
+  // Called by the close animation.
+  void Closed();
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  Animator* liveAnimator() const;  // active and enabled, or none
+};
+
+class PanelsManager : public Component {
+ public:
+  std::vector<Ref<SceneObject>> Pages;  // the first is the start page
+  Ref<PanelInstance> currentPanel;
+  Ref<PanelInstance> setPreviousPanel;  // an explicit back target, over PanelBefore
+
+  void OpenPanel(PanelInstance& page);
+  void OpenPanelByName(std::string name);
+  void OpenPanelByNameNoPreviousSave(std::string name);
+  // "InGameMenu" pauses the game when it opens and lets it run again when it closes.
+  bool TogglePanelByName(std::string name);
+  void ClosePanel(PanelInstance& page);
+  void ClosePanelByName(std::string name);
+  void CloseAllPanels();
+  void DisableAllPanels();
+  static void CloseAllPanelsInTheScene(World& world);
+  bool IsPanelOpened(std::string_view name) const;
+  void SetPreviousPanel(PanelInstance* panel) { setPreviousPanel = Ref<PanelInstance>(panel); }
+  void OpenPreviousPanel();
+
+  // The page of that object name, first in Pages order; none when no page has it.
+  PanelInstance* FindPanel(std::string_view name) const;
+
+  void Awake() override;
+  void Start() override;
+
+ private:
+  PanelInstance* page(SceneObject* object) const;  // its PanelInstance, added when missing
+  void show(PanelInstance& page);
+  Routine DisableWhenClosed(Ref<PanelInstance> page);
+  void startDelayedDisable(PanelInstance& page);
+  PerInstance<float> pausedTimeScale_;  // the time scale the pause menu stopped, to give back
+};
+
+}  // namespace norvo

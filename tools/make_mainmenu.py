@@ -1,0 +1,40 @@
+#!/usr/bin/env python3
+"""Writes the menu scene, data/scenes/mainmenu.json: the main menu's pages on one canvas, each
+screen from its module under tools/menu/, and the pop-ups above them. Run from the repository
+root."""
+import json
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from menu import home, popups  # noqa: E402
+from menu.widgets import BACKDROP, image, obj, stretch  # noqa: E402
+
+SCREENS = [home]
+
+
+def main():
+    pages = [p for screen in SCREENS for p in screen.pages()]
+    menu = {"type": "MainMenuManager", "SceneStart": "wastefield", "Pages": [{"ref": p["id"]} for p in pages]}
+    for screen in SCREENS:
+        menu.update(getattr(screen, "menu_fields", dict)())
+    canvas = obj("Canvas", [{"type": "UICanvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5},
+                            stretch()],
+                 [obj("Backdrop", [stretch(), {"type": "UIImage", "color": BACKDROP, "raycastTarget": False}])]
+                 + pages + [popups.popups()])
+    extra = [o for screen in SCREENS for o in getattr(screen, "scene_objects", list)()]
+    scene = {"objects": [
+        {"name": "NorvoManager", "components": [{"type": "NorvoManager"}]},
+        {"id": "menu", "name": "MainMenu", "components": [menu], "children": [canvas]},
+    ] + extra}
+    header = ("// The main menu: written by tools/make_mainmenu.py (edit the screens under tools/menu/ and run it\n"
+              "// again). Its registry filler reaches the managers kept from the boot scene.\n")
+    with open("data/scenes/mainmenu.json", "w", encoding="utf-8") as f:
+        f.write(header)
+        json.dump(scene, f, ensure_ascii=False, indent=1)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    main()
