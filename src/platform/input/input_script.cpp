@@ -52,11 +52,26 @@ std::optional<std::vector<InputScriptEvent>> ParseInputScript(std::string_view t
     if (line.empty()) continue;
 
     auto w = words(line);
-    if (w.size() < 4) return fail("expected TIME axis|button|key NAME VALUE");
+    if (w.size() < 3) return fail("expected TIME axis|button|key NAME VALUE");
     InputScriptEvent e;
     e.line = lineNumber;
     if (!number(w[0], e.time) || e.time < 0) return fail("bad time \"" + std::string(w[0]) + "\"");
     if (!events.empty() && e.time < events.back().time) return fail("time goes backwards");
+    if (w[1] == "text") {
+      e.kind = InputScriptEvent::Kind::Text;
+      e.text = std::string(trim(line.substr(static_cast<size_t>(w[2].data() - line.data()))));
+      events.push_back(std::move(e));
+      continue;
+    }
+    if (w[1] == "pointer" || w[1] == "click") {
+      e.kind = w[1] == "click" ? InputScriptEvent::Kind::Click : InputScriptEvent::Kind::Pointer;
+      if (w.size() != 4) return fail("expected TIME " + std::string(w[1]) + " X Y");
+      if (!number(w[2], e.x) || !number(w[3], e.y))
+        return fail("bad position \"" + std::string(w[2]) + " " + std::string(w[3]) + "\"");
+      events.push_back(std::move(e));
+      continue;
+    }
+    if (w.size() < 4) return fail("expected TIME axis|button|key NAME VALUE");
     // The name is everything between the kind and the value, as names may hold spaces.
     const char* nameBegin = w[2].data();
     const char* nameEnd = w[w.size() - 2].data() + w[w.size() - 2].size();
@@ -70,7 +85,7 @@ std::optional<std::vector<InputScriptEvent>> ParseInputScript(std::string_view t
       if (value != "0" && value != "1") return fail("a " + std::string(w[1]) + " value is 0 or 1");
       e.value = value == "1" ? 1.0f : 0.0f;
     } else {
-      return fail("unknown kind \"" + std::string(w[1]) + "\" (axis, button or key)");
+      return fail("unknown kind \"" + std::string(w[1]) + "\" (axis, button, key, pointer, click or text)");
     }
     if (e.kind == InputScriptEvent::Kind::Key) {
       auto key = KeyCodeFromName(e.name);

@@ -355,11 +355,24 @@ bool InputService::PlayScript(std::string_view text, std::string_view sourceName
     return false;
   }
   ScriptUse use{std::string(sourceName), {}, {}};
+  auto useKey = [&use](KeyCode key) {
+    if (std::find(use.keys.begin(), use.keys.end(), key) == use.keys.end()) use.keys.push_back(key);
+  };
   for (const InputScriptEvent& e : *events) {
-    if (e.kind == InputScriptEvent::Kind::Key) {
-      if (std::find(use.keys.begin(), use.keys.end(), e.key) == use.keys.end()) use.keys.push_back(e.key);
-    } else if (std::find(use.names.begin(), use.names.end(), e.name) == use.names.end()) {
-      use.names.push_back(e.name);
+    switch (e.kind) {
+      case InputScriptEvent::Kind::Key:
+        useKey(e.key);
+        break;
+      case InputScriptEvent::Kind::Click:
+        useKey(KeyCode::Mouse0);
+        break;
+      case InputScriptEvent::Kind::Axis:
+      case InputScriptEvent::Kind::Button:
+        if (std::find(use.names.begin(), use.names.end(), e.name) == use.names.end()) use.names.push_back(e.name);
+        break;
+      case InputScriptEvent::Kind::Pointer:
+      case InputScriptEvent::Kind::Text:
+        break;
     }
   }
   scriptUses_.push_back(std::move(use));
@@ -420,7 +433,25 @@ void InputService::StopScript() {
   for (auto& [name, state] : buttons_) state.scripted.reset();
 }
 
+void InputService::applyKey(KeyCode key, bool down) {
+  QueuedEvent k(QueuedEvent::Kind::Key);
+  k.key = key;
+  k.down = down;
+  apply(k);
+}
+
+void InputService::movePointer(Vec2 windowPosition) {
+  QueuedEvent m(QueuedEvent::Kind::Motion);
+  m.position = windowPosition;
+  m.delta = windowPosition - windowMouse_;
+  apply(m);
+}
+
 void InputService::playDueScriptEvents() {
+  if (clickHeld_) {
+    clickHeld_ = false;
+    applyKey(KeyCode::Mouse0, false);
+  }
   if (!script_) return;
   const double now = world().time.realtimeSinceStartup;
   if (script_->start < 0) script_->start = now;
@@ -436,11 +467,22 @@ void InputService::playDueScriptEvents() {
       case InputScriptEvent::Kind::Button:
         buttons_[e.name].scripted = e.value > 0.5f;
         break;
-      case InputScriptEvent::Kind::Key: {
-        QueuedEvent k(QueuedEvent::Kind::Key);
-        k.key = e.key;
-        k.down = e.value > 0.5f;
-        apply(k);
+      case InputScriptEvent::Kind::Key:
+        applyKey(e.key, e.value > 0.5f);
+        break;
+      case InputScriptEvent::Kind::Pointer:
+        movePointer({e.x, e.y});
+        break;
+      case InputScriptEvent::Kind::Click:
+        // Released a frame later: a widget takes a click as a press and a release over it.
+        movePointer({e.x, e.y});
+        applyKey(KeyCode::Mouse0, true);
+        clickHeld_ = true;
+        break;
+      case InputScriptEvent::Kind::Text: {
+        QueuedEvent t(QueuedEvent::Kind::Text);
+        t.text = e.text;
+        apply(t);
         break;
       }
     }

@@ -145,6 +145,8 @@ class InputService : public WorldService {
   void noteRead(std::string_view name);
   bool keyRead(KeyCode key) const;         // directly, as typed text, or through a binding read
   void playDueScriptEvents();
+  void applyKey(KeyCode key, bool down);
+  void movePointer(Vec2 windowPosition);  // window pixels, y down
   uint64_t frame() const;
 
   std::vector<InputAxis> axes_;
@@ -174,6 +176,7 @@ class InputService : public WorldService {
   bool cursorLockAllowed_ = true;
   int screenWidth_ = 1280, screenHeight_ = 720;
   std::unique_ptr<Script> script_;
+  bool clickHeld_ = false;  // a scripted click, released at the next frame
 };
 
 }  // namespace norvo

@@ -58,6 +58,27 @@ TEST_F(InputScriptTest, PlaysEventsAtTheirTimesFromAFile) {
   EXPECT_EQ(in.GetAxis("Vertical"), 0) << "stopping hands the axes back";
 }
 
+// Menus are driven by where the pointer is and what it clicks, in the pixels a screenshot shows.
+TEST_F(InputScriptTest, PointerMovesClicksAndTextAreWindowPixelsAndTypedText) {
+  in.InjectScreenSize(1280, 720);
+  ASSERT_TRUE(in.PlayScript("0 pointer 100 200\n"
+                            "0.2 click 640 700\n"
+                            "0.4 text 玩家 one\n",
+                            "menu"));
+  runTo(0);
+  EXPECT_EQ(in.mousePosition(), (Vec2{100, 520})) << "y from the top of the window, as it reports it";
+  runTo(0.2);
+  EXPECT_EQ(in.mousePosition(), (Vec2{640, 20}));
+  EXPECT_EQ(in.mouseDelta(), (Vec2{540, -500})) << "the motion is the distance moved, y up";
+  EXPECT_TRUE(in.GetMouseButtonDown(0));
+  EXPECT_FALSE(in.GetMouseButtonUp(0));
+  runTo(0.3);
+  EXPECT_TRUE(in.GetMouseButtonUp(0)) << "a click is released at the next frame";
+  EXPECT_FALSE(in.GetMouseButton(0));
+  runTo(0.4);
+  EXPECT_EQ(in.inputString(), "玩家 one");
+}
+
 TEST_F(InputScriptTest, ScriptedValuesOverrideTheKeys) {
   ASSERT_TRUE(in.PlayScript("0 axis Horizontal -0.5\n0 button Mouse X 1\n", "inline"));
   in.InjectKey(KeyCode::D, true);
@@ -73,7 +94,7 @@ struct BadScript {
 
 TEST_F(InputScriptTest, MalformedLinesAreRejectedWithTheirLineNumber) {
   const BadScript table[] = {
-      {"0 axis Vertical 1\n0.5 jump Jump 1\n", "bot:2: unknown kind \"jump\" (axis, button or key)"},
+      {"0 axis Vertical 1\n0.5 jump Jump 1\n", "bot:2: unknown kind \"jump\" (axis, button, key, pointer, click or text)"},
       {"soon axis Vertical 1\n", "bot:1: bad time \"soon\""},
       {"-1 axis Vertical 1\n", "bot:1: bad time \"-1\""},
       {"# header\n\n1 axis Vertical\n", "bot:3: expected TIME axis|button|key NAME VALUE"},
@@ -84,6 +105,10 @@ TEST_F(InputScriptTest, MalformedLinesAreRejectedWithTheirLineNumber) {
       {"1 axis Strafe 1\n", "bot:1: unknown axis \"Strafe\""},
       {"1 button Fire 9 1\n", "bot:1: unknown button \"Fire 9\""},
       {"2 axis Vertical 1\n1 axis Vertical 0\n", "bot:2: time goes backwards"},
+      {"1 click 10\n", "bot:1: expected TIME click X Y"},
+      {"1 pointer 10 20 30\n", "bot:1: expected TIME pointer X Y"},
+      {"1 click left 20\n", "bot:1: bad position \"left 20\""},
+      {"1 pointer 10 nan\n", "bot:1: bad position \"10 nan\""},
   };
   for (const BadScript& b : table) {
     LogCapture log(world.log());
