@@ -8,10 +8,10 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from menu import home, popups  # noqa: E402
+from menu import home, lobby, popups  # noqa: E402
 from menu.widgets import BACKDROP, image, obj, stretch  # noqa: E402
 
-SCREENS = [home]
+SCREENS = [home, lobby]
 
 
 def main():

@@ -16,6 +16,7 @@ std::string GameFlagsUsage() {
          "  --host-online         host a game through the match-making service\n"
          "  --connect ADDR[:PORT] join a game\n"
          "  --port N              the port a host listens on\n"
+         "  --lobby               a host waits in its lobby for the Start button\n"
          "  --matchmaker HOST:PORT the match-making service (default 127.0.0.1:8899; http:// may lead)\n"
          "  --rooms               print the service's matches\n"
          "  --join-room NAME      join the service's match of that name\n"
@@ -24,7 +25,8 @@ std::string GameFlagsUsage() {
          "  --bots N              number of computer-controlled players\n"
          "  --trace position      print the driven character's position once a second of game time\n"
          "  --trace hp            print each change of a damageable thing's hit points, and its death\n"
-         "  --trace needs         print each change of a character's food and water\n";
+         "  --trace needs         print each change of a character's food and water\n"
+         "  --trace lobby         print the lobby's players and their ready state when they change\n";
 }
 
 bool ParseGameFlags(const std::vector<std::string>& args, GameFlags& flags, std::string& error) {
@@ -84,6 +86,8 @@ bool ParseGameFlags(const std::vector<std::string>& args, GameFlags& flags, std:
       }
       r.port = static_cast<int>(*port);
       ++i;
+    } else if (a == "--lobby") {
+      r.lobby = true;
     } else if (a == "--rooms") {
       if (!setType(std::nullopt)) return false;
       r.rooms = true;
@@ -111,8 +115,10 @@ bool ParseGameFlags(const std::vector<std::string>& args, GameFlags& flags, std:
         flags.trace.hp = true;
       } else if (what == "needs") {
         flags.trace.needs = true;
+      } else if (what == "lobby") {
+        flags.trace.lobby = true;
       } else {
-        error = "--trace: the traces are \"position\", \"hp\" and \"needs\"";
+        error = "--trace: the traces are \"position\", \"hp\", \"needs\" and \"lobby\"";
         return false;
       }
       ++i;
@@ -132,6 +138,10 @@ bool ParseGameFlags(const std::vector<std::string>& args, GameFlags& flags, std:
   const bool hostsOnline = r.type == NorvoGameType::HostOnline;
   if (!r.room.empty() && !hostsOnline) {
     error = "--room goes with --host-online";
+    return false;
+  }
+  if (r.lobby && r.type != NorvoGameType::HostLan && !hostsOnline) {
+    error = "--lobby goes with --host or --host-online";
     return false;
   }
   if (!r.password.empty() && !hostsOnline && r.joinRoom.empty()) {
@@ -199,7 +209,7 @@ void CommandLineStart::joinRoomWhenListed(World& world) {
 void CommandLineStart::pressHostsStart(World& world) {
   const bool hosts = *request_.type == NorvoGameType::HostLan || *request_.type == NorvoGameType::HostOnline;
   auto* network = Norvo::Of(world).gameNetwork.get();
-  if (started_ || !hosts || !network || !network->peer().isServer()) return;
+  if (started_ || !hosts || request_.lobby || !network || !network->peer().isServer()) return;
   started_ = true;
   network->StartServerGame();
 }

@@ -20,6 +20,7 @@ struct StartRequest {
   int port = -1;        // --connect's port, or the port a host listens on (--port N)
   int bots = -1;        // --bots N
   bool rooms = false;   // --rooms: print the match-making service's matches
+  bool lobby = false;   // --lobby: a host waits in its lobby for the start button
   std::string joinRoom;    // --join-room NAME: join the service's match of that name
   std::string room;        // --room NAME: the name --host-online gives its match
   std::string password;    // --password P: of the match hosted or joined through the service
@@ -29,7 +30,7 @@ struct StartRequest {
 // The game's own command-line flags.
 struct GameFlags {
   StartRequest start;
-  TraceChoice trace;  // --trace position, hp, needs (each may be given)
+  TraceChoice trace;  // --trace position, hp, needs, lobby (each may be given)
 };
 
 // False with `error` set for an unknown flag or a bad value.
@@ -40,7 +41,8 @@ class CommandLineStart {
  public:
   explicit CommandLineStart(StartRequest request) : request_(std::move(request)) {}
   // Call after every frame; presses the start button the frame after the menu has started. A
-  // host then starts the game as soon as it serves, as its lobby's start button would.
+  // host then starts the game as soon as it serves, as its lobby's start button would, unless
+  // --lobby asks it to wait there.
   void afterFrame(World& world);
 
  private:

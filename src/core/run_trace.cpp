@@ -7,6 +7,8 @@
 #include "characters/character_system.h"
 #include "characters/damage_manager.h"
 #include "characters/local_player.h"
+#include "multiplayer/game_lobby.h"
+#include "multiplayer/player_lobby.h"
 #include "platform/engine/world.h"
 
 namespace norvo {
@@ -15,6 +17,7 @@ void RunTrace::afterFrame(World& world) {
   if (choice_.position) tracePosition(world);
   if (choice_.hp) traceHP(world);
   if (choice_.needs) traceNeeds(world);
+  if (choice_.lobby) traceLobby(world);
 }
 
 void RunTrace::tracePosition(World& world) {
@@ -58,6 +61,19 @@ void RunTrace::traceNeeds(World& world) {
       out_ << "water " << name << ' ' << before->second.second << ' ' << now.second << std::endl;
   }
   lastNeeds_ = std::move(seen);
+}
+
+// A row whose name has not arrived yet is not shown.
+void RunTrace::traceLobby(World& world) {
+  GameLobby* lobby = GameLobby::instance(world);
+  if (!lobby) return;
+  std::string line;
+  for (const Ref<PlayerLobby>& row : lobby->players())
+    if (const PlayerLobby* p = row.get(); p && !p->playerName.empty())
+      line += (line.empty() ? "" : " | ") + p->playerName + (p->IsReady ? " Ready" : " Waiting");
+  if (line.empty() || line == lastLobby_) return;
+  lastLobby_ = line;
+  out_ << "lobby " << line << std::endl;
 }
 
 }  // namespace norvo

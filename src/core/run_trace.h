@@ -3,8 +3,10 @@
 // character's position once a second of game time ("position X Y Z"), and every change of a
 // damageable thing's hit points as this machine sees them ("hp NAME OLD NEW", then
 // "dead NAME by ID" when they reach 0), and every change of a character's food and water
-// ("food NAME OLD NEW", "water NAME OLD NEW").
+// ("food NAME OLD NEW", "water NAME OLD NEW"), and the lobby's rows each time they change
+// ("lobby NAME STATUS | NAME STATUS ...", in the list's order).
 #include <ostream>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -20,6 +22,7 @@ struct TraceChoice {
   bool position = false;
   bool hp = false;
   bool needs = false;
+  bool lobby = false;
 };
 
 class RunTrace {
@@ -31,12 +34,14 @@ class RunTrace {
   void tracePosition(World& world);
   void traceHP(World& world);
   void traceNeeds(World& world);
+  void traceLobby(World& world);
 
   std::ostream& out_;
   TraceChoice choice_;
   long long lastSecond_ = 0;
   std::unordered_map<const DamageManager*, int> lastHP_;
   std::unordered_map<const CharacterLiving*, std::pair<int, int>> lastNeeds_;  // food, water
+  std::string lastLobby_;
 };
 
 }  // namespace norvo

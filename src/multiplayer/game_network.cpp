@@ -3,15 +3,18 @@
 #include <cmath>
 
 #include "core/game_manager.h"
+#include "core/main_menu_manager.h"
 #include "core/norvo.h"
 #include "items/item_data.h"
 #include "multiplayer/player_connector.h"
 #include "multiplayer/player_manager.h"
 #include "multiplayer/players_manager.h"
+#include "multiplayer/pop_up_password.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
 #include "platform/replication/network_identity.h"
+#include "ui/popup.h"
 
 namespace norvo {
 
@@ -142,27 +145,56 @@ void GameNetwork::heartbeat() {
                              [](const MatchmakingAnswer<NoValue>&) {});
 }
 
+// A failed or ended join goes back to the page it was asked from.
 void GameNetwork::JoinGame() {
   Logger& log = world().log();
+  if (MainMenuManager* menu = MainMenuManager::menu(world())) menu->SetPreviousPanel(menu->currentPanel.get());
   if (!MatchSelected) {
+    showConnecting();
     StartClient();
     log.Info("Connecting to IP : " + networkAddress);
     return;
   }
   if (MatchSelected->isPrivate) {
     log.Info("Need password");
-    // The password question of the lobby screens answers through JoinPassword.
-    if (!JoinPassword.empty()) joinSelected(JoinPassword);
+    // A password given beforehand (the command line's) answers the question itself.
+    if (!JoinPassword.empty()) {
+      joinSelected(JoinPassword);
+    } else if (Popup* popup = Popup::Pop(world())) {
+      // The pop-up forgets both answers once either is given: OK pressed twice joins once.
+      popup->AskingPassword(
+          "need password ",
+          [this, asked = Ref<Popup>(popup)] {
+            Popup* p = asked.get();
+            PopUpPassword* question = p ? p->PopupPasswordObject.get() : nullptr;
+            const std::string password = question ? question->Password : "";
+            if (p) p->HidePopupPassword();
+            joinSelected(password);
+          },
+          [this, asked = Ref<Popup>(popup)] {
+            LeaveMatch();
+            if (Popup* p = asked.get()) p->HidePopupPassword();
+          });
+    }
     return;
   }
   joinSelected("");
   log.Info("Connecting to matchMaker");
 }
 
+void GameNetwork::showConnecting() {
+  if (MainMenuManager* menu = MainMenuManager::menu(world())) menu->OpenPanelByNameNoPreviousSave("Connecting");
+}
+
+void GameNetwork::backToPreviousPanel() {
+  if (MainMenuManager* menu = MainMenuManager::menu(world())) menu->OpenPreviousPanel();
+}
+
 // The password is a secret: the log says that one was given, never what it is.
 void GameNetwork::joinSelected(const std::string& password) {
   if (!password.empty()) world().log().Info("Access with Password");
   isMatchMaking = true;
+  showConnecting();
   matchMaker().JoinMatch(MatchSelected->id, password,
                          [this](const MatchmakingAnswer<JoinInfo>& a) { onMatchJoined(a); });
 }
@@ -173,6 +205,8 @@ void GameNetwork::onMatchJoined(const MatchmakingAnswer<JoinInfo>& answer) {
                      " " + info);
   if (!answer.success) {
     world().log().Warning("Unable to connect");
+    backToPreviousPanel();
+    if (Popup* popup = Popup::Pop(world())) popup->Asking("Unable to connect", nullptr, nullptr);
     return;
   }
   networkAddress = answer.value.address;
@@ -276,12 +310,14 @@ void GameNetwork::DestroyMatch() {
   }
   // The host stops whether or not the service answers.
   StopHost();
+  backToPreviousPanel();
 }
 
 void GameNetwork::LeaveMatch() {
   MatchSelected.reset();
   StopClient();
   if (isMatchMaking) StopMatchMaker();
+  backToPreviousPanel();
 }
 
 void GameNetwork::Disconnect() {
@@ -296,8 +332,11 @@ void GameNetwork::Disconnect() {
 
 // ---- the layer's events ----
 
+// A game for this device alone, or with no player here, has no lobby to show: it starts at once.
 void GameNetwork::OnStartHost() {
   world().log().Info("On Start Host");
+  if (!singlePlayer && !dedicated)
+    if (MainMenuManager* menu = MainMenuManager::menu(world())) menu->OpenPanelByName("Lobby");
   world().log().Info("Received server info Hosting " + networkAddress);
 }
 
@@ -306,18 +345,25 @@ void GameNetwork::OnClientConnect(NetworkConnection& conn) {
   conn.RegisterHandler(MsgKicked, [this](NetworkMessage& m) {
     world().log().Info("Kicked by Server");
     m.connection.Disconnect();
+    backToPreviousPanel();  // closed from this side: no disconnect event follows
   });
   conn.RegisterHandler(MsgBegin, [this](NetworkMessage&) {
     world().log().Info("Game is begin..");
     SendMessage("OnGameIsBegin");
   });
-  if (!peer().isServer()) world().log().Info("Received server info Client " + networkAddress);
+  if (peer().isServer()) return;
+  if (MainMenuManager* menu = MainMenuManager::menu(world())) menu->OpenPanelByName("Lobby");
+  world().log().Info("Received server info Client " + networkAddress);
 }
 
-void GameNetwork::OnClientDisconnect(NetworkConnection& conn) { LobbyManager::OnClientDisconnect(conn); }
+void GameNetwork::OnClientDisconnect(NetworkConnection& conn) {
+  LobbyManager::OnClientDisconnect(conn);
+  backToPreviousPanel();
+}
 
 void GameNetwork::OnClientError(NetworkConnection& conn, int errorCode) {
   LobbyManager::OnClientError(conn, errorCode);
+  backToPreviousPanel();
   world().log().Info("Cient error : " + std::to_string(errorCode));
 }
 

@@ -51,6 +51,7 @@ class GameNetwork : public LobbyManager {
   void MatchSelect(MatchInfo match);
   // Drops the match-making service's client; the next request starts a new one.
   void StopMatchMaker();
+  bool matchMakerRunning() const { return matchMaker_->get() != nullptr; }
   void DestroyMatch();
   void LeaveMatch();
   virtual void Disconnect();
@@ -96,6 +97,8 @@ class GameNetwork : public LobbyManager {
   bool startServing();
   MatchmakingClient& matchMaker();
   void joinSelected(const std::string& password);
+  void showConnecting();        // the menu's connecting indicator
+  void backToPreviousPanel();   // the menu's page before the join or the lobby
   void onMatchCreated(const MatchmakingAnswer<CreatedMatch>& answer);
   void onMatchJoined(const MatchmakingAnswer<JoinInfo>& answer);
   void onMatchDestroyed();

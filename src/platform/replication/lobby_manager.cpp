@@ -97,7 +97,8 @@ void LobbyManager::OnServerAddPlayer(NetworkConnection& conn, int controllerId) 
     lobbySlots[static_cast<size_t>(slot)].reset();
     return;
   }
-  player->SetReady(false);  // tells every machine its slot
+  // Tells every machine its slot, keeping a ready state its owner gave while it was being added.
+  player->SetReady(player->readyToBegin());
 }
 
 SceneObject* LobbyManager::OnLobbyServerCreateLobbyPlayer(NetworkConnection&, int) { return nullptr; }

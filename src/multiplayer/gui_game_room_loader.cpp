@@ -1,0 +1,70 @@
+#include "multiplayer/gui_game_room_loader.h"
+
+#include "core/norvo.h"
+#include "multiplayer/game_network.h"
+#include "multiplayer/gui_game_room.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/world.h"
+#include "platform/ui/ui_rect.h"
+
+namespace norvo {
+
+NORVO_COMPONENT(GUIGameRoomLoader, Component) {
+  type.fields<&Self::RoomTemplate, &Self::Canvas, &Self::TimeOut>().methods<&Self::Refresh>();
+}
+
+float GUIGameRoomLoader::now() const { return static_cast<float>(world().time.realtimeSinceStartup); }
+
+void GUIGameRoomLoader::OnEnable() { Refresh(); }
+
+void GUIGameRoomLoader::Refresh() {
+  GameNetwork* network = Norvo::Of(world()).gameNetwork.get();
+  if (!network) return;
+  network->FindInternetMatch();
+  IsRefreshing = true;
+  clear();
+  StopAllCoroutines();
+  StartCoroutine(Loading());
+}
+
+void GUIGameRoomLoader::Update() {
+  const GameNetwork* network = Norvo::Of(world()).gameNetwork.get();
+  if (IsRefreshing && network && network->MatchListResponse && !network->MatchListResponse->empty())
+    IsRefreshing = false;
+}
+
+Routine GUIGameRoomLoader::Loading() {
+  timeTemp = now();
+  while (IsRefreshing && now() <= timeTemp + TimeOut) co_await EndOfFrame{};
+  timeTemp = now();
+  Draw();
+}
+
+void GUIGameRoomLoader::clear() {
+  if (UIRect* list = Canvas.get())
+    for (Transform* entry : list->transform().children()) world().Destroy(&entry->object());
+}
+
+void GUIGameRoomLoader::Draw() {
+  const GameNetwork* network = Norvo::Of(world()).gameNetwork.get();
+  UIRect* list = Canvas.get();
+  SceneObject* templ = RoomTemplate.get();
+  const UIRect* shape = templ ? templ->GetComponent<UIRect>() : nullptr;
+  if (!network || !list || !shape || !network->MatchListResponse) return;
+  clear();
+  const float height = shape->height();
+  float row = 0;
+  for (const MatchInfo& match : *network->MatchListResponse) {
+    SceneObject* entry = world().Instantiate(*templ, &list->object(), false);
+    if (auto* rect = entry->GetComponent<UIRect>()) {
+      rect->anchoredPosition = {5, -height * row};
+      rect->SetWidth(list->width());
+    }
+    entry->SetActive(true);  // the template waits hidden in the scene
+    if (auto* room = entry->GetComponent<GUIGameRoom>()) room->Show(match);
+    ++row;
+  }
+  list->SetHeight(height * row);
+}
+
+}  // namespace norvo
