@@ -83,7 +83,7 @@ def lobby():
     players = obj("Players", [rect((0, 0), (0, 0), anchor=(0, 1), anchor_max=(1, 1), pivot=(0.5, 1))], [waiting],
                   id="lobby_players")
     bots = field("Bots", "1", [], (-250, -190), (160, 48), id="lobby_bots", content="IntegerNumber", limit=4)
-    bots["children"].append(text("Caption", "Computer players", (0, 40), (260, 28), font=18, color=TEXT_DIM,
+    bots["children"].append(text("Caption", "Computer players", (0, 40), (160, 28), font=18, color=TEXT_DIM,
                                  align="MiddleLeft"))
     return with_components(page("Lobby", [
         window("LobbyWindow", "Lobby", (840, 660), [
