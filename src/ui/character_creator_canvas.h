@@ -8,7 +8,6 @@
 #include "persistence/save_records.h"
 #include "platform/engine/component.h"
 #include "platform/engine/routine.h"
-#include "platform/math/vector.h"
 
 namespace norvo {
 
@@ -20,7 +19,6 @@ class CharacterCreatorCanvas : public Component {
   Ref<SceneObject> CharacterBadgePrefab;  // one saved character's entry; a CharacterBadge on its root
   Ref<UIRect> Canvas;                     // the badges' container
   std::vector<CharacterSaveData> Characters;
-  Vec2 scrollPosition;
   int indexCharacter = 0;                 // the selected entry of Characters
   Ref<SceneObject> previewSpot;           // where the preview stands
   PerInstance<Ref<SceneObject>> characterPreviewer;  // the live preview
