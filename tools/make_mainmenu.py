@@ -1,17 +1,18 @@
 #!/usr/bin/env python3
 """Writes the menu scene, data/scenes/mainmenu.json: the main menu's pages on one canvas, each
-screen from its module under tools/menu/, and the pop-ups above them. Run from the repository
-root."""
+screen from its module under tools/menu/, the screens' overlays and the pop-ups above them. Run from
+the repository root. The canvas has no backdrop of its own: the pages are drawn over the 3-D stage
+of the character preview, whose camera clears to the skin's backdrop colour."""
 import json
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from menu import home, lobby, popups  # noqa: E402
-from menu.widgets import BACKDROP, image, obj, stretch  # noqa: E402
+from menu import characters, home, levels, lobby, popups  # noqa: E402
+from menu.widgets import obj, stretch  # noqa: E402
 
-SCREENS = [home, lobby]
+SCREENS = [home, characters, levels, lobby]
 
 
 def main():
@@ -19,10 +20,10 @@ def main():
     menu = {"type": "MainMenuManager", "SceneStart": "wastefield", "Pages": [{"ref": p["id"]} for p in pages]}
     for screen in SCREENS:
         menu.update(getattr(screen, "menu_fields", dict)())
+    overlays = [o for screen in SCREENS for o in getattr(screen, "overlays", list)()]
     canvas = obj("Canvas", [{"type": "UICanvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5},
                             stretch()],
-                 [obj("Backdrop", [stretch(), {"type": "UIImage", "color": BACKDROP, "raycastTarget": False}])]
-                 + pages + [popups.popups()])
+                 pages + overlays + [popups.popups()])
     extra = [o for screen in SCREENS for o in getattr(screen, "scene_objects", list)()]
     scene = {"objects": [
         {"name": "NorvoManager", "components": [{"type": "NorvoManager"}]},

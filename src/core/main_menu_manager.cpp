@@ -11,6 +11,7 @@
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
 #include "platform/ui/text.h"
+#include "ui/character_creator_canvas.h"
 
 namespace norvo {
 
@@ -21,7 +22,8 @@ NORVO_ENUM(NorvoGameType, {{"Connect", NorvoGameType::Connect},
 
 NORVO_COMPONENT(MainMenuManager, PanelsManager) {
   type.singleton();
-  type.fields<&Self::SceneStart, &Self::CharacterName, &Self::Preloader, &Self::StartType>()
+  type.fields<&Self::SceneStart, &Self::CharacterName, &Self::Preloader, &Self::StartType,
+                &Self::characterCreator>()
       .methods<&Self::EnterGame, &Self::LevelSelected, &Self::StartSinglePlayer, &Self::HostGameOnline,
                &Self::HostGame, &Self::ConnectIP, &Self::FindInternetGame, &Self::StopFindGame,
                &Self::ConnectingDeny, &Self::ExitGame>();
@@ -49,6 +51,7 @@ void MainMenuManager::Start() {
   // Back from a level the pointer may still be steering the view; the menu needs it free.
   // Through the game's lock, so that its flag and the input layer's pointer agree.
   MouseLock::Of(world()).SetMouseLocked(false);
+  if (!characterCreator) characterCreator = Ref<CharacterCreatorCanvas>(world().FindObjectOfType<CharacterCreatorCanvas>());
   const std::string start = world().prefs().GetString("StartScene");
   if (!start.empty()) {
     if (IsKnownLevel(world(), start))
@@ -70,8 +73,8 @@ void MainMenuManager::LevelSelected(std::string name) {
 
 void MainMenuManager::EnterGame(NorvoGameType type) {
   StartType = type;
-  // The character creator hands the chosen saved character to the character manager; it
-  // joins the menu with its screens.
+  // The chosen saved character becomes the one the game starts with.
+  if (CharacterCreatorCanvas* creator = characterCreator.get()) creator->SetCharacter();
   auto* network = Norvo::Of(world()).gameNetwork.get();
   if (!network) return;
   Logger& log = world().log();

@@ -35,28 +35,39 @@ struct Image {
   }
 };
 
-TEST(NorvoWindow, DrawsTheDefaultLevelWithItsStatusText) {
-  TestData data;
+// The last frame of a norvo run in a 1280x720 window under Xvfb with `args`.
+Image Screenshot(const TestData& data, const std::string& args) {
   const std::string shot = data.path("shot.png");
   // The GL driver's own allocations outlive the leak check; addresses are still checked.
   std::string cmd = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' " +
-                    std::string(NORVO_BINARY_DIR) + "/apps/norvo/norvo --scene wastefield --fixed-dt 0.02 --frames 30" +
+                    std::string(NORVO_BINARY_DIR) + "/apps/norvo/norvo --fixed-dt 0.02 " + args +
                     " --size 1280x720 --screenshot " + shot + " --prefs " + data.path("prefs.db") + " 2>&1";
+  Image img;
   FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
+  if (!p) {
+    ADD_FAILURE() << "cannot run " << cmd;
+    return img;
+  }
   std::string out;
   char buf[4096];
   size_t n;
   while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
   int status = pclose(p);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
-
-  Image img;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
   int channels = 0;
   unsigned char* pixels = stbi_load(shot.c_str(), &img.width, &img.height, &channels, 3);
-  ASSERT_NE(pixels, nullptr) << "no screenshot: " << out;
+  if (!pixels) {
+    ADD_FAILURE() << "no screenshot: " << out;
+    return img;
+  }
   img.rgb.assign(pixels, pixels + static_cast<size_t>(img.width) * img.height * 3);
   stbi_image_free(pixels);
+  return img;
+}
+
+TEST(NorvoWindow, DrawsTheDefaultLevelWithItsStatusText) {
+  TestData data;
+  const Image img = Screenshot(data, "--scene wastefield --frames 30");
   ASSERT_EQ(img.width, 1280);
   ASSERT_EQ(img.height, 720);
 
@@ -70,6 +81,18 @@ TEST(NorvoWindow, DrawsTheDefaultLevelWithItsStatusText) {
   double ink = img.share(10, 10, 370, 38, textInk);
   EXPECT_GT(ink, 0.02) << "the status text in the corner";
   EXPECT_LT(ink, 0.5);
+}
+
+// A picture on the interface stands as painted: the level card's dusk sky above its field.
+TEST(NorvoWindow, TheMenuShowsItsPicturesUpright) {
+  TestData data;
+  data.write("levels.txt", "0.5 click 637 365\n1.0 click 640 550\n1.5 click 1121 154\n2.0 click 640 490\n");
+  const Image img = Screenshot(data, "--frames 120 --input " + data.path("levels.txt"));
+  ASSERT_EQ(img.width, 1280);
+  auto duskSky = [](Pixel c) { return c.b > c.r; };
+  auto field = [](Pixel c) { return c.r > c.b + 30; };
+  EXPECT_GT(img.share(340, 176, 550, 196, duskSky), 0.8) << "the top of the card's picture";
+  EXPECT_GT(img.share(340, 272, 550, 292, field), 0.8) << "its bottom";
 }
 
 }  // namespace

@@ -103,12 +103,13 @@ def labelled_field(name, label, value, on_end_edit, position, **kw):
             field(name, value, on_end_edit, (x, y), **kw)]
 
 
-def page(name, children, id=None, backdrop=True, active=False):
-    """A page of a panel switcher: it fills the screen; with `backdrop` a dimmed layer first."""
+def page(name, children, id=None, backdrop=True, active=False, extra=None):
+    """A page of a panel switcher: it fills the screen; with `backdrop` a dimmed layer first;
+    `extra` components after those."""
     comps = [stretch()]
     if backdrop:
         comps.append({"type": "UIImage", "color": "#00000000", "raycastTarget": False})
-    return obj(name, comps, children, id=id or name, active=active)
+    return obj(name, comps + (extra or []), children, id=id or name, active=active)
 
 
 def window(name, title, size, children, position=(0, 0), id=None):

@@ -270,13 +270,13 @@ void GlRenderer::release(Mesh& m) {
   m = {};
 }
 
-unsigned GlRenderer::LoadTexture(const std::string& path) {
-  auto it = textures_.find(path);
+unsigned GlRenderer::loadTexture(const std::string& path, bool bottomRowFirst) {
+  auto it = textures_.find({path, bottomRowFirst});
   if (it != textures_.end()) return it->second;
   unsigned id = 0;
   const std::string file = world_.dataDir() + "/textures/" + path + ".png";
   int w = 0, h = 0, n = 0;
-  stbi_set_flip_vertically_on_load(1);  // GL's rows run bottom to top
+  stbi_set_flip_vertically_on_load(bottomRowFirst ? 1 : 0);
   stbi_uc* pixels = IsSafeDataPath(path) ? stbi_load(file.c_str(), &w, &h, &n, 4) : nullptr;
   stbi_set_flip_vertically_on_load(0);
   if (pixels) {
@@ -285,7 +285,7 @@ unsigned GlRenderer::LoadTexture(const std::string& path) {
   } else {
     world_.log().Error("Texture \"" + path + "\": " + file + " cannot be read");
   }
-  textures_[path] = id;
+  textures_[{path, bottomRowFirst}] = id;
   return id;
 }
 

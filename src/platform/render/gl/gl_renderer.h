@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,8 +49,10 @@ class GlRenderer {
   std::vector<uint8_t> readPixels(int& width, int& height);
 
   // A texture of <data>/textures/<path>.png, loaded once; 0 (after one error line) when it
-  // cannot be read. Its id can go to ImGui draw lists.
-  unsigned LoadTexture(const std::string& path);
+  // cannot be read. Meshes sample it with GL's rows, bottom first; the interface's draw lists
+  // (top row at v = 0) take the one of LoadUITexture.
+  unsigned LoadTexture(const std::string& path) { return loadTexture(path, true); }
+  unsigned LoadUITexture(const std::string& path) { return loadTexture(path, false); }
 
  private:
   struct Mesh {
@@ -76,7 +79,8 @@ class GlRenderer {
   uint64_t fontVersion_ = 0;
   std::map<int, Mesh> primitives_;
   std::map<const Component*, TerrainMesh> terrains_;
-  std::map<std::string, unsigned> textures_;
+  unsigned loadTexture(const std::string& path, bool bottomRowFirst);
+  std::map<std::pair<std::string, bool>, unsigned> textures_;  // by path and row order
   unsigned whiteTexture_ = 0;
 };
 

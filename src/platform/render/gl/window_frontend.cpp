@@ -163,7 +163,7 @@ class WindowFrontend : public Frontend {
     const UIFontAtlasPixels atlas = UIFontAtlas(world);
     renderer_->drawUi(*data, {atlas.rgba, atlas.width, atlas.height, 1, kUIFontTextureId}, [&](intptr_t id) {
       const std::string* name = UITextureName(world, id);
-      return name ? renderer_->LoadTexture(*name) : 0u;
+      return name ? renderer_->LoadUITexture(*name) : 0u;
     });
   }
 
