@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "../platform/replication/net_harness.h"
+#include "core/character_manager.h"
 #include "core/game_manager.h"
 #include "core/main_menu_manager.h"
 #include "core/norvo.h"
@@ -41,6 +42,8 @@ struct LobbyGame : ::testing::Test {
       EXPECT_TRUE(w.scenes().LoadScene("boot"));
     }
     EXPECT_TRUE(peers.tickUntil([&] { return menu(w) && menu(w)->started(); }, 50));
+    // The player has picked a saved character of that name: the start hands it to the game manager.
+    Norvo::Of(w).characterManager->SelectedCharacter.PlayerName = user;
     Norvo::Of(w).gameManager->UserName = user;
     network(w).networkAddress = "127.0.0.1";
     network(w).networkPort = kPort;
@@ -76,6 +79,7 @@ struct LobbyGame : ::testing::Test {
   World& joinFromTheMenu(const std::string& name, const std::string& user) {
     World& w = menuOf(name, user);
     World::Scope scope(w);
+    menu(w)->OpenPanelByName("Join");
     menu(w)->ConnectIP();
     return w;
   }
@@ -141,7 +145,7 @@ TEST_F(LobbyGame, AKickedRowDisappearsOnEveryPeerAndTheKickedPlayerGoesBack) {
   ASSERT_TRUE(everyoneShows({host, &bob}, {{"Host1", "Ready"}, {"Bob3", "Waiting"}}));
   ASSERT_TRUE(peers.tickUntil([&] { return lobby(ann).players().empty(); }));
   EXPECT_FALSE(menu(ann)->IsPanelOpened("Lobby"));
-  EXPECT_TRUE(menu(ann)->IsPanelOpened("Home")) << "back where the join was asked from";
+  EXPECT_TRUE(menu(ann)->IsPanelOpened("Join")) << "back where the join was asked from";
   EXPECT_EQ(lobby(*host).playerListContentTransform->transform().childCount(), 3) << "two rows and the last row";
 }
 
