@@ -1,5 +1,5 @@
-// The pause menu in the norvo program: Escape stops the game while the player keeps walking
-// forward, a second Escape lets it go on.
+// The pause menu in the norvo program: Escape stops the game's clock while the player keeps
+// walking forward, a second Escape lets it go on; a run of so many seconds ends also paused.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,7 +12,8 @@
 namespace norvo::testing {
 namespace {
 
-// The trace prints a line each second of game time: none while the game is paused.
+// The trace prints a line each second of game time: none while the game is paused. The script's
+// times are real seconds.
 std::vector<float> TracedZ(const std::string& out) {
   std::vector<float> z;
   for (size_t at = 0; (at = out.find("position ", at)) != std::string::npos; ++at) {
@@ -26,21 +27,22 @@ TEST(PauseProgram, EscapeStopsTheGameUntilTheSecondEscape) {
   TestData data;
   data.write("pause.txt",
              "0 axis Vertical 1\n1.0 key Escape 1\n1.02 key Escape 0\n3.0 key Escape 1\n3.02 key Escape 0\n");
-  const ProgramRun r = RunNorvo("--headless --fixed-dt 0.02 --seconds 6 --scene wastefield --trace position --input " +
+  const ProgramRun r = RunNorvo("--headless --fixed-dt 0.02 --seconds 5.8 --scene wastefield --trace position --input " +
                                 data.path("pause.txt") + " --prefs " + data.path("p.db"));
   ASSERT_EQ(r.code, 0) << r.out;
   const std::vector<float> z = TracedZ(r.out);
-  ASSERT_EQ(z.size(), 4u) << "6 seconds less 2 paused:\n" << r.out;
-  EXPECT_NEAR(z[3] - z[1], 10, 0.3) << "two seconds of walking at 5 m/s, the pause between them lost:\n" << r.out;
+  ASSERT_EQ(z.size(), 3u) << "seconds 1 to 3 of game time: 5.8 seconds less 2 paused:\n" << r.out;
+  EXPECT_NEAR(z[2] - z[1], 5, 0.1) << "walking on after the pause:\n" << r.out;
 }
 
-// The shipped script opens the menu and leaves it open: the clock stays where it stopped.
+// The shipped script opens the menu and leaves it open: the clock stays where it stopped, and the
+// run still ends.
 TEST(PauseProgram, TheShippedPauseScriptLeavesTheGameStopped) {
   TestData data;
   const ProgramRun r = RunNorvo("--headless --fixed-dt 0.02 --seconds 4 --scene wastefield --trace position --input " +
                                 std::string(NORVO_DATA_DIR) + "/input/pause-menu.txt --prefs " + data.path("p.db"));
   ASSERT_EQ(r.code, 0) << r.out;
-  EXPECT_EQ(TracedZ(r.out).size(), 1u) << "the trace at 0 only:\n" << r.out;
+  EXPECT_TRUE(TracedZ(r.out).empty()) << "stopped before its first second:\n" << r.out;
   EXPECT_EQ(r.out.find("Input script"), std::string::npos) << "the script drove the game:\n" << r.out;
 }
 
