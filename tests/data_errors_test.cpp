@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "it can be created; expected one of \"LineRenderer\", \"MeshRenderer\", \"TerrainRenderer\""},
         BadData{"abstract base of all", R"({"objects": [{"components": [{"type": "Component"}]}]})",
                 ": /objects/0/components/0/type: component type \"Component\" is abstract: only types derived from "
-                "it can be created"},
+                "it can be created; did you mean \"FadeComponent\"?"},
         BadData{"abstract networked base", R"({"objects": [{"components": [{"type": "NetworkBehaviour"}]}]})",
                 ": /objects/0/components/0/type: component type \"NetworkBehaviour\" is abstract: only types derived "
                 "from it can be created"},

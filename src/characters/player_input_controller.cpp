@@ -4,9 +4,12 @@
 #include "characters/fps_controller.h"
 #include "characters/local_player.h"
 #include "characters/mouse_lock.h"
+#include "core/game_manager.h"
+#include "core/norvo.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
 #include "platform/input/input_service.h"
+#include "ui/player_hud_canvas.h"
 
 namespace norvo {
 
@@ -14,11 +17,12 @@ NORVO_COMPONENT(PlayerInputController, Component) {}
 
 void PlayerInputController::Update() {
   InputService& input = world().service<InputService>();
-  MouseLock& lock = MouseLock::Of(world());
-  // Stands in for the in-game menu until it exists: a click takes the pointer for looking around,
-  // Escape gives it back (the menu will open on Escape and hand the pointer back itself).
-  if (input.GetMouseButtonDown(0)) lock.SetMouseLocked(true);
-  if (input.GetKeyDown(KeyCode::Escape)) lock.SetMouseLocked(false);
+  Norvo& registry = Norvo::Of(world());
+  const GameManager* game = registry.gameManager.get();
+  if (PlayerHUDCanvas* hud = registry.Hud.get(); hud && game && game->IsPlaying) {
+    if (input.GetKeyDown(KeyCode::Escape)) hud->TogglePanelByName(std::string(kPauseMenuPage));
+    if (input.GetKeyDown(KeyCode::N)) hud->TogglePanelByName("Scoreboard");
+  }
 
   CharacterSystem* character = LocalPlayerCharacter(world());
   FPSController* fps = character ? character->GetComponent<FPSController>() : nullptr;
@@ -27,7 +31,7 @@ void PlayerInputController::Update() {
   fps->MoveCommand({input.GetAxis("Horizontal"), 0, input.GetAxis("Vertical")}, input.GetButton("Jump"));
   if (input.GetKeyDown(KeyCode::C)) fps->Sit();
   fps->Sprint(input.GetKey(KeyCode::LeftShift));
-  if (lock.MouseLocked()) {
+  if (MouseLock::Of(world()).MouseLocked()) {
     fps->Aim({input.GetAxis("Mouse X"), input.GetAxis("Mouse Y")});
     fps->Trigger1(input.GetButton("Fire1"));
     fps->Trigger2(input.GetButtonDown("Fire2"));

@@ -20,15 +20,14 @@ NORVO_COMPONENT(PanelsManager, Component) {
 
 namespace {
 
-constexpr std::string_view kPauseMenu = "InGameMenu";
-
 // A game that other machines share runs on: stopping the host's clock would stop every peer's
-// match, and a client's clock does not drive its host's.
+// match, and a client's clock does not drive its host's. A host is alone while the only
+// connection it serves is its own.
 bool GameMayPause(World& world) {
   GameNetwork* network = Norvo::Of(world).gameNetwork.get();
   if (!network) return true;
   const NetworkPeer& peer = network->peer();
-  if (peer.isServer()) return network->singlePlayer || network->LevelAlone || peer.connections().size() <= 1;
+  if (peer.isServer()) return peer.connections().size() <= 1;
   return !peer.isClient();
 }
 
@@ -124,30 +123,42 @@ void PanelsManager::OpenPanelByNameNoPreviousSave(std::string name) {
   show(*found);
 }
 
+// Only a pause menu that really opens stops the clock: a missing page must not freeze the game
+// with nothing on the screen to let it go again.
 bool PanelsManager::TogglePanelByName(std::string name) {
-  const bool pauseMenu = name == kPauseMenu;
-  if (pauseMenu && GameMayPause(world()) && world().time.timeScale != 0) {
-    *pausedTimeScale_ = world().time.timeScale;
-    world().time.timeScale = 0;
-  }
   PanelInstance* found = FindPanel(name);
   if (!found) return false;
-  if (!found->object().activeSelf()) {
-    OpenPanel(*found);
-    return true;
+  if (found->object().activeSelf()) {
+    ClosePanel(*found);
+    return false;
   }
-  ClosePanel(*found);
-  return false;
+  OpenPanel(*found);
+  if (name == kPauseMenuPage) pause();
+  return true;
+}
+
+void PanelsManager::pause() {
+  Time& time = world().time;
+  if (*holdsPause_ || time.timeScale == 0 || !GameMayPause(world())) return;
+  *pausedTimeScale_ = time.timeScale;
+  *holdsPause_ = true;
+  time.timeScale = 0;
+}
+
+// However the pause menu goes away (its own toggle, Resume, another page opened over it), the
+// game runs again at the speed it had.
+void PanelsManager::tellToClose(PanelInstance& page) {
+  page.OpenPanel(false);
+  if (*holdsPause_ && page.object().name == kPauseMenuPage) {
+    world().time.timeScale = *pausedTimeScale_;
+    *holdsPause_ = false;
+  }
 }
 
 void PanelsManager::ClosePanel(PanelInstance& page) {
   currentPanel = {};
-  page.OpenPanel(false);
+  tellToClose(page);
   startDelayedDisable(page);
-  if (page.object().name == kPauseMenu && world().time.timeScale == 0) {
-    world().time.timeScale = *pausedTimeScale_ > 0 ? *pausedTimeScale_ : 1;
-    *pausedTimeScale_ = 0;
-  }
 }
 
 void PanelsManager::ClosePanelByName(std::string name) {
@@ -159,7 +170,7 @@ void PanelsManager::CloseAllPanels() {
     PanelInstance* p = page(object.get());
     if (!p) continue;
     const bool wasUp = p->object().activeSelf() && p->enabled();
-    p->OpenPanel(false);
+    tellToClose(*p);
     if (wasUp) startDelayedDisable(*p);
   }
 }
@@ -193,7 +204,7 @@ void PanelsManager::OpenPreviousPanel() {
   show(*before);
   currentPanel = Ref<PanelInstance>(before);
   PanelInstance* beforeThat = before->PanelBefore.get();
-  world().log().Warning("jiesuan9990000 " + (beforeThat ? beforeThat->object().name : std::string("null")));
+  world().log().Warning("jiesuan9990000 " + (beforeThat ? beforeThat->object().name : std::string()));
 }
 
 // ---- the delayed disable ----

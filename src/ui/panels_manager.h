@@ -14,6 +14,9 @@ namespace norvo {
 
 class Animator;
 
+// The in-game pause menu's page: opening it through a toggle pauses the game.
+inline constexpr std::string_view kPauseMenuPage = "InGameMenu";
+
 class PanelInstance : public Component {
  public:
   Ref<PanelInstance> PanelBefore;  // current when this page was opened through the switcher
@@ -44,7 +47,8 @@ class PanelsManager : public Component {
   void OpenPanel(PanelInstance& page);
   void OpenPanelByName(std::string name);
   void OpenPanelByNameNoPreviousSave(std::string name);
-  // "InGameMenu" pauses the game when it opens and lets it run again when it closes.
+  // True when the page opened. "InGameMenu" pauses the game when it opens (unless other machines
+  // share the game) and lets it run again, at its old speed, when it closes.
   bool TogglePanelByName(std::string name);
   void ClosePanel(PanelInstance& page);
   void ClosePanelByName(std::string name);
@@ -66,7 +70,10 @@ class PanelsManager : public Component {
   void show(PanelInstance& page);
   Routine DisableWhenClosed(Ref<PanelInstance> page);
   void startDelayedDisable(PanelInstance& page);
-  PerInstance<float> pausedTimeScale_;  // the time scale the pause menu stopped, to give back
+  void pause();
+  void tellToClose(PanelInstance& page);
+  PerInstance<bool> holdsPause_;        // this switcher's pause menu stopped the clock
+  PerInstance<float> pausedTimeScale_;  // the time scale it stopped, to give back
 };
 
 }  // namespace norvo

@@ -2,6 +2,7 @@
 
 #include "characters/character_system.h"
 #include "characters/local_player.h"
+#include "characters/mouse_lock.h"
 #include "core/norvo.h"
 #include "items/character_inventory.h"
 #include "platform/engine/reflect.h"
@@ -11,7 +12,7 @@
 
 namespace norvo {
 
-NORVO_COMPONENT(PlayerHUDCanvas, Component) {
+NORVO_COMPONENT(PlayerHUDCanvas, PanelsManager) {
   type.fields<&Self::Canvas, &Self::AmmoText, &Self::Crosshair, &Self::CrosshairHit, &Self::CrosshairScope>();
 }
 NORVO_REGISTRY_FILL(Hud, PlayerHUDCanvas);
@@ -20,17 +21,40 @@ void ShowImage(UIImage* image, bool shown) {
   if (image) image->object().SetActive(shown);
 }
 
+// The display comes up with every page shut: a level starts in play, not in a menu.
+void PlayerHUDCanvas::Awake() {
+  currentPanel = {};
+  DisableAllPanels();
+}
+
 void PlayerHUDCanvas::HideCrosshairs() {
   ShowImage(Crosshair.get(), false);
   ShowImage(CrosshairHit.get(), false);
   ShowImage(CrosshairScope.get(), false);
 }
 
+bool PlayerHUDCanvas::pageFreesPointer() const {
+  for (const Ref<SceneObject>& object : Pages)
+    if (SceneObject* o = object.get(); o && o->activeSelf()) {
+      const PanelInstance* page = o->GetComponent<PanelInstance>();
+      if (!page || !page->LockMouse) return true;
+    }
+  return false;
+}
+
 void PlayerHUDCanvas::Update() {
   SceneObject* canvas = Canvas.get();
   if (!canvas) return;
   CharacterSystem* playing = LocalPlayerCharacter(world());
-  if (!playing || !playing->IsAlive) {
+  const bool alive = playing && playing->IsAlive;
+  // The pointer follows a change only, so that whatever else frees it (a dialogue, a test) keeps
+  // it free until the display has a reason to take it again.
+  const bool controls = alive && !pageFreesPointer();
+  if (*controlsShown_ != controls) {
+    *controlsShown_ = controls;
+    MouseLock::Of(world()).SetMouseLocked(controls);
+  }
+  if (!alive) {
     canvas->SetActive(false);
     HideCrosshairs();
     return;

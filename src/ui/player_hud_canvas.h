@@ -1,15 +1,18 @@
 #pragma once
-// The heads-up display while a character is played: for now the held item's information text and
-// the three crosshair pictures, which the held item's Crosshair fills in. It becomes a panel
-// switcher (and takes on the other gauges) when the menus' panels manager lands.
-#include "platform/engine/component.h"
+// The heads-up display while a character is played: the held item's information text and the
+// three crosshair pictures, which the held item's Crosshair fills in, and the in-game pages (the
+// pause menu, the scoreboard) as a panel switcher that starts with every page shut. The pointer
+// is taken for looking while a character is played and no open page wants it free.
+#include <optional>
+
+#include "ui/panels_manager.h"
 
 namespace norvo {
 
 class UIImage;
 class UIText;
 
-class PlayerHUDCanvas : public Component {
+class PlayerHUDCanvas : public PanelsManager {
  public:
   Ref<SceneObject> Canvas;       // the display root
   Ref<UIText> AmmoText;          // the held item's Info
@@ -17,9 +20,14 @@ class PlayerHUDCanvas : public Component {
   Ref<UIImage> CrosshairHit;
   Ref<UIImage> CrosshairScope;
 
+  void Awake() override;
   void Update() override;
   // Hides the three crosshair pictures.
   void HideCrosshairs();
+
+ private:
+  bool pageFreesPointer() const;  // an open page whose LockMouse is false
+  PerInstance<std::optional<bool>> controlsShown_;
 };
 
 // Shows or hides the object of a picture of the display, when it exists.

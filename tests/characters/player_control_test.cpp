@@ -77,11 +77,9 @@ struct Control : ::testing::Test {
     std::string error;
     ASSERT_TRUE(input().PlayScript(script, "test", &error)) << error;
   }
-  // A click in the game view takes the pointer.
+  // The pointer is taken for looking, as the display does while a character is played.
   void lockPointer() {
-    input().InjectMouseButton(0, true);
-    steps(1);
-    input().InjectMouseButton(0, false);
+    MouseLock::Of(*world).SetMouseLocked(true);
     steps(1);
   }
   void press(KeyCode key) {
@@ -179,16 +177,6 @@ TEST_F(Control, WithThePointerFreeLookIsIgnoredButMovingWorks) {
   const float z = hero->transform().position().z;
   steps(25);
   EXPECT_GT(hero->transform().position().z, z + 1);
-}
-
-TEST_F(Control, EscapeGivesThePointerBackAndLookStops) {
-  lockPointer();
-  EXPECT_TRUE(input().cursorLocked());
-  press(KeyCode::Escape);
-  EXPECT_FALSE(MouseLock::Of(*world).MouseLocked());
-  EXPECT_FALSE(input().cursorLocked());
-  look(2, 0);
-  EXPECT_NEAR(yaw(), 0, 1e-3);
 }
 
 TEST_F(Control, OnATouchDeviceThePointerStaysFreeAndTheControlsLook) {

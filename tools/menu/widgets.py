@@ -18,6 +18,7 @@ TEXT_DIM = "#9AA3AEFF"
 TEXT_DARK = "#14171CFF"
 DANGER = "#B8433AFF"
 FIELD = "#0B0E12FF"
+DIM = "#000000A0"
 
 
 def rect(position=(0, 0), size=(100, 100), anchor=(0.5, 0.5), pivot=None, anchor_max=None):
@@ -103,12 +104,13 @@ def labelled_field(name, label, value, on_end_edit, position, **kw):
             field(name, value, on_end_edit, (x, y), **kw)]
 
 
-def page(name, children, id=None, backdrop=True, active=False, extra=None):
-    """A page of a panel switcher: it fills the screen; with `backdrop` a dimmed layer first;
+def page(name, children, id=None, backdrop=True, active=False, dim=False, extra=None):
+    """A page of a panel switcher: it fills the screen; with `backdrop` a layer first, which `dim`
+    darkens over what lies behind (a game under its pause menu) and which then takes the clicks;
     `extra` components after those."""
     comps = [stretch()]
     if backdrop:
-        comps.append({"type": "UIImage", "color": "#00000000", "raycastTarget": False})
+        comps.append({"type": "UIImage", "color": DIM if dim else "#00000000", "raycastTarget": dim})
     return obj(name, comps + (extra or []), children, id=id or name, active=active)
 
 

@@ -46,7 +46,7 @@ std::string LoopUsage(std::string_view program) {
   return "  --headless            run without a window (also when there is no display)\n"
          "  --fixed-dt SECONDS    advance every frame by exactly this much game time\n"
          "  --frames N            stop after N frames\n"
-         "  --seconds S           stop after S seconds of game time\n"
+         "  --seconds S           stop after S seconds (a paused game's seconds count too)\n"
          "  --prefs PATH          preference store file (default " + DefaultPrefsPath(program) + ")\n"
          "  --log-level LEVEL     debug, info, warning, error or off\n"
          "  --scene NAME          first scene to load (default boot)\n"
@@ -162,7 +162,8 @@ int RunMainLoop(World& world, const LoopOptions& o, const std::function<void(Wor
   long long frame = 0;
   while (!g_interrupted && !world.application.isQuitting) {
     if (o.frames >= 0 && frame >= o.frames) break;
-    if (o.seconds >= 0 && world.time.time >= o.seconds - 1e-9) break;
+    // Unscaled: a game left paused would otherwise never reach its end.
+    if (o.seconds >= 0 && world.time.realtimeSinceStartup >= o.seconds - 1e-9) break;
     if (frontend && !frontend->pumpEvents(world)) break;
     float dt;
     if (o.fixedDt > 0) {

@@ -1,0 +1,54 @@
+#include "ui/fade_component.h"
+
+#include <algorithm>
+
+#include "core/norvo.h"
+#include "multiplayer/game_network.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/world.h"
+#include "platform/input/input_service.h"
+#include "platform/replication/network_connection.h"
+#include "platform/ui/gui.h"
+
+namespace norvo {
+
+NORVO_COMPONENT(FadeComponent, Component) {
+  type.fields<&Self::BG, &Self::LoadingBG, &Self::Alpha, &Self::alphaTarget, &Self::Delay>()
+      .methods<static_cast<void (Self::*)(float, float, float)>(&Self::Fade),
+               static_cast<void (Self::*)(float, float)>(&Self::Fade)>();
+}
+
+void FadeComponent::Fade(float start, float end, float delay) {
+  Alpha = start;
+  alphaTarget = end;
+  Delay = delay;
+}
+
+// Real time: a fade over a paused game still finishes.
+void FadeComponent::Update() {
+  const float t = std::clamp(Delay * world().time.unscaledDeltaTime, 0.0f, 1.0f);
+  Alpha += (alphaTarget - Alpha) * t;
+}
+
+bool FadeComponent::joining() const {
+  const GameNetwork* network = Norvo::Of(world()).gameNetwork.get();
+  if (!network) return false;
+  const NetworkPeer& peer = network->peer();
+  if (peer.isServer() || !peer.isClient()) return false;
+  const NetworkConnection* toServer = peer.clientConnection();
+  return !toServer || !toServer->isReady;
+}
+
+void FadeComponent::OnGUI() {
+  GUI::SetDepth(1);
+  const InputService& input = world().service<InputService>();
+  const Rect screen(0, 0, static_cast<float>(input.screenWidth()), static_cast<float>(input.screenHeight()));
+  if (Alpha > 0.01f) {
+    GUI::SetColor(Color{1, 1, 1, Alpha});
+    GUI::DrawTexture(screen, BG.name());
+    GUI::SetColor(Color::white());
+  }
+  if (joining()) GUI::DrawTexture(screen, LoadingBG.name());
+}
+
+}  // namespace norvo

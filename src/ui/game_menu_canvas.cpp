@@ -1,0 +1,31 @@
+#include "ui/game_menu_canvas.h"
+
+#include "characters/mouse_lock.h"
+#include "core/game_manager.h"
+#include "core/norvo.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/world.h"
+#include "ui/player_hud_canvas.h"
+
+namespace norvo {
+
+NORVO_COMPONENT(GameMenuCanvas, Component) { type.methods<&Self::Resume, &Self::Disconnect>(); }
+
+void GameMenuCanvas::hideMenu() {
+  if (PlayerHUDCanvas* hud = Norvo::Of(world()).Hud.get()) hud->ClosePanelByName(std::string(kPauseMenuPage));
+}
+
+void GameMenuCanvas::Resume() {
+  MouseLock::Of(world()).SetMouseLocked(true);
+  hideMenu();
+  world().time.timeScale = 1;
+}
+
+void GameMenuCanvas::Disconnect() {
+  // The menu goes first: leaving from a paused game must not take the stopped clock along.
+  hideMenu();
+  if (GameManager* game = Norvo::Of(world()).gameManager.get()) game->QuitGame();
+  MouseLock::Of(world()).SetMouseLocked(false);
+}
+
+}  // namespace norvo
