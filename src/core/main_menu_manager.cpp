@@ -36,9 +36,12 @@ namespace {
 // A stored level that the game no longer ships (or a hand-edited store) must not strand the
 // player on a start button that loads nothing.
 bool IsKnownLevel(World& world, const std::string& scene) {
-  if (LevelManager* levels = Norvo::Of(world).levelManager.get())
+  LevelManager* levels = Norvo::Of(world).levelManager.get();
+  if (levels && !levels->LevelPresets.empty()) {
     for (const LevelPreset& preset : levels->LevelPresets)
       if (preset.SceneName == scene) return true;
+    return false;
+  }
   std::error_code error;
   return std::filesystem::is_regular_file(world.scenes().fileOf(scene), error);
 }

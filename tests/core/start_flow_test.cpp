@@ -196,6 +196,24 @@ TEST_F(StartFlow, ProfileAndPreferences) {
   EXPECT_FALSE(registry().gameManager->IsPlaying);
 }
 
+// A store written by another version, or by hand, must not leave the start buttons loading nothing.
+TEST_F(StartFlow, AStoredLevelTheGameDoesNotHaveStartsTheDefaultOne) {
+  // With levels listed only they count, though other scenes (the menu itself) exist.
+  LevelPreset level;
+  level.SceneName = "level";
+  registry().levelManager->LevelPresets = {level};
+  for (const char* stored : {"gone", "../boot", "menu"}) {
+    LogCapture capture(world.log());
+    world.prefs().SetString("StartScene", stored);
+    ASSERT_TRUE(world.scenes().LoadScene("menu"));
+    world.Tick(0.02f);
+    EXPECT_EQ(MainMenuManager::menu(world)->SceneStart, "wastefield") << stored;
+    EXPECT_EQ(capture.count(LogLevel::Warning, std::string("The stored level \"") + stored +
+                                                   "\" is not one of the game's; starting wastefield"),
+              1);
+  }
+}
+
 TEST_F(StartFlow, TheLoadingOverlayFollowsTheGameFlow) {
   SceneObject* pre = registry().levelManager->Preloader.get();
   ASSERT_NE(pre, nullptr);
