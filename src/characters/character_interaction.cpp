@@ -12,6 +12,7 @@
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
 #include "platform/log/log.h"
+#include "platform/net/utf8.h"
 #include "platform/replication/network_identity.h"
 #include "platform/replication/network_peer.h"
 
@@ -22,11 +23,9 @@ namespace {
 // One line of at most `max` bytes, cut before a character rather than inside one: a line break
 // or other control character in a chat text would let it pass for a line of its own.
 std::string ChatLine(const std::string& text, size_t max) {
-  std::string line = text.substr(0, max);
-  if (line.size() < text.size())
-    while (!line.empty() && (static_cast<unsigned char>(text[line.size()]) & 0xC0) == 0x80) line.pop_back();
+  std::string line = utf8::CutToBytes(text, max);
   for (char& c : line)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    if (utf8::IsControl(c)) c = ' ';
   return line;
 }
 

@@ -5,10 +5,10 @@
 #include "core/main_menu_manager.h"
 #include "core/norvo.h"
 #include "multiplayer/game_network.h"
-#include "multiplayer/lobby_text.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
 #include "platform/matchmaking/matchmaking_types.h"
+#include "platform/net/utf8.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/text.h"
 
@@ -58,14 +58,14 @@ void ConnectionInfo::SetPort(std::string text) {
 void ConnectionInfo::SetServerName(std::string text) {
   GameNetwork* network = Norvo::Of(world()).gameNetwork.get();
   if (!network) return;
-  network->matchName = CutToBytes(std::move(text), matchlimits::kNameBytes);
+  network->matchName = utf8::CutToBytes(std::move(text), matchlimits::kNameBytes);
   Fill(ServerNameText, network->matchName);
 }
 
 void ConnectionInfo::SetServerNameFillter(std::string text) {
   GameNetwork* network = Norvo::Of(world()).gameNetwork.get();
   if (!network) return;
-  network->HostNameFillter = CutToBytes(std::move(text), matchlimits::kFilterBytes);
+  network->HostNameFillter = utf8::CutToBytes(std::move(text), matchlimits::kFilterBytes);
   Fill(ServerNameFillterText, network->HostNameFillter);
 }
 

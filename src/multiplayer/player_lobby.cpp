@@ -6,9 +6,9 @@
 #include "core/norvo.h"
 #include "multiplayer/game_lobby.h"
 #include "multiplayer/game_network.h"
-#include "multiplayer/lobby_text.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
+#include "platform/net/utf8.h"
 #include "platform/replication/network_connection.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
@@ -110,7 +110,7 @@ void PlayerLobby::OnMyName(std::string name) {
 void PlayerLobby::OnMyTeam(uint8_t team) { SetSyncVar<&PlayerLobby::playerTeam>(team); }
 
 void PlayerLobby::CmdNameChanged(std::string name) {
-  if (HasControlCharacters(name)) {
+  if (utf8::HasControlCharacters(name)) {
     world().log().Warning("Lobby player " + std::to_string(netId()) + " asked for a name with control characters; "
                           "it keeps \"" + playerName + "\"");
     return;
@@ -118,7 +118,7 @@ void PlayerLobby::CmdNameChanged(std::string name) {
   if (name.size() > kLobbyNameBytes) {
     world().log().Warning("Lobby player " + std::to_string(netId()) + " asked for a name of " +
                           std::to_string(name.size()) + " bytes; it is cut to " + std::to_string(kLobbyNameBytes));
-    name = CutToBytes(std::move(name), kLobbyNameBytes);
+    name = utf8::CutToBytes(std::move(name), kLobbyNameBytes);
   }
   SetSyncVar<&PlayerLobby::playerName>(std::move(name));
   showName();  // a dedicated server runs no hooks in the setter

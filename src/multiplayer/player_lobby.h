@@ -5,12 +5,15 @@
 // The row is a child widget of the networked object that the lobby screen moves into its list:
 // the object itself stays kept across scene loads, so that the server can still replace it by a
 // game player once the play scene has loaded, while the row goes with the menu.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "platform/replication/lobby_player.h"
 
 namespace norvo {
+
+inline constexpr size_t kLobbyNameBytes = 32;
 
 class UIButton;
 class UIRect;

@@ -45,4 +45,19 @@ bool IsValidFrom(const uint8_t* p, size_t n, size_t i) {
   return true;
 }
 
+std::string CutToBytes(std::string text, size_t maxBytes) {
+  if (text.size() <= maxBytes) return text;
+  size_t end = maxBytes;
+  // Back off the continuation bytes (10xxxxxx) of a character the cut would split.
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  text.resize(end);
+  return text;
+}
+
+bool HasControlCharacters(std::string_view text) {
+  for (char c : text)
+    if (IsControl(c)) return true;
+  return false;
+}
+
 }  // namespace norvo::utf8

@@ -1,8 +1,10 @@
 #pragma once
-// UTF-8 checks and UTF-16 code-unit walking shared by the wire strings and the call hash.
+// UTF-8 checks and UTF-16 code-unit walking shared by the wire strings and the call hash, and
+// the cut and control-character test of texts that one machine types and others show.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace norvo::utf8 {
@@ -39,6 +41,17 @@ inline bool IsValid(const uint8_t* bytes, size_t size) {
 inline bool IsValid(std::string_view text) {
   return IsValid(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
+
+// `text` cut to at most `maxBytes`, never inside a character.
+std::string CutToBytes(std::string text, size_t maxBytes);
+
+// A line break, tab, escape or other C0 control, or DEL: what would let a text pass for a line
+// of its own or steer a terminal.
+constexpr bool IsControl(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u < 0x20 || u == 0x7F;
+}
+bool HasControlCharacters(std::string_view text);
 
 // Calls `unit(char16_t)` for each UTF-16 code unit of `text`. Ill-formed sequences become
 // U+FFFD, one per offending byte, so every text has a defined hash.
