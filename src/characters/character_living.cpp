@@ -5,6 +5,8 @@
 #include "characters/character_system.h"
 #include "core/norvo.h"
 #include "items/apply_food.h"
+#include "items/character_inventory.h"
+#include "items/item_account.h"
 #include "platform/engine/world.h"
 #include "platform/engine/reflect.h"
 
@@ -63,19 +65,26 @@ void CharacterLiving::Healing(uint8_t num) {
   if (character) Command<&CharacterLiving::CmdHealthUpdate>(num);
 }
 
-// No use gives more than the catalogue's best consumable, whatever the sender asks.
-ApplyFood::Gifts CharacterLiving::Allowed() { return ApplyFood::Largest(Norvo::Of(world()).itemManager.get()); }
-
 void CharacterLiving::CmdEatUpdate(uint8_t num) {
-  SetSyncVar<&CharacterLiving::Hungry>(Raised(Hungry, std::min(num, Allowed().FoodPlus), HungryMax));
+  if (CharacterSystem* c = character.get(); c && (num = Granted(*c, ItemAccount::kFood, num)) > 0)
+    SetSyncVar<&CharacterLiving::Hungry>(Raised(Hungry, num, HungryMax));
 }
 
 void CharacterLiving::CmdDrinkUpdate(uint8_t num) {
-  SetSyncVar<&CharacterLiving::Water>(Raised(Water, std::min(num, Allowed().WaterPlus), WaterMax));
+  if (CharacterSystem* c = character.get(); c && (num = Granted(*c, ItemAccount::kWater, num)) > 0)
+    SetSyncVar<&CharacterLiving::Water>(Raised(Water, num, WaterMax));
 }
 
 void CharacterLiving::CmdHealthUpdate(uint8_t num) {
-  if (CharacterSystem* c = character.get()) c->Heal(std::min(num, Allowed().HealthPlus));
+  if (CharacterSystem* c = character.get(); c && (num = Granted(*c, ItemAccount::kHealth, num)) > 0) c->Heal(num);
+}
+
+uint8_t Granted(CharacterSystem& character, ItemAccount::Gift gift, uint8_t asked) {
+  CharacterInventory* inventory = character.inventory.get();
+  if (OwnedByRemoteClient(character)) return inventory ? ClaimGift(*inventory, gift, asked) : 0;
+  const ApplyFood::Gifts most = ApplyFood::Largest(Norvo::Of(character.world()).itemManager.get());
+  const uint8_t largest[] = {most.HealthPlus, most.DrinkPlus, most.FoodPlus, most.WaterPlus};
+  return std::min(asked, largest[gift]);
 }
 
 void CharacterLiving::Respawn() {

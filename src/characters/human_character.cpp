@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "characters/character_kinds.h"
+#include "characters/character_living.h"
 #include "characters/score_calls.h"
 #include "items/apply_food.h"
 #include "core/norvo.h"
@@ -42,14 +43,15 @@ void HumanCharacter::UsePill(uint8_t num) { Command<&HumanCharacter::CmdUsepill>
 
 void HumanCharacter::UseHeal(uint8_t num) { Command<&HumanCharacter::CmdUseheal>(num); }
 
-// No use gives more than the catalogue's best consumable, whatever the sender asks.
+// No use gives more than the catalogue's best consumable, whatever the sender asks; a remote
+// owner's gives only what a unit it spends gives (item_account.h).
 void HumanCharacter::CmdUsepill(uint8_t num) {
-  num = std::min(num, ApplyFood::Largest(Norvo::Of(world()).itemManager.get()).DrinkPlus);
-  SetSyncVar<&HumanCharacter::Pill>(static_cast<uint8_t>(std::min<int>(Pill + num, PillMax)));
+  num = Granted(*this, ItemAccount::kReserve, num);
+  if (num > 0) SetSyncVar<&HumanCharacter::Pill>(static_cast<uint8_t>(std::min<int>(Pill + num, PillMax)));
 }
 
 void HumanCharacter::CmdUseheal(uint8_t num) {
-  Heal(std::min(num, ApplyFood::Largest(Norvo::Of(world()).itemManager.get()).HealthPlus));
+  if ((num = Granted(*this, ItemAccount::kHealth, num)) > 0) Heal(num);
 }
 
 // The reserve is spent a point a second even while HP is full.

@@ -160,6 +160,8 @@ TEST_F(Interaction, ABackpackTextAddsEachNamedStackBeyondTheLimits) {
 TEST_F(Interaction, AClientSavesToTheHostAndLoadsItBack) {
   const NetId a = join(c1);
   CharacterSystem* mine = on(c1, a);
+  ServerGrants(*host, a, kHelmet, 1);
+  ServerGrants(*host, a, kRifle, 1, 30);
   as(c1, [&] {
     mine->inventory->AddItemByItemData(item(c1, kHelmet), 1, -1, -1);
     mine->inventory->AddItemByItemData(item(c1, kRifle), 1, 30, -1);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../items/item_fixture.h"
 #include "../platform/replication/net_harness.h"
 #include "../support/character_players.h"
 #include "../support/test_data.h"
@@ -42,6 +43,7 @@ std::string Character(const std::string& kind) {
   {"type": ")j" + kind + R"j(", "HPmax": 200, "HP": 200, "Damage": 10, "DamageLength": 1.5,
    "MovementPreset": [{"MoveSpeed": 3, "MoveSpeedMax": 5, "UpperChestOffset": 0}]},
   {"type": "CharacterLiving"},
+  {"type": "CharacterInventory"},
   {"type": "CharacterAnimation"},
   {"type": "CharacterFootStep", "FoodSteps": ["step"]}],
  "children": [{"name": "UpperChest"},
@@ -226,6 +228,7 @@ TEST_F(Survival, ThePillReserveSaturatesAndHealsAPointASecondWhileItLasts) {
   HumanCharacter& human = server<HumanCharacter>(id);
   HumanCharacter& mine = *CopyOn<HumanCharacter>(*c1, id);
   human.SetSyncVar<&HumanCharacter::Pill>(50);
+  ServerGrants(*host, id, 0, 1);
   {
     World::Scope scope(*c1);
     mine.UsePill(200);
@@ -247,9 +250,10 @@ TEST_F(Survival, ThePillReserveSaturatesAndHealsAPointASecondWhileItLasts) {
 }
 
 // Eating, drinking and healing stop at the maxima, and the server gives no more than the
-// catalogue's best consumable, whatever the client asks.
+// consumable spent gives, whatever the client asks; one unit gives each of its gifts once.
 TEST_F(Survival, UsesSaturateAtTheMaximaAndAreHeldToTheCatalogue) {
   const NetId id = joinBoth();
+  ServerGrants(*host, id, 0, 2);
   CharacterLiving& living = server<CharacterLiving>(id);
   CharacterSystem& body = server<CharacterSystem>(id);
   CharacterLiving& mine = *CopyOn<CharacterLiving>(*c1, id);
@@ -287,6 +291,7 @@ TEST_F(Survival, UsesSaturateAtTheMaximaAndAreHeldToTheCatalogue) {
 // The held consumable's effect, made on the holder's machine, feeds through the server.
 TEST_F(Survival, TheFoodEffectGivesItsHolderWhatItCarries) {
   const NetId id = joinBoth();
+  ServerGrants(*host, id, 0, 1);
   server<CharacterLiving>(id).SetSyncVar<&CharacterLiving::Hungry>(10);
   server<CharacterSystem>(id).SetSyncVar<&DamageManager::HP>(100);
   {

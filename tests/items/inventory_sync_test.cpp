@@ -61,6 +61,8 @@ TEST_F(InventorySync, EveryMachineShowsWhatTheOwnerWearsAndHoldsALateJoinerToo) 
   CharacterInventory* mine = on(c1, id);
   ASSERT_TRUE(mine->IsOwner());
   ASSERT_FALSE(on(host, id)->IsOwner());
+  ServerGrants(*host, id, kHelmet, 1);
+  ServerGrants(*host, id, kPistol, 1, 7);
   {
     World::Scope scope(*c1);
     mine->AddItemByItemData(item(c1, kHelmet), 1, -1, -1);
@@ -207,7 +209,9 @@ TEST_F(InventorySync, AHostileClientsCommandsChangeNothing) {
     EXPECT_EQ(peer(host).connections().size(), 3u) << "still connected";
   }
 
-  // The same commands within their ranges do what they say.
+  // The same commands within their ranges, on what the server gave, do what they say.
+  ServerGrants(*host, a, kFood, 5);
+  ServerGrants(*host, a, kHelmet, 1);
   {
     World::Scope scope(*c1);
     mine->Command<&CharacterInventory::CmdRemoveItemSync>(0, 4);
