@@ -465,8 +465,7 @@ void CharacterSystem::CmdUpdateTransform(Vec3 position, float rotationY) {
     const MovementCheck::Verdict verdict = movementCheck_->Check(*this, position, now);
     if (!verdict.accepted) {
       if (movementCheck_->LogDue(now))
-        world().log().Warning("Put " + object().name + " back: it claimed " +
-                              std::to_string(Distance(position, verdict.position)) + " m beyond its reach");
+        world().log().Warning("Put " + object().name + " back: it moved faster than it can");
       if (movementCheck_->PutBackDue(now))
         TargetRpc<&CharacterSystem::TargetPutBack>(connectionToClient(), verdict.position);
       return;
