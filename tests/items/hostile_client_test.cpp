@@ -37,7 +37,7 @@ NORVO_COMPONENT(CastLog, HitCaster) {}
 
 namespace {
 
-enum Item { kRifle, kAmmo, kHelmet, kKnife, kArmour };
+enum Item { kRifle, kAmmo, kHelmet, kKnife, kArmour, kPistol };
 
 void Replace(const TestData& data, const std::string& file, const std::string& from, const std::string& to) {
   std::ifstream in(data.path(file));
@@ -54,6 +54,8 @@ struct HostileClient : ::testing::Test {
     data.write("templates/test/items/Rifle held.json", R"({"object": {"name": "Held Rifle", "components": [
       {"type": "FPSWeaponEquipment", "Damage": 25, "Distance": 80, "FireRate": 0.1, "Ammo": 5, "AmmoMax": 5,
        "ItemUsed": {"template": "templates/test/items/Rifle_ammo"}}]}})");
+    data.write("templates/test/items/Pistol held.json", R"({"object": {"name": "Held Pistol", "components": [
+      {"type": "FPSWeaponEquipment", "Damage": 40, "Distance": 50, "HoldFire": false}]}})");
     // Walking at 3 m/s, running at 5: the numbers the server holds a body to.
     Replace(data, "templates/test/items/character.json", R"({"type": "CharacterMotor"})",
             R"({"type": "CharacterMotor", "maxForwardSpeed": 1, "maxSidewaysSpeed": 1, "maxBackwardsSpeed": 1})");
@@ -69,7 +71,7 @@ struct HostileClient : ::testing::Test {
       Peers::peer(*w).RegisterSpawnable("templates/test/items/character");
     }
     Peers::peer(*host).SetListener(&players);
-    ASSERT_TRUE(Peers::peer(*host).StartHost(Address()));
+    ASSERT_TRUE(dedicated ? Peers::peer(*host).StartServer(Address()) : Peers::peer(*host).StartHost(Address()));
     peers.tick(2);
     mine = join(bad);
     theirs = join(honest);
@@ -102,6 +104,19 @@ struct HostileClient : ::testing::Test {
   World* honest = nullptr;
   CharacterPlayers players{"templates/test/items/character"};
   NetId mine = 0, theirs = 0;
+  bool dedicated = false;
+  // The client's own list takes the item and holds it, as a pick-up the server gave it would.
+  void holdGiven(int item) {
+    ServerGrants(*host, mine, item, 1);
+    World::Scope scope(*bad);
+    CharacterInventory* list = on<CharacterInventory>(bad, mine);
+    list->ToggleUseEquipped(list->AddItemByItemData(Catalogue(*bad)->GetItem(item), 1, -1, -1));
+  }
+};
+
+// A server with no client of its own.
+struct DedicatedServer : HostileClient {
+  DedicatedServer() { dedicated = true; }
 };
 
 // Each claim alone, then what the server cast for it on every machine, and what it left standing.
@@ -168,15 +183,13 @@ TEST_F(HostileClient, EveryClaimBeyondWhatTheServerKnowsIsRefusedOrCut) {
 // What the server granted is what the client may use: a rifle and its five loaded rounds, ten
 // more in the reserve, at the rifle's rate.
 TEST_F(HostileClient, AGivenGunFiresItsRoundsAtItsRateAndNoMore) {
-  ServerGrants(*host, mine, kRifle, 1);
   ServerGrants(*host, mine, kAmmo, 10);
   CharacterSystem* me = on<CharacterSystem>(bad, mine);
   {
     World::Scope scope(*bad);
-    CharacterInventory* list = on<CharacterInventory>(bad, mine);
-    list->AddItemByItemData(Catalogue(*bad)->GetItem(kAmmo), 10, -1, -1);
-    list->ToggleUseEquipped(list->AddItemByItemData(Catalogue(*bad)->GetItem(kRifle), 1, -1, -1));
+    on<CharacterInventory>(bad, mine)->AddItemByItemData(Catalogue(*bad)->GetItem(kAmmo), 10, -1, -1);
   }
+  holdGiven(kRifle);
   peers.tick(5);
   ASSERT_EQ(on<CharacterInventory>(host, mine)->HeldItemIndex(), kRifle);
   const Vec3 eye = badOnHost()->EyePoint();
@@ -230,6 +243,23 @@ TEST_F(HostileClient, AMoverOtherThanTheFeetIsNotChecked) {
   send<&CharacterSystem::CmdUpdateTransform>(me, start, 0.0f);
   peers.tick(5);
   EXPECT_NEAR(Distance(badOnHost()->ServerPosition(), start + Vec3{0, 0, 60}), 0, 1e-4f) << "checked again, from there";
+}
+
+// Its copy of what a remote player holds follows every text, not only the first, so a shot
+// with a stronger gun taken up later is cast.
+TEST_F(DedicatedServer, TheServersCopyFollowsEveryChangeOfTheHand) {
+  holdGiven(kRifle);
+  peers.tick(5);
+  EXPECT_EQ(on<CharacterInventory>(host, mine)->HeldItemIndex(), kRifle);
+  holdGiven(kPistol);
+  peers.tick(5);
+  EXPECT_EQ(on<CharacterInventory>(host, mine)->HeldItemIndex(), kPistol);
+  send<&CharacterSystem::CmddoDamagebyItemIndex>(on<CharacterSystem>(bad, mine), badOnHost()->EyePoint(), Vec3{0, 0, 1},
+                                                 int{kPistol}, uint8_t{3});
+  peers.tick(5);
+  ASSERT_EQ(casts(host).shots.size(), 1u);
+  EXPECT_EQ(casts(host).shots[0].damage, 40);
+  EXPECT_EQ(casts(honest).shots.size(), 1u);
 }
 
 }  // namespace
