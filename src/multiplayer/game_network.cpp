@@ -3,18 +3,18 @@
 #include <cmath>
 
 #include "core/game_manager.h"
-#include "core/main_menu_manager.h"
+#include "ui/main_menu_manager.h"
 #include "core/norvo.h"
 #include "items/item_data.h"
 #include "multiplayer/player_connector.h"
 #include "multiplayer/player_manager.h"
 #include "multiplayer/players_manager.h"
-#include "multiplayer/pop_up_password.h"
+#include "ui/kit/pop_up_password.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
 #include "platform/replication/network_identity.h"
-#include "ui/popup.h"
+#include "ui/kit/popup.h"
 
 namespace norvo {
 

@@ -1,4 +1,4 @@
-#include "core/main_menu_manager.h"
+#include "ui/main_menu_manager.h"
 
 #include <filesystem>
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/norvo_game_type.h"
-#include "ui/panels_manager.h"
+#include "ui/kit/panels_manager.h"
 
 namespace norvo {
 

@@ -1,4 +1,4 @@
-#include "ui/panels_manager.h"
+#include "ui/kit/panels_manager.h"
 
 #include "core/norvo.h"
 #include "multiplayer/game_network.h"
