@@ -31,6 +31,11 @@ NORVO_COMPONENT(MainMenuManager, PanelsManager) {
 
 MainMenuManager* MainMenuManager::menu(World& world) { return world.Singleton<MainMenuManager>(); }
 
+void MainMenuManager::Awake() {
+  PanelsManager::Awake();
+  MenuPages::Of(world()) = Ref<PanelsManager>(this);
+}
+
 namespace {
 
 // A stored level that the game no longer ships (or a hand-edited store) must not strand the

@@ -22,6 +22,7 @@ class MainMenuManager : public PanelsManager {
   // The live main menu of a world.
   static MainMenuManager* menu(World& world);
 
+  void Awake() override;
   void Start() override;
   void Update() override;
   void EnterGame(NorvoGameType type);
