@@ -12,7 +12,6 @@
 #include "items/item_text.h"
 #include "multiplayer/player_manager.h"
 #include "persistence/player_save.h"
-#include "persistence/save_text.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
 #include "platform/log/log.h"

@@ -4,7 +4,6 @@
 
 #include "characters/character_system.h"
 #include "core/norvo.h"
-#include "items/apply_food.h"
 #include "items/character_inventory.h"
 #include "items/item_account.h"
 #include "platform/engine/world.h"
@@ -66,25 +65,17 @@ void CharacterLiving::Healing(uint8_t num) {
 }
 
 void CharacterLiving::CmdEatUpdate(uint8_t num) {
-  if (CharacterSystem* c = character.get(); c && (num = Granted(*c, ItemAccount::kFood, num)) > 0)
+  if (CharacterSystem* c = character.get(); c && (num = GrantedGift(*c, ItemAccount::kFood, num)) > 0)
     SetSyncVar<&CharacterLiving::Hungry>(Raised(Hungry, num, HungryMax));
 }
 
 void CharacterLiving::CmdDrinkUpdate(uint8_t num) {
-  if (CharacterSystem* c = character.get(); c && (num = Granted(*c, ItemAccount::kWater, num)) > 0)
+  if (CharacterSystem* c = character.get(); c && (num = GrantedGift(*c, ItemAccount::kWater, num)) > 0)
     SetSyncVar<&CharacterLiving::Water>(Raised(Water, num, WaterMax));
 }
 
 void CharacterLiving::CmdHealthUpdate(uint8_t num) {
-  if (CharacterSystem* c = character.get(); c && (num = Granted(*c, ItemAccount::kHealth, num)) > 0) c->Heal(num);
-}
-
-uint8_t Granted(CharacterSystem& character, ItemAccount::Gift gift, uint8_t asked) {
-  CharacterInventory* inventory = character.inventory.get();
-  if (OwnedByRemoteClient(character)) return inventory ? ClaimGift(*inventory, gift, asked) : 0;
-  const ApplyFood::Gifts most = ApplyFood::Largest(Norvo::Of(character.world()).itemManager.get());
-  const uint8_t largest[] = {most.HealthPlus, most.DrinkPlus, most.FoodPlus, most.WaterPlus};
-  return std::min(asked, largest[gift]);
+  if (CharacterSystem* c = character.get(); c && (num = GrantedGift(*c, ItemAccount::kHealth, num)) > 0) c->Heal(num);
 }
 
 void CharacterLiving::Respawn() {

@@ -4,8 +4,6 @@
 // go past the maxima.
 #include <cstdint>
 
-#include "items/apply_food.h"
-#include "items/item_account.h"
 #include "platform/replication/network_behaviour.h"
 
 namespace norvo {
@@ -44,10 +42,5 @@ class CharacterLiving : public NetworkBehaviour {
   void thirstilyUpdate();
 
 };
-
-// What a use of a consumable may give the character of `gift`, of the `asked`: for a remote
-// owner's, what a unit it spends gives (ClaimGift); for the server's own, at most what the
-// catalogue's best consumable gives.
-uint8_t Granted(CharacterSystem& character, ItemAccount::Gift gift, uint8_t asked);
 
 }  // namespace norvo

@@ -4,11 +4,11 @@
 #include <utility>
 
 #include "characters/character_kinds.h"
-#include "characters/character_living.h"
 #include "characters/score_calls.h"
 #include "items/apply_food.h"
 #include "core/norvo.h"
 #include "items/character_inventory.h"
+#include "items/item_account.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
 
@@ -46,12 +46,12 @@ void HumanCharacter::UseHeal(uint8_t num) { Command<&HumanCharacter::CmdUseheal>
 // No use gives more than the catalogue's best consumable, whatever the sender asks; a remote
 // owner's gives only what a unit it spends gives (item_account.h).
 void HumanCharacter::CmdUsepill(uint8_t num) {
-  num = Granted(*this, ItemAccount::kReserve, num);
+  num = GrantedGift(*this, ItemAccount::kReserve, num);
   if (num > 0) SetSyncVar<&HumanCharacter::Pill>(static_cast<uint8_t>(std::min<int>(Pill + num, PillMax)));
 }
 
 void HumanCharacter::CmdUseheal(uint8_t num) {
-  if ((num = Granted(*this, ItemAccount::kHealth, num)) > 0) Heal(num);
+  if ((num = GrantedGift(*this, ItemAccount::kHealth, num)) > 0) Heal(num);
 }
 
 // The reserve is spent a point a second even while HP is full.

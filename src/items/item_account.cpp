@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "characters/character_system.h"
 #include "core/norvo.h"
 #include "items/apply_food.h"
 #include "items/character_inventory.h"
@@ -171,6 +172,14 @@ uint8_t ClaimGift(CharacterInventory& inventory, ItemAccount::Gift gift, uint8_t
   }
   world.log().Warning("Refused a use by " + inventory.object().name + ", which holds nothing that gives it");
   return 0;
+}
+
+uint8_t GrantedGift(CharacterSystem& character, ItemAccount::Gift gift, uint8_t asked) {
+  CharacterInventory* inventory = character.inventory.get();
+  if (OwnedByRemoteClient(character)) return inventory ? ClaimGift(*inventory, gift, asked) : 0;
+  const FoodGifts most = ApplyFood::Largest(Norvo::Of(character.world()).itemManager.get());
+  const uint8_t largest[] = {most.HealthPlus, most.DrinkPlus, most.FoodPlus, most.WaterPlus};
+  return std::min(asked, largest[gift]);
 }
 
 }  // namespace norvo

@@ -17,6 +17,7 @@
 namespace norvo {
 
 class CharacterInventory;
+class CharacterSystem;
 class ItemData;
 class ItemManager;
 class NetworkBehaviour;
@@ -85,5 +86,9 @@ void GrantList(ItemAccount& account, const ItemManager& items, const std::vector
 // unit spent a moment ago, else one unit of a consumable it holds (the one in hand first) spent,
 // paced at that item's use rate. At most `asked`; 0 when it has none.
 uint8_t ClaimGift(CharacterInventory& inventory, ItemAccount::Gift gift, uint8_t asked);
+// What a use of a consumable may give `character` of `gift`, of the `asked`: for a remote
+// owner's, what a unit it spends gives (ClaimGift); for the server's own, at most what the
+// catalogue's best consumable gives.
+uint8_t GrantedGift(CharacterSystem& character, ItemAccount::Gift gift, uint8_t asked);
 
 }  // namespace norvo
