@@ -236,7 +236,10 @@ bool CharacterSystem::ShotPaid(int itemid) {
   ItemManager* items = Norvo::Of(world()).itemManager.get();
   CharacterInventory* inv = inventory.get();
   const auto* gun = items ? dynamic_cast<const FPSWeaponEquipment*>(items->GetFPSitem(itemid)) : nullptr;
-  if (!gun || !inv || inv->account().Count(itemid) < 1) {
+  // The bare hand is the character's own, whatever the account holds.
+  const FPSItemEquipment* hand = inv ? inv->DefaultHand.get() : nullptr;
+  const bool own = hand && hand->ItemIndex == itemid;
+  if (!gun || !inv || (!own && inv->account().Count(itemid) < 1)) {
     world().log().Warning("Refused a shot of " + object().name + " with an item it was never given");
     return false;
   }

@@ -19,7 +19,7 @@ namespace norvo {
 
 bool OwnedByRemoteClient(const NetworkBehaviour& behaviour) {
   const NetworkConnection* owner = behaviour.isServer() ? behaviour.connectionToClient() : nullptr;
-  return owner && !owner->isLocal();
+  return owner && !owner->isLocal() && behaviour.world().local<ClaimChecks>().enabled;
 }
 
 void ItemAccount::Clear() {

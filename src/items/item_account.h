@@ -22,8 +22,15 @@ class ItemData;
 class ItemManager;
 class NetworkBehaviour;
 
-// Whether the object is owned by a client on another machine, whose commands are claims.
+// Whether the object is owned by a client on another machine, whose commands are claims, and the
+// server checks them.
 bool OwnedByRemoteClient(const NetworkBehaviour& behaviour);
+
+// The server checks remote owners' claims in every game; a measurement turns it off in its own
+// world (World::local) to time the same frame without the checks.
+struct ClaimChecks {
+  bool enabled = true;
+};
 
 class ItemAccount {
  public:
