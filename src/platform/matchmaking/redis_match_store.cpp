@@ -3,6 +3,8 @@
 #include <openssl/evp.h>
 
 #include <charconv>
+#include <chrono>
+#include <limits>
 #include <cstdio>
 
 namespace norvo {
@@ -14,7 +16,7 @@ namespace {
 // answers {expired ids, outcome, ...}.
 constexpr const char* kScript = R"lua(
 local P = 'norvo:mm:'
-local ORDER, BEATS, SEQ = P .. 'order', P .. 'beats', P .. 'seq'
+local ORDER, BEATS, SEQ, VERSION = P .. 'order', P .. 'beats', P .. 'seq', P .. 'version'
 local op = ARGV[1]
 local now = tonumber(ARGV[2])
 if now < 0 then
@@ -34,8 +36,20 @@ local function forget(id)
   if owner and redis.call('DECR', held_key(owner)) <= 0 then redis.call('DEL', held_key(owner)) end
 end
 
-local dead = redis.call('ZRANGEBYSCORE', BEATS, '-inf', now - tonumber(ARGV[3]))
+local EXPIRY = tonumber(ARGV[3])
+local dead = redis.call('ZRANGEBYSCORE', BEATS, '-inf', now - EXPIRY)
 for _, id in ipairs(dead) do forget(id) end
+-- Whatever a listing shows changes the version, so instances may keep a listing while it holds.
+-- A Redis that lost its data starts again from its clock in microseconds, never from a version
+-- an instance may still remember.
+local function changed()
+  if redis.call('EXISTS', VERSION) == 0 then
+    local t = redis.call('TIME')
+    redis.call('SET', VERSION, t[1] .. string.format('%06d', tonumber(t[2])))
+  end
+  redis.call('INCR', VERSION)
+end
+if #dead > 0 then changed() end
 
 -- A budget of `cap` actions a minute that refills evenly, kept as the actions left at a time;
 -- Redis drops it once it would be full again, as it then limits nothing.
@@ -77,6 +91,7 @@ if op == 'create' then
   redis.call('ZADD', ORDER, redis.call('INCR', SEQ), id)
   redis.call('ZADD', BEATS, now, id)
   redis.call('INCR', held_key(owner))
+  changed()
   return {dead, 'ok'}
 elseif op == 'list' then
   local size = tonumber(ARGV[5])
@@ -95,7 +110,11 @@ elseif op == 'list' then
       end
     end
   end
-  return {dead, 'ok', out}
+  -- The listing holds until the version changes or its oldest match expires.
+  local first = redis.call('ZRANGE', BEATS, 0, 0, 'WITHSCORES')
+  local holds = '-1'
+  if first[2] then holds = tostring(tonumber(first[2]) + EXPIRY - now) end
+  return {dead, 'ok', out, redis.call('GET', VERSION) or '0', holds}
 elseif op == 'join' then
   local id, acap, mcap = ARGV[4], tonumber(ARGV[6]), tonumber(ARGV[7])
   local ak, aa = budget('guess', ARGV[5], acap)
@@ -128,12 +147,14 @@ elseif op == 'beat' then
   if current < 0 or current > tonumber(m[2]) then return {dead, 'invalid'} end
   redis.call('HSET', k, 'cur', current)
   redis.call('ZADD', BEATS, now, ARGV[4])
+  changed()
   return {dead, 'ok'}
 elseif op == 'destroy' then
   local token = redis.call('HGET', match_key(ARGV[4]), 'token')
   if not token then return {dead, 'notfound'} end
   if not same(token, ARGV[5]) then return {dead, 'forbidden'} end
   forget(ARGV[4])
+  changed()
   return {dead, 'ok'}
 end
 return redis.error_reply('unknown match store operation')
@@ -154,6 +175,13 @@ std::string ScriptSha() {
   unsigned int n = 0;
   EVP_Digest(kScript, std::char_traits<char>::length(kScript), digest, &n, EVP_sha1(), nullptr);
   return secrets::ToHex(digest, n);
+}
+
+constexpr const char* kVersionKey = "norvo:mm:version";
+constexpr size_t kMaxListings = 256;
+
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 std::string Number(double v) {
@@ -233,12 +261,40 @@ MatchOutcome RedisMatchStore::Insert(const StoredMatch& m, double& wait) {
   return outcome;
 }
 
+double RedisMatchStore::LocalNow() const { return clock_ ? clock_() : SteadySeconds(); }
+
 std::vector<MatchInfo> RedisMatchStore::List(const ListMatchesRequest& req) {
+  // Listing is what players do most; a GET of the version is far cheaper for Redis than the
+  // script, so an unchanged listing is answered from what this instance last read.
+  const RedisValue version = redis_.Command({"GET", kVersionKey});
+  if (version.kind == RedisValue::Kind::Error) throw StoreUnavailable("match store answered: " + version.text);
+  const std::string current = version.kind == RedisValue::Kind::Text ? version.text : "0";
+  ListingKey key{req.page, req.size, req.includePrivate, req.filter};
+  {
+    std::lock_guard lock(listingsMutex_);
+    if (auto it = listings_.find(key);
+        it != listings_.end() && it->second.version == current && LocalNow() < it->second.validUntil) {
+      return it->second.matches;
+    }
+  }
+  const double askedAt = LocalNow();
   std::vector<RedisValue> rest;
   Run("list", {std::to_string(req.page), std::to_string(req.size), req.includePrivate ? "1" : "0", req.filter}, &rest);
+  if (rest.size() < 3) throw StoreUnavailable("match store answered a short listing");
+  Listing listing;
+  listing.version = rest[1].text;
+  const double holds = ToSeconds(rest[2]);
+  listing.validUntil = holds < 0 ? std::numeric_limits<double>::infinity() : askedAt + holds;
+  listing.matches = ToMatches(rest[0].items);
+  std::lock_guard lock(listingsMutex_);
+  // Filters are the clients' own text: keep a bounded number of listings.
+  if (listings_.size() >= kMaxListings) listings_.clear();
+  listings_[std::move(key)] = listing;
+  return listing.matches;
+}
+
+std::vector<MatchInfo> RedisMatchStore::ToMatches(const std::vector<RedisValue>& fields) {
   std::vector<MatchInfo> out;
-  if (rest.empty()) return out;
-  const std::vector<RedisValue>& fields = rest[0].items;
   for (size_t i = 0; i + 5 <= fields.size(); i += 5) {
     MatchInfo m;
     m.id = ToNumber<uint64_t>(fields[i]);

@@ -163,7 +163,8 @@ TEST(MatchmakerProgram, ThreeInstancesOnOneRedisServeTheSameMatches) {
   using testing::Ask;
   using nlohmann::json;
 
-  // Created on one, listed and joined on the others.
+  // Created on one, listed and joined on the others, also where a listing was read before.
+  EXPECT_TRUE(ListedIds(ports[1]).empty());
   const testing::RawReply created = Ask(ports[0], "127.0.0.1", "POST", "/v1/matches",
                                         R"({"name":"shared","size":4,"password":"door","address":"10.0.0.9","port":7777})");
   ASSERT_EQ(created.status, 201) << created.body;
@@ -178,6 +179,7 @@ TEST(MatchmakerProgram, ThreeInstancesOnOneRedisServeTheSameMatches) {
                 json{{"token", token}, {"current", 3}}.dump())
                 .status,
             204);
+  EXPECT_EQ(json::parse(Ask(ports[1], "127.0.0.1", "GET", "/v1/matches").body)["matches"][0]["current"], 3);
 
   // Hosts create matches on all three while the first is killed: every match an instance
   // answered for is still there. A create cut off by the kill may or may not have been stored.
