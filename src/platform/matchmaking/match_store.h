@@ -64,6 +64,9 @@ class MatchStore {
 
   virtual ~MatchStore() = default;
 
+  // True when List, Heartbeat and Destroy may wait on another server, not just on a lock.
+  virtual bool Waits() const = 0;
+
   // `req.address` must already be filled in; `owner` is the asking address. Spends one of the
   // owner's creates, then TooMany (with `wait`), Full or OwnerFull, or Ok with a random id.
   MatchOutcome Create(const CreateMatchRequest& req, const std::string& owner, CreatedMatch& out, double& wait);

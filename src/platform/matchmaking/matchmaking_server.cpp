@@ -125,7 +125,12 @@ void AnswerOutcome(HttpResponse& res, MatchOutcome outcome, double wait = 0, std
 struct MatchmakingServer::Impl {
   explicit Impl(MatchmakingServerOptions o)
       : store(MakeMatchStore(o.store, std::move(o.clock), o.limits)),
-        http(o.http, [this](const HttpRequest& req, HttpResponse& res) { Route(req, res); }) {}
+        http(o.http, [this](const HttpRequest& req, HttpResponse& res) { Route(req, res); },
+             [this](const HttpRequest& req) { return IsQuick(req); }) {}
+
+  // Creates and joins may hash a password, which takes milliseconds; the rest only looks up,
+  // unless the store is across the network.
+  bool IsQuick(const HttpRequest& req) const { return !store->Waits() && req.method != "POST"; }
 
   void Route(const HttpRequest& req, HttpResponse& res) {
     try {

@@ -15,6 +15,7 @@ class MemoryMatchStore : public MatchStore {
   // `clock` empty: the steady clock.
   MemoryMatchStore(Clock clock, const StoreLimits& limits);
 
+  bool Waits() const override { return false; }
   std::vector<MatchInfo> List(const ListMatchesRequest& req) override;
   MatchOutcome Heartbeat(uint64_t id, const secrets::Digest& token, int current) override;
 

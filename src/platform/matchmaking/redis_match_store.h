@@ -19,6 +19,7 @@ class RedisMatchStore : public MatchStore {
   // `clock` empty: Redis' own clock, so that every instance agrees on the time.
   RedisMatchStore(std::string host, uint16_t port, Clock clock, const StoreLimits& limits);
 
+  bool Waits() const override { return true; }
   std::vector<MatchInfo> List(const ListMatchesRequest& req) override;
   MatchOutcome Heartbeat(uint64_t id, const secrets::Digest& token, int current) override;
 
