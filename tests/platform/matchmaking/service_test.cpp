@@ -369,6 +369,11 @@ TEST_P(MatchmakingService, FailedJoinsAreLimitedPerAddressAndPerMatch) {
   EXPECT_EQ(guess("127.0.0.4", "wrong").status, 403);
   EXPECT_EQ(guess("127.0.0.5", "right").status, 429);
   EXPECT_EQ(guess("127.0.0.1", "right").status, 429);
+  // Leading zeros name the same match, and its budget.
+  EXPECT_EQ(Ask(server->port(), "127.0.0.7", "POST", "/v1/matches/000" + std::to_string(id) + "/join",
+                R"({"password":"wrong"})")
+                .status,
+            429);
 
   // Walking ids costs guesses too.
   for (uint64_t other : {id + 1, id + 2, id + 3}) {
