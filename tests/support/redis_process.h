@@ -6,7 +6,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,8 +17,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace norvo::testing {
 
@@ -50,15 +48,24 @@ class RedisProcess {
     const std::string port = std::to_string(port_), dir = dir_.string(), log = (dir_ / "redis.log").string();
     const char* argv[] = {"redis-server", "--port", port.c_str(), "--bind", "127.0.0.1", "--dir", dir.c_str(),
                           "--save", "", "--appendonly", "yes", "--logfile", log.c_str(), nullptr};
-    if (posix_spawnp(&pid_, "redis-server", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-      pid_ = -1;
-      return false;
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ == 0) {
+      // A test that crashes takes its server with it rather than leaving it running.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (getppid() != parent) _exit(127);
+      execvp(argv[0], const_cast<char**>(argv));
+      _exit(127);
     }
+    if (pid_ < 0) return false;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < until) {
       if (Command("PING\r\n") == "+PONG\r\n") return true;
       int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) break;  // it could not start (its port was taken)
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {  // it could not start (its port was taken)
+        pid_ = -1;
+        return false;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     Stop();
