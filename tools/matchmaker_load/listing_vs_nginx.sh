@@ -43,8 +43,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# ab's clients all come from 127.0.0.1: the cap on one address's connections is lifted, or closing
+# connections not yet reaped would count against the fresh ones.
 taskset -c "$cpus" "$matchmaker" --listen "127.0.0.1:$mm_port" --io-threads "$cores" --workers "$cores" \
-  >"$work/matchmaker.out" 2>&1 &
+  --connections-per-address 100000 >"$work/matchmaker.out" 2>&1 &
 pids+=($!)
 for _ in $(seq 1 100); do grep -q listening "$work/matchmaker.out" 2>/dev/null && break; sleep 0.05; done
 for i in $(seq 1 10); do
