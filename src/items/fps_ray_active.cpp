@@ -31,12 +31,7 @@ bool Listed(const std::vector<std::string>& tags, const std::string& tag) {
 }  // namespace
 
 std::vector<Vec3> FPSRayActive::PelletDirections(Vec3 direction, uint8_t num, uint8_t spread, uint8_t seed) {
-  ShotSpread generator(seed);
-  const uint8_t s = seed == 0 ? 0 : spread;
-  std::vector<Vec3> out;
-  out.reserve(num);
-  for (int i = 0; i < num; ++i) out.push_back(generator.NextDirection(direction, s));
-  return out;
+  return ShotSpread::Pellets(direction, num, spread, seed);
 }
 
 bool FPSRayActive::tagCheck(const SceneObject& obj) const { return !Listed(IgnoreTag, obj.tag); }
