@@ -27,10 +27,7 @@ void GameManager::Start() { UserName = world().prefs().GetString("user_name"); }
 
 void GameManager::UpdateProfile() { world().prefs().SetString("user_name", UserName); }
 
-void GameManager::RestartGame() {
-  // Restores the player manager's respawn settings; that manager joins the game with the
-  // player connection, and until then there is nothing to restore.
-}
+void GameManager::RestartGame() {}
 
 void GameManager::QuitGame() {
   // The match manager's chat log, the player manager and the AI manager are cleared here as

@@ -146,7 +146,7 @@ void FPSRayActive::ActiveRay(Vec3 origin, Vec3 direction) {
 
 void FPSRayActive::ActiveLocalRay(Vec3 origin, Vec3 direction) {
   Ref<CharacterSystem> me(GetComponent<CharacterSystem>());
-  // Nothing of the game answers it yet; a local-only interaction can.
+  // For an interaction that stays on this machine.
   InteractionRay(origin, direction,
                  [&](SceneObject& thing) { thing.SendMessage("PickupLocal", {std::any(me)}); });
 }

@@ -89,7 +89,6 @@ void CharacterCreatorCanvas::ShowPreview() {
                               : world().Instantiate(*chosen);
   *characterPreviewer = Ref<SceneObject>(preview);
   if (auto* inventory = preview->GetComponent<CharacterInventory>()) inventory->SetupStarterItem();
-  // Driving seats and the death drop are not part of this game yet; the rest is switched off.
   SwitchOff<CharacterMotor, HumanCharacter, CharacterInventory, CharacterAnimation, CharacterFootStep,
             FPSController>(*preview);
   if (auto* view = preview->GetComponent<PlayerView>())
