@@ -21,7 +21,13 @@ namespace {
 bool OnServer(World& world) { return world.service<NetworkPeer>().isServer(); }
 }  // namespace
 
-void EnemySpawner::Awake() { timetemp = static_cast<float>(world().time.time); }
+// Every machine loads the level with its spawners, so each learns here the templates that the
+// server will spawn.
+void EnemySpawner::Awake() {
+  timetemp = static_cast<float>(world().time.time);
+  for (const Ref<SceneObject>& original : ObjectSpawn)
+    if (SceneObject* root = original.get()) world().service<NetworkPeer>().RegisterSpawnable(*root);
+}
 
 void EnemySpawner::Update() {
   OnActive = false;

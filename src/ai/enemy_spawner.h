@@ -4,7 +4,8 @@
 // MaxObject of its enemies live at once; one killed frees its place once its body is gone. An
 // enemy appears at a whole-unit offset inside one of the areas (objects whose position is the
 // centre and whose x and z scale the size), else inside the spawner's own area, on the ground
-// below. The spawner's x scale is also its wake-up radius.
+// below. The spawner's x scale is also its wake-up radius. Its templates are registered as
+// spawnable on every machine that loads it.
 #include <string>
 #include <vector>
 
