@@ -274,10 +274,15 @@ bool AICharacterShooterNav::canSeeTarget(Vec3 pointer, SceneObject* target) {
                    Vec3::up() * (static_cast<float>(world().random.Range(0, 100)) / 100.0f);
   const Vec3 way = aim - pointer;
   if (IsZero(way)) return false;
-  const std::optional<RaycastHit> hit = Physics::Raycast(pointer, way.normalized());
-  if (!hit || !hit->transform) return false;
-  SceneObject& struck = RootOf(hit->transform->object());
-  return &struck != &RootOf(object()) && &struck == &RootOf(*target);
+  // The first thing along the ray that is not this enemy's own body: it does not block its
+  // own sight, wherever the aim point sits in it.
+  SceneObject& self = RootOf(object());
+  const RaycastHit* nearest = nullptr;
+  const std::vector<RaycastHit> hits = Physics::RaycastAll(pointer, way.normalized());
+  for (const RaycastHit& hit : hits)
+    if (hit.transform && &RootOf(hit.transform->object()) != &self && (!nearest || hit.distance < nearest->distance))
+      nearest = &hit;
+  return nearest && &RootOf(nearest->transform->object()) == &RootOf(*target);
 }
 
 // ---- Moving.
