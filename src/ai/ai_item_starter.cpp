@@ -22,14 +22,14 @@ void AIItemStarter::Awake() {
   GetComponentUnlessSet(character);
   GetComponentUnlessSet(ai);
   timeTmp = static_cast<float>(world().time.time);
-  TimeWait = world().random.Range(TimeWait / 2, TimeWait);
+  timeWaitTmp = world().random.Range(TimeWait / 2, TimeWait);
 }
 
 // A wait of 0 hands out one set a frame, not all of them at once.
 void AIItemStarter::Update() {
   if (!world().service<NetworkPeer>().isServer()) return;
   const auto now = static_cast<float>(world().time.time);
-  if (CurrentSet >= static_cast<int>(ItemSets.size()) || now < timeTmp + TimeWait) return;
+  if (CurrentSet >= static_cast<int>(ItemSets.size()) || now < timeTmp + timeWaitTmp) return;
   if (GiveSet(CurrentSet)) {
     ++CurrentSet;
     if (AICharacterShooterNav* brain = ai.get()) brain->Fighting = true;
@@ -43,7 +43,7 @@ bool AIItemStarter::GiveSet(int index) {
   if (!inventory || index < 0 || index >= static_cast<int>(ItemSets.size())) return false;
   const ItemSet& set = ItemSets[static_cast<size_t>(index)];
   RandomSource& random = world().random;
-  TimeWait = set.NextTime + static_cast<float>(random.Range(0, 10));
+  timeWaitTmp = set.NextTime + static_cast<float>(random.Range(0, 10));
   if (set.Items.empty()) {
     // Nothing to draw from: the set is passed over rather than asked again for ever.
     world().log().Warning("Item set " + std::to_string(index) + " of " + object().name + " has no items");

@@ -23,7 +23,8 @@ class AIItemStarter : public Component {
   Ref<CharacterSystem> character;
   Ref<AICharacterShooterNav> ai;
   std::vector<ItemSet> ItemSets;
-  float TimeWait = 60;
+  float TimeWait = 60;     // the longest first wait
+  float timeWaitTmp = 0;   // the wait under way: half to all of TimeWait, then the sets' own
   float timeTmp = 0;
   int CurrentSet = 0;  // the next set to hand out
 

@@ -364,7 +364,7 @@ TEST_F(Enemies, ItemSetsComeInOrderOneItemEachAfterTheirWaits) {
   ItemSet guns{{Ref<ItemData>(items->GetItem(0)), Ref<ItemData>(items->GetItem(1))}, true, 20};  // one of two
   ItemSet caps{{Ref<ItemData>(items->GetItem(1))}, false, 5};
   starter->ItemSets = {guns, ItemSet{{}, true, 1}, caps};
-  starter->TimeWait = 1;  // the first wait's draw has its own test
+  starter->timeWaitTmp = 1;  // the first wait's draw has its own test
   auto* inventory = enemy->GetComponent<CharacterInventory>();
   auto held = [&] {
     int n = 0;
@@ -375,8 +375,8 @@ TEST_F(Enemies, ItemSetsComeInOrderOneItemEachAfterTheirWaits) {
   ASSERT_TRUE(peers->tickUntil([&] { return starter->CurrentSet == 1; }, 100));
   EXPECT_EQ(held(), 1) << "one drawn from the set";
   EXPECT_TRUE(brain->Fighting);
-  EXPECT_GE(starter->TimeWait, 20);
-  EXPECT_LE(starter->TimeWait, 29);
+  EXPECT_GE(starter->timeWaitTmp, 20);
+  EXPECT_LE(starter->timeWaitTmp, 29);
   EXPECT_GE(host->time.time - start, 1 - 1e-3);
   const double first = host->time.time;
 
@@ -398,8 +398,8 @@ TEST_F(Enemies, TheFirstSetWaitsHalfToAllOfTheWait) {
   float low = 1e9f, high = 0;
   for (int i = 0; i < 200; ++i) {
     auto* starter = enemy->AddComponent<AIItemStarter>();
-    low = std::min(low, starter->TimeWait);
-    high = std::max(high, starter->TimeWait);
+    low = std::min(low, starter->timeWaitTmp);
+    high = std::max(high, starter->timeWaitTmp);
     host->Destroy(starter);
   }
   EXPECT_GE(low, 30);
