@@ -5,6 +5,9 @@
 //   level and server without them: the baseline. Counters: the enemies alive, the tags the AI
 //   manager searches, and how many scene searches it made per second for each of those tags
 //   (the bound is one every UpdateInterval: 10 a second, however many brains ask).
+// - BM_SearchesWhilePatrolling/N: the same N enemies looking for a tag that nothing in reach
+//   bears, so that every brain asks for it at every thinking step (8 a second each, N x 8 in
+//   all): the AI manager still searches the scene for it at most 10 times a second.
 // Every frame is 1/60 s of game time, as a headless program runs.
 // Run: bench_enemies --benchmark_format=json
 #include <benchmark/benchmark.h>
@@ -87,8 +90,31 @@ void BM_ServerFrameWithEnemies(benchmark::State& state) {
   state.counters["tags"] = tags;
   state.counters["searches_per_s_per_tag"] = tags > 0 ? searches.refills / seconds / tags : 0;
 }
+void BM_SearchesWhilePatrolling(benchmark::State& state) {
+  EnemyServer server(static_cast<int>(state.range(0)));
+  {
+    World::Scope scope(server.world);
+    server.world.CreateObject("Far away")->tag = "Quarry";
+    for (AICharacterShooterNav* brain : server.world.FindObjectsOfType<AICharacterShooterNav>()) {
+      brain->TargetTag = {"Quarry"};
+      brain->ObjectTarget = nullptr;
+    }
+  }
+  AIManager& ai = *Norvo::Of(server.world).aiManager.get();
+  SearchCount searches(ai);
+  const double start = server.world.time.time;
+  for (auto _ : state) {
+    server.world.Tick(kDt);
+    searches.afterFrame();
+  }
+  const double seconds = server.world.time.time - start;
+  state.counters["asks_per_s"] = state.range(0) * 8.0;
+  state.counters["searches_per_s"] = searches.refills / seconds;
+}
+
 BENCHMARK(BM_ServerFrameWithEnemies)->Arg(0)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)
     ->MinTime(3);
+BENCHMARK(BM_SearchesWhilePatrolling)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace
 

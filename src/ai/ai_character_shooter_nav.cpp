@@ -29,6 +29,8 @@ namespace {
 
 // Without a Pointer, sight and shots start this high above the body's feet.
 constexpr float kEyeHeight = 1.5f;
+// How far past the aim point a sight ray still looks for the target's body.
+constexpr float kSightMargin = 2;
 
 bool IsZero(Vec3 v) { return v.x == 0 && v.y == 0 && v.z == 0; }
 
@@ -275,10 +277,12 @@ bool AICharacterShooterNav::canSeeTarget(Vec3 pointer, SceneObject* target) {
   const Vec3 way = aim - pointer;
   if (IsZero(way)) return false;
   // The first thing along the ray that is not this enemy's own body: it does not block its
-  // own sight, wherever the aim point sits in it.
+  // own sight, wherever the aim point sits in it. The ray ends a little past the aim point,
+  // which lies in the target's body: nothing further can be the first thing hit, and the
+  // ground beyond costs the most to cross.
   SceneObject& self = RootOf(object());
   const RaycastHit* nearest = nullptr;
-  const std::vector<RaycastHit> hits = Physics::RaycastAll(pointer, way.normalized());
+  const std::vector<RaycastHit> hits = Physics::RaycastAll(pointer, way.normalized(), way.magnitude() + kSightMargin);
   for (const RaycastHit& hit : hits)
     if (hit.transform && &RootOf(hit.transform->object()) != &self && (!nearest || hit.distance < nearest->distance))
       nearest = &hit;
