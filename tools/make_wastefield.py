@@ -165,7 +165,7 @@ def enemies(objects):
             {"id": area, "name": f"ZombieArea {name}", "position": [x, 0.5, z], "scale": [4, 1, 3],
              "components": [{"type": "SubSpawner"}]},
             {"name": f"ZombieSpawner {name}", "position": [x, 0, z], "scale": [40, 1, 40], "components": [{
-                "type": "EnemySpawner", "AutoSpawn": True, "PlayerEnter": True, "TimeSpawn": 8, "MaxObject": 2,
+                "type": "EnemySpawner", "AutoSpawn": True, "PlayerEnter": True, "TimeSpawn": 5, "MaxObject": 2,
                 "ObjectSpawn": [{"template": "templates/characters/zombie"}], "SubSpawner": [{"ref": area}]}]}]
 
 
