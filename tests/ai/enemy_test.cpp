@@ -160,8 +160,8 @@ TEST_F(Enemies, ATagIsSearchedOnFirstAskAndRefreshedAtMostEveryIntervalWhileAske
   EXPECT_EQ(players->Targets.size(), 3u) << "nobody asked since: the old list stays";
   EXPECT_EQ(ai.TargetTypeCount, 0);
 
-  ai.Clear();
-  EXPECT_TRUE(ai.TargetList.empty());
+  Norvo::Of(*host).gameManager->QuitGame();
+  EXPECT_TRUE(ai.TargetList.empty()) << "quitting the game clears it";
   EXPECT_EQ(ai.FindTargetTag("Player"), nullptr) << "cleared: the tag is new again";
 }
 
@@ -296,6 +296,34 @@ TEST_F(Enemies, TheSearchTakesTheNearestSeenLivingTargetInRange) {
   tick(6);
   behindWall->GetComponent<CharacterSystem>()->IsAlive = false;
   EXPECT_EQ(brain->findTarget(), nullptr) << "never itself";
+}
+
+// A locked enemy keeps its target; an unlocked one turns to a nearer one that comes into view.
+TEST_F(Enemies, OnlyAnUnlockedEnemySwitchesToANearerTarget) {
+  for (const bool locked : {true, false}) {
+    play();
+    SceneObject* enemy = spawn();
+    auto* brain = enemy->GetComponent<AICharacterShooterNav>();
+    SceneObject* far = nullptr;
+    SceneObject* near = nullptr;
+    {
+      World::Scope scope(*host);
+      brain->LockTarget = locked;
+      brain->TargetTag = {"Target"};
+      enemy->GetComponent<CharacterSystem>()->MovementPreset[0].MoveSpeed = 0;  // it stays where it is
+      far = host->Instantiate(*host->templates().Load("templates/test/player"), {10, 0.05f, 25}, Quat::identity());
+      far->tag = "Target";
+    }
+    ASSERT_TRUE(peers->tickUntil([&] { return brain->ObjectTarget == far; }, 100)) << locked;
+    {
+      World::Scope scope(*host);
+      near = host->Instantiate(*host->templates().Load("templates/test/player"), {10, 0.05f, 14}, Quat::identity());
+      near->tag = "Target";
+    }
+    tick(30);
+    EXPECT_EQ(brain->ObjectTarget, locked ? far : near) << locked;
+    peers.reset();
+  }
 }
 
 // A target in reach behind the wall is dropped after TimeLoseTarget unseen, and not before: one
