@@ -296,6 +296,12 @@ TEST_F(Enemies, TheSearchTakesTheNearestSeenLivingTargetInRange) {
   tick(6);
   behindWall->GetComponent<CharacterSystem>()->IsAlive = false;
   EXPECT_EQ(brain->findTarget(), nullptr) << "never itself";
+
+  // Without its aim point it looks from its eyes.
+  first->GetComponent<CharacterSystem>()->IsAlive = true;
+  brain->RushMode = false;
+  brain->Pointer = nullptr;
+  EXPECT_EQ(brain->findTarget(), first);
 }
 
 // A locked enemy keeps its target; an unlocked one turns to a nearer one that comes into view.
@@ -417,6 +423,21 @@ TEST_F(Enemies, ItemSetsComeInOrderOneItemEachAfterTheirWaits) {
   EXPECT_EQ(held(), 2) << "every item of the last set";
   tick(1000);
   EXPECT_EQ(held(), 2) << "nothing after the last set";
+}
+
+TEST_F(Enemies, SetsWithoutWaitsComeOnePerFrame) {
+  play();
+  World::Scope scope(*host);
+  ItemManager* items = Norvo::Of(*host).itemManager.get();
+  SceneObject* enemy = spawner().Spawn();
+  auto* starter = enemy->AddComponent<AIItemStarter>();
+  const ItemSet cap{{Ref<ItemData>(items->GetItem(1))}, false, -10};
+  starter->ItemSets = {cap, cap, cap};
+  starter->timeWaitTmp = 0;
+  for (int frame = 1; frame <= 3; ++frame) {
+    tick();
+    EXPECT_EQ(starter->CurrentSet, frame);
+  }
 }
 
 TEST_F(Enemies, TheFirstSetWaitsHalfToAllOfTheWait) {
