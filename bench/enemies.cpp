@@ -56,7 +56,8 @@ struct EnemyServer {
   }
   int alive() {
     int n = 0;
-    for (AICharacterShooterNav* brain : world.FindObjectsOfType<AICharacterShooterNav>()) n += brain->character->IsAlive;
+    for (AICharacterShooterNav* brain : world.FindObjectsOfType<AICharacterShooterNav>())
+      n += brain->character->IsAlive;
     return n;
   }
   World world{WorldOptions{}.withName("server")};

@@ -1,6 +1,8 @@
 #include "ai/ai_character_shooter_nav.h"
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "ai/ai_manager.h"
 #include "characters/character_system.h"
@@ -87,7 +89,8 @@ void AICharacterShooterNav::Update() {
 void AICharacterShooterNav::Think() {
   timeTmp = Now();
   const Vec3 here = transform().position();
-  if (AIManager* manager = Norvo::Of(world()).aiManager.get()) character->isSeeAround = manager->IsPlayerAround(here, SyncDistance);
+  if (AIManager* manager = Norvo::Of(world()).aiManager.get())
+    character->isSeeAround = manager->IsPlayerAround(here, SyncDistance);
   const float distance = Distance(PositionTarget, here);
   if (!ObjectTarget) {
     Patrol();
@@ -282,7 +285,8 @@ bool AICharacterShooterNav::canSeeTarget(Vec3 pointer, SceneObject* target) {
   // ground beyond costs the most to cross.
   SceneObject& self = RootOf(object());
   const RaycastHit* nearest = nullptr;
-  const std::vector<RaycastHit> hits = Physics::RaycastAll(pointer, way.normalized(), way.magnitude() + kSightMargin);
+  const std::vector<RaycastHit> hits =
+      Physics::RaycastAll(pointer, way.normalized(), way.magnitude() + kSightMargin);
   for (const RaycastHit& hit : hits)
     if (hit.transform && &RootOf(hit.transform->object()) != &self && (!nearest || hit.distance < nearest->distance))
       nearest = &hit;
@@ -293,7 +297,8 @@ bool AICharacterShooterNav::canSeeTarget(Vec3 pointer, SceneObject* target) {
 
 Vec3 AICharacterShooterNav::getRandomGo() {
   RandomSource& random = world().random;
-  positionMoveTmp = positionTemp + Vec3{random.Range(-PatrolRange, PatrolRange), 0, random.Range(-PatrolRange, PatrolRange)};
+  positionMoveTmp =
+      positionTemp + Vec3{random.Range(-PatrolRange, PatrolRange), 0, random.Range(-PatrolRange, PatrolRange)};
   return positionMoveTmp;
 }
 

@@ -55,7 +55,8 @@ bool AIItemStarter::GiveSet(int index) {
       if (item) inventory->AddItemByItemData(item.get(), 1, -1, -1);
   }
   inventory->IsReady = true;
-  inventory->Command<&CharacterInventory::CmdUpdateOtherInventory>(inventory->GenStickerTextData(), inventory->UpdateCount);
+  inventory->Command<&CharacterInventory::CmdUpdateOtherInventory>(inventory->GenStickerTextData(),
+                                                                   inventory->UpdateCount);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "ai/enemy_spawner.h"
 
 #include <cmath>
+#include <string>
 
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
@@ -57,8 +58,10 @@ int EnemySpawner::ObjectSpawnedCount() const {
 }
 
 Vec3 EnemySpawner::OffsetIn(RandomSource& random, Vec3 centre, Vec3 scale) {
-  const int x = random.Range(-static_cast<int>(std::trunc(scale.x * 0.5f)), static_cast<int>(std::trunc(scale.x * 0.5f)));
-  const int z = random.Range(static_cast<int>(std::trunc(-scale.z * 0.5f)), static_cast<int>(std::trunc(scale.z * 0.5f)));
+  const int halfX = static_cast<int>(std::trunc(scale.x * 0.5f));
+  const int x = random.Range(-halfX, halfX);
+  const int z =
+      random.Range(static_cast<int>(std::trunc(-scale.z * 0.5f)), static_cast<int>(std::trunc(scale.z * 0.5f)));
   return centre + Vec3{static_cast<float>(x), 0, static_cast<float>(z)};
 }
 

@@ -83,7 +83,8 @@ struct Enemies : ::testing::Test {
     data.write("templates/test/gun_worn.json", R"({"object": {"name": "Gun worn", "components": [
       {"type": "ItemEquipment", "itemType": "PrimaryGun"}]}})");
     data.write("templates/test/gun.json", R"({"object": {"name": "Gun", "components": [{"type": "NetworkIdentity"},
-      {"type": "ItemData", "ItemName": "Gun", "Stack": false, "ItemEquip": {"template": "templates/test/gun_worn"}}]}})");
+      {"type": "ItemData", "ItemName": "Gun", "Stack": false,
+       "ItemEquip": {"template": "templates/test/gun_worn"}}]}})");
     data.write("templates/test/cap.json", R"({"object": {"name": "Cap", "components": [{"type": "NetworkIdentity"},
       {"type": "ItemData", "ItemName": "Cap", "Stack": true}]}})");
     // A wall at x = 18 from z = 5 to 15: what stands east of it is unseen from the spawn point.
@@ -93,7 +94,8 @@ struct Enemies : ::testing::Test {
       {"name": "Managers", "components": [{"type": "NorvoManager"}, {"type": "AIManager"}]},
       {"name": "Ground", "position": [0, -0.5, 0], "scale": [200, 1, 200], "components": [{"type": "BoxCollider"}]},
       {"name": "Wall", "position": [18, 2, 10], "scale": [0.5, 4, 10], "components": [{"type": "BoxCollider"}]},
-      {"id": "area", "name": "Area", "position": [10, 0.5, 10], "scale": [1, 1, 1], "components": [{"type": "SubSpawner"}]},
+      {"id": "area", "name": "Area", "position": [10, 0.5, 10], "scale": [1, 1, 1],
+       "components": [{"type": "SubSpawner"}]},
       {"name": "Spawner", "position": [10, 0, 10], "scale": [30, 1, 30], "components": [{"type": "EnemySpawner",
         "ObjectSpawn": [{"template": "templates/test/enemy"}], "SubSpawner": [{"ref": "area"}], "MaxObject": 3}]}]})");
   }

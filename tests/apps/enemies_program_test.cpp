@@ -46,8 +46,8 @@ TEST(EnemiesProgram, BotsFightEachOtherToTheLast) {
     s.replace(at, zombies.size(), R"("MaxObject": 0)");
   std::ofstream(level) << s;
 
-  const ProgramRun r = RunNorvo("--headless --fixed-dt 0.02 --seconds 120 --scene wastefield --trace hp --bots 3 --data " +
-                                copy.string() + " --prefs " + data.path("p.db"));
+  const ProgramRun r = RunNorvo("--headless --fixed-dt 0.02 --seconds 120 --scene wastefield --trace hp --bots 3 "
+                                "--data " + copy.string() + " --prefs " + data.path("p.db"));
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_EQ(Count(r.out, "hp Zombie "), 0) << r.out;
   EXPECT_GT(Count(r.out, "hp Bot "), 10) << "the bots shoot each other:\n" << r.out;
