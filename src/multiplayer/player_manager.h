@@ -24,6 +24,7 @@ class PlayerManager : public Component {
   Ref<SpectreCamera> Spectre;  // found in the scene when not set
   float respawnTimer = 0;      // seconds left to the automatic respawn
 
+  void Awake() override;  // warns of a level without spawn points
   void Start() override;
   void Update() override;
   void OnApplicationQuit() override;
