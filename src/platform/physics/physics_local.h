@@ -35,6 +35,7 @@ struct ObjectInfo {
   uint32_t layerBits = 0;        // union of the layers of its colliders, for a quick reject
   int layer = 0;                 // the layer the collision matrix uses
   bool trigger = false;
+  int joiningSlot = -1;          // its place in Impl::joining while it waits to join the world
 
   static ObjectInfo* Of(const btCollisionObject* o) { return static_cast<ObjectInfo*>(o->getUserPointer()); }
   bool IsDynamicBody() const;
@@ -143,8 +144,13 @@ struct PhysicsScene::Impl {
   // Colliders.
   void BuildCollider(Collider& c);
   void ReleaseCollider(Collider& c);
+  // Objects join the world in one batch, before the next step or query: Bullet's removal of an
+  // object walks every pair of the world, and a body is removed and added again for each of its
+  // parts, so a level of N touching bodies joined one by one costs N times its pairs.
   void AddObject(btCollisionObject& o, ObjectInfo& info);
   void RemoveObject(btCollisionObject& o);
+  void JoinPending();
+  std::vector<btCollisionObject*> joining;  // in the order they were added; removed ones are null
   void ForgetPairs(ColliderId id);
   void Refilter(btCollisionObject& o);
 

@@ -131,13 +131,29 @@ Collider* PhysicsScene::Impl::ColliderOf(const btCollisionObject* o, int childIn
 
 void PhysicsScene::Impl::AddObject(btCollisionObject& o, ObjectInfo& info) {
   o.setUserPointer(&info);
-  if (auto* rigid = btRigidBody::upcast(&o))
-    world.addRigidBody(rigid);
-  else
-    world.addCollisionObject(&o);
+  if (info.joiningSlot >= 0) return;
+  info.joiningSlot = static_cast<int>(joining.size());
+  joining.push_back(&o);
+}
+
+void PhysicsScene::Impl::JoinPending() {
+  for (btCollisionObject* o : joining) {
+    if (!o) continue;
+    ObjectInfo::Of(o)->joiningSlot = -1;
+    if (auto* rigid = btRigidBody::upcast(o))
+      world.addRigidBody(rigid);
+    else
+      world.addCollisionObject(o);
+  }
+  joining.clear();
 }
 
 void PhysicsScene::Impl::RemoveObject(btCollisionObject& o) {
+  if (ObjectInfo* info = ObjectInfo::Of(&o); info && info->joiningSlot >= 0) {
+    joining[static_cast<size_t>(info->joiningSlot)] = nullptr;
+    info->joiningSlot = -1;
+    return;
+  }
   if (!o.getBroadphaseHandle()) return;
   if (auto* rigid = btRigidBody::upcast(&o))
     world.removeRigidBody(rigid);
@@ -433,6 +449,7 @@ PhysicsScene::~PhysicsScene() = default;
 void PhysicsScene::Step(float dt) {
   if (!(dt > 0)) return;
   Impl& m = *impl_;
+  m.JoinPending();
   for (auto& [id, b] : m.bodies) {
     btRigidBody& r = *b->rigid;
     if (!b->settings.isKinematic && r.isActive()) {
@@ -608,7 +625,7 @@ void PhysicsScene::SetBodyPose(BodyId id, const Pose& pose) {
     b->rigid->setInterpolationWorldTransform(t);
     b->rigid->activate(true);
   }
-  impl_->world.updateSingleAabb(b->rigid.get());
+  if (b->rigid->getBroadphaseHandle()) impl_->world.updateSingleAabb(b->rigid.get());
   impl_->SyncBodyTriggers(*b);
 }
 
