@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/physics/physics_scene.h"
@@ -110,13 +111,28 @@ struct PairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
 };
 
+// Bullet's own pair cache finds the pairs of one proxy by walking every pair of the world, so
+// removing the N bodies of a level cost N times its pairs; this one keeps each proxy's partners.
+class IndexedPairCache : public btHashedOverlappingPairCache {
+ public:
+  btBroadphasePair* addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) override;
+  void* removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b, btDispatcher* dispatcher) override;
+  void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+  void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+
+ private:
+  void unlink(btBroadphaseProxy* from, btBroadphaseProxy* partner);
+  std::unordered_map<btBroadphaseProxy*, std::vector<btBroadphaseProxy*>> partners_;
+};
+
 struct PhysicsScene::Impl {
   Impl();
   ~Impl();
 
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
+  IndexedPairCache pairCache;
+  btDbvtBroadphase broadphase{&pairCache};
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   PairFilter filter;
@@ -135,6 +151,7 @@ struct PhysicsScene::Impl {
     bool operator<(const PairState& o) const { return key < o.key; }
   };
   std::vector<PairState> pairs;  // touching after the last step, sorted by key
+  std::unordered_set<uint32_t> forgotten;  // destroyed colliders still in `pairs`, dropped at the next step
   std::vector<ContactEvent> events;
 
   Collider* FindCollider(ColliderId id) const;
