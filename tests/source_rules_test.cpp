@@ -1,6 +1,6 @@
 // The rules of the tree that the compiler alone does not keep: game code reaches third-party
-// libraries only through the engine layer, the engine layer knows nothing of the game, and every
-// test source is built by some test target.
+// libraries only through the engine layer, the engine layer knows nothing of the game, the game's
+// folders include each other one way, and every test source is built by some test target.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,10 +21,11 @@ namespace fs = std::filesystem;
 const fs::path kRoot = NORVO_SOURCE_DIR;
 const fs::path kSrc = kRoot / "src";
 
-// The game's folders under src/, and the programs over them.
-const char* const kGameFolders[] = {"src/core", "src/characters", "src/items",   "src/world",    "src/ai",
-                                    "src/multiplayer", "src/persistence", "src/vehicles", "src/ui", "src/ads",
-                                    "apps"};
+// The game's folders in the order in which they may include each other: a file includes its own
+// folder and the folders before it, never one after it (the programs come last).
+const std::vector<std::string> kFolderOrder = {"core",     "ui/kit",      "characters",  "items", "ai",
+                                               "world",    "vehicles",    "persistence", "multiplayer",
+                                               "ads",      "ui",          "driver",      "apps"};
 
 // The C++ standard library; any other <header> belongs to a third party.
 const std::set<std::string> kStandardHeaders = {
@@ -104,14 +105,32 @@ std::string joined(const std::vector<std::string>& lines) {
   return out;
 }
 
+// Every source of the game and its programs: all of src/ but the engine layer, and apps/.
+std::vector<fs::path> gameSources() {
+  std::vector<fs::path> out = sourcesUnder(kRoot / "apps", {".h", ".cpp"});
+  for (const fs::path& file : sourcesUnder(kSrc, {".h", ".cpp"}))
+    if (fromRoot(file).rfind("src/platform/", 0) != 0) out.push_back(file);
+  return out;
+}
+
+// The folder of the order that holds a file (the deepest one: ui/kit before ui), or "" if none does.
+std::string folderOf(const fs::path& file) {
+  const std::string path = fromRoot(file);
+  std::string best;
+  for (const std::string& folder : kFolderOrder) {
+    const std::string prefix = (folder == "apps" ? "" : "src/") + folder + "/";
+    if (path.rfind(prefix, 0) == 0 && folder.size() > best.size()) best = folder;
+  }
+  return best;
+}
+
 TEST(SourceRules, GameCodeReachesNoThirdPartyHeader) {
   std::vector<std::string> found;
-  for (const char* folder : kGameFolders)
-    for (const fs::path& file : sourcesUnder(kRoot / folder, {".h", ".cpp"})) {
-      std::vector<std::string> road;
-      std::set<fs::path> seen;
-      thirdPartyReached(file, road, seen, found);
-    }
+  for (const fs::path& file : gameSources()) {
+    std::vector<std::string> road;
+    std::set<fs::path> seen;
+    thirdPartyReached(file, road, seen, found);
+  }
   EXPECT_TRUE(found.empty()) << "game code reaches libraries only through the engine layer:" << joined(found);
 }
 
@@ -126,6 +145,73 @@ TEST(SourceRules, TheEngineLayerIncludesNothingOfTheGame) {
       if (!inside) found.push_back(fromRoot(file) + " includes \"" + inc.name + "\"");
     }
   EXPECT_TRUE(found.empty()) << "src/platform knows nothing of the game:" << joined(found);
+}
+
+// The managers the registry names (its `Ref<Type>` fields), by the header that defines each.
+std::set<fs::path> registryManagerHeaders() {
+  std::set<std::string> types;
+  {
+    std::ifstream in(kSrc / "core" / "norvo.h");
+    static const std::regex field(R"(^\s*Ref<(\w+)>\s+\w+\s*;)");
+    std::string line;
+    std::smatch m;
+    while (std::getline(in, line))
+      if (std::regex_search(line, m, field)) types.insert(m[1].str());
+  }
+  std::set<fs::path> headers;
+  static const std::regex definition(R"(^(?:class|struct)\s+(\w+)\b[^;]*$)");
+  for (const fs::path& file : gameSources()) {
+    if (file.extension() != ".h") continue;
+    std::ifstream in(file);
+    std::string line;
+    std::smatch m;
+    while (std::getline(in, line))
+      if (std::regex_search(line, m, definition) && types.count(m[1].str())) headers.insert(file);
+  }
+  return headers;
+}
+
+// Why an include against the folder order is still the design's, or nullopt when it is not.
+std::optional<std::string> allowedUpward(const fs::path& file, const std::string& from, const std::string& to,
+                                         const fs::path& target, const std::set<fs::path>& managers) {
+  const bool source = file.extension() == ".cpp";
+  // A character owns its inventory and held items act through the character: the pair knows each
+  // other, but at header level only items reach characters.
+  if (from == "characters" && to == "items" && source) return "characters and items know each other";
+  // The registry names every manager; a caller may reach one through it and so needs its header.
+  if (source && managers.count(target)) return "a manager called through the registry";
+  return std::nullopt;
+}
+
+TEST(SourceRules, TheGameFoldersIncludeEachOtherOneWay) {
+  const std::set<fs::path> managers = registryManagerHeaders();
+  ASSERT_FALSE(managers.empty()) << "the registry's managers were not found in src/core/norvo.h";
+  const auto rank = [](const std::string& folder) {
+    return std::find(kFolderOrder.begin(), kFolderOrder.end(), folder) - kFolderOrder.begin();
+  };
+  std::vector<std::string> found;
+  for (const fs::path& file : gameSources()) {
+    const std::string from = folderOf(file);
+    if (from.empty()) {
+      found.push_back(fromRoot(file) + " is in no folder of the order; add its folder to kFolderOrder");
+      continue;
+    }
+    std::ifstream in(file);
+    static const std::regex directive(R"re(^\s*#\s*include\s*"([^"]+)")re");
+    std::string line;
+    std::smatch m;
+    for (int number = 1; std::getline(in, line); ++number) {
+      if (!std::regex_search(line, m, directive)) continue;
+      const auto target = resolve(file, m[1].str());
+      if (!target || fromRoot(*target).rfind("src/platform/", 0) == 0) continue;
+      const std::string to = folderOf(*target);
+      if (to.empty() || rank(to) <= rank(from)) continue;
+      if (allowedUpward(file, from, to, *target, managers)) continue;
+      found.push_back(fromRoot(file) + ":" + std::to_string(number) + " includes \"" + m[1].str() + "\": " + from +
+                      " may not include " + to + ", which comes after it");
+    }
+  }
+  EXPECT_TRUE(found.empty()) << "the game's folders include only the folders before them:" << joined(found);
 }
 
 // The source files that the CMakeLists.txt of a folder hands to its targets.

@@ -21,7 +21,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/renderer.h"
-#include "world/placing_area.h"
+#include "items/placing_area.h"
 
 namespace norvo::testing {
 

@@ -1,7 +1,7 @@
-#include "core/command_line_start.h"
+#include "driver/command_line_start.h"
 
 #include "core/game_manager.h"
-#include "core/main_menu_manager.h"
+#include "ui/main_menu_manager.h"
 #include "core/norvo.h"
 #include "multiplayer/game_network.h"
 #include "platform/app/main_loop.h"

@@ -1,8 +1,8 @@
-#include "multiplayer/gui_game_room_loader.h"
+#include "ui/gui_game_room_loader.h"
 
 #include "core/norvo.h"
 #include "multiplayer/game_network.h"
-#include "multiplayer/gui_game_room.h"
+#include "ui/gui_game_room.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
 #include "platform/ui/ui_rect.h"
