@@ -62,7 +62,9 @@ awk -F, 'NR == 1 { next }
   END {
     split("server client1 client2 server-anon client1-anon client2-anon", name, " ")
     minutes = (t[last] - t[first]) / 60
-    for (i = 2; i <= 7; ++i)
+    for (i = 2; i <= 7; ++i) {
+      rate = minutes > 0 ? (v[last, i] - v[first, i]) / minutes : 0
       printf "%-13s %8d KiB after %ds, %8d KiB after %ds: %+.1f KiB/min\n", name[i - 1], v[first, i], t[first],
-             v[last, i], t[last], minutes > 0 ? (v[last, i] - v[first, i]) / minutes : 0
+             v[last, i], t[last], rate
+    }
   }' "$OUT/rss.csv"
