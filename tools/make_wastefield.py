@@ -119,13 +119,15 @@ SPAWN_POINTS = [(0, 0), (20, 0), (-20, -2), (0, 22), (2, -24), (22, 22), (-22, 2
 
 
 def players(objects):
-    """The level's players: spawn points, the player manager, the status line of the local player's
+    """The level's players: spawn points, the player manager, the world's bounds, the status line of the local player's
     character, and for a level opened on its own the network manager and the character catalogue
     (reached from the menu, the boot scene's stay and these step aside)."""
     objects += [{"name": f"PlayerSpawner {k + 1}", "position": [x, 0.05, z], "components": [{"type": "PlayerSpawner"}]}
                 for k, (x, z) in enumerate(SPAWN_POINTS)]
     objects += [
         {"name": "PlayerManager", "components": [{"type": "PlayerManager", "SaveToServer": True}]},
+        # The terrain's box: what falls off its edge is brought back.
+        {"name": "WorldBounds", "components": [{"type": "WorldBounds"}]},
         {"name": "Status", "components": [{"type": "StatusText"}]},
         {"name": "GameNetwork", "components": [{
             "type": "GameNetwork", "LevelAlone": True,

@@ -28,6 +28,10 @@ class DataError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The bytes of a file; throws DataError "<path>: not a regular file" for a folder, pipe or device
+// and "<path>: cannot be read" when it is missing or unreadable.
+std::string ReadWholeFile(const std::string& path);
+
 // True for a relative data path made of plain names ("templates/enemy", "scenes/boot"): no
 // "..", no absolute paths, no empty parts. Data can only name files inside the data folder.
 bool IsSafeDataPath(const std::string& path);
@@ -200,7 +204,7 @@ class DataContext {
 
  private:
   std::shared_ptr<Component> componentOn(const std::shared_ptr<SceneObject>& o, bool (*matches)(const Component&),
-                                         const char* typeName);
+                                         const std::string& typeName);
   World& world_;
   std::string file_;
   std::vector<std::string> path_;

@@ -626,7 +626,7 @@ std::shared_ptr<T> DataContext::resolveComponent(const DataValue& value) {
       fail("component \"" + value["ref"].asString() + "\" is not of the expected type");
     }
   auto c = componentOn(
-      o, [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }, typeid(T).name());
+      o, [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }, detail::RegisteredName<T>());
   return std::static_pointer_cast<T>(c);
 }
 

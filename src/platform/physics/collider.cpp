@@ -12,7 +12,7 @@ namespace norvo {
 NORVO_COMPONENT(Collider, Component) {
   type.fields<&Self::isTrigger, &Self::center>();
 }
-NORVO_COMPONENT(BoxCollider, Collider) { type.fields<&Self::size>(); }
+NORVO_COMPONENT(BoxCollider, Collider) { type.fields<&Self::size>().dataCheck<&Self::CheckData>(); }
 NORVO_COMPONENT(SphereCollider, Collider) { type.fields<&Self::radius>().nonNegative<&Self::radius>(); }
 NORVO_COMPONENT(CapsuleCollider, Collider) {
   type.fields<&Self::radius, &Self::height, &Self::direction>()
@@ -115,7 +115,16 @@ physics::Shape MeshCollider::shape() const {
   return physics::Shape::Mesh(std::move(v), std::move(idx));
 }
 
+void BoxCollider::CheckData(DataContext& data) const {
+  DataContext::At at(data, "size");
+  if (size.x < 0 || size.y < 0 || size.z < 0) data.fail("a box's size must not be negative");
+}
+
 void CapsuleCollider::CheckData(DataContext& data) const {
+  if (radius == 0 && height == 0) {
+    DataContext::At at(data, "radius");
+    data.fail("a capsule of radius and height 0 has no shape");
+  }
   DataContext::At at(data, "direction");
   if (direction < 0 || direction > 2) data.fail("direction is 0 (X), 1 (Y) or 2 (Z)");
 }

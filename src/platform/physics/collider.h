@@ -48,6 +48,7 @@ class BoxCollider : public Collider {
  public:
   Vec3 size = Vec3::one();
   physics::Shape shape() const override;
+  void CheckData(DataContext& data) const;  // no part below 0
 };
 
 class SphereCollider : public Collider {
