@@ -49,6 +49,7 @@ const NetClassTable& NetTable(const TypeInfo& type) {
     for (const SyncVarInfo& v : own->vars) {
       if (!v.bit) continue;
       table->vars.push_back(&v);
+      table->codecs.push_back({v.bit, v.write, v.read});
       table->allBits |= v.bit;
     }
     for (const NetCallInfo& c : own->calls) {

@@ -39,11 +39,12 @@ struct SyncVarInfo {
   uint64_t explicitBit = 0;  // 0: numbered after the previous variable
   mutable uint64_t bit = 0;  // resolved on first use of the class's table
   std::string encoding;      // how the value travels, in the words of docs/protocol.md
-  std::function<void(const NetworkBehaviour&, NetWriter&)> write;
+  // Plain functions, not std::function: they run for every variable of every state update.
+  void (*write)(const NetworkBehaviour&, NetWriter&) = nullptr;
   // Reads one value; with `apply` it is stored (initial state) or handed to the hook (update).
-  std::function<bool(NetworkBehaviour&, NetReader&, bool initialState, bool apply)> read;
-  // The change hook with a pointer to the new value; empty when the variable has none.
-  std::function<void(NetworkBehaviour&, const void* value)> hook;
+  bool (*read)(NetworkBehaviour&, NetReader&, bool initialState, bool apply) = nullptr;
+  // The change hook with a pointer to the new value; null when the variable has none.
+  void (*hook)(NetworkBehaviour&, const void* value) = nullptr;
 };
 
 struct NetCallInfo {
@@ -65,7 +66,14 @@ struct NetTypeInfo {
 
 // Everything a class has on the wire, its bases' declarations included.
 struct NetClassTable {
+  // What a state update runs per variable, side by side in memory: `vars` in the same order.
+  struct Codec {
+    uint64_t bit;
+    decltype(SyncVarInfo::write) write;
+    decltype(SyncVarInfo::read) read;
+  };
   std::vector<const SyncVarInfo*> vars;  // base classes first, declaration order
+  std::vector<Codec> codecs;
   std::unordered_map<uint32_t, const NetCallInfo*> calls;
   uint64_t allBits = 0;
 };
@@ -99,6 +107,14 @@ bool ReadArgs(NetReader& r, std::tuple<Arg<P>...>& values) {
 }  // namespace detail
 
 namespace detail {
+// A value to read into that is not the variable: one per thread, so that a string read keeps its
+// buffer from one message to the next.
+template <class V>
+V& Scratch() {
+  thread_local V value{};
+  return value;
+}
+
 template <class F>
 struct HookOf;
 template <class C, class H>
@@ -167,19 +183,20 @@ class NetTypeBuilder : public TypeBuilderBase<T, NetTypeBuilder<T>> {
     v.encoding = NetValue<V>::Encoding();
     v.write = [](const NetworkBehaviour& b, NetWriter& w) { NetValue<V>::Write(w, static_cast<const T&>(b).*Member); };
     v.read = [](NetworkBehaviour& b, NetReader& r, bool initialState, bool apply) {
-      V value{};
-      if (!NetValue<V>::Read(r, value)) return false;
-      if (!apply) return true;
       T& self = static_cast<T&>(b);
-      // The whole state of a new copy is stored as it is; an update goes through the hook,
-      // which stores it through the setter.
+      // The peer checks a whole message before it applies any of it, so a value to apply is
+      // read straight into its variable (a string keeps its buffer); one only checked, or
+      // handed to a hook, goes through a scratch value kept per thread for the same reason.
+      const bool throughHook = hooked && !initialState;
+      if (apply && !throughHook) return NetValue<V>::Read(r, self.*Member);
+      if (!apply && !throughHook) return CheckNetValue<V>(r);
       if constexpr (hooked) {
-        if (!initialState) {
-          (self.*Hook)(static_cast<typename detail::HookOf<decltype(Hook)>::Value>(value));
-          return true;
-        }
+        // The whole state of a new copy is stored as it is; an update goes through the hook,
+        // which stores it through the setter.
+        V& value = detail::Scratch<V>();
+        if (!NetValue<V>::Read(r, value)) return false;
+        if (apply) (self.*Hook)(static_cast<typename detail::HookOf<decltype(Hook)>::Value>(value));
       }
-      self.*Member = std::move(value);
       return true;
     };
     if constexpr (hooked)

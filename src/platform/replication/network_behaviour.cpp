@@ -59,39 +59,44 @@ uint32_t NetworkBehaviour::componentIndex() const {
   return 0;
 }
 
+const NetClassTable& NetworkBehaviour::netTable() const {
+  if (!*netTable_) *netTable_ = &NetTable(type());
+  return **netTable_;
+}
+
 void NetworkBehaviour::OnSerialize(NetWriter& w, bool initialState) {
-  const NetClassTable& table = NetTable(type());
+  const NetClassTable& table = netTable();
   if (initialState) {
-    for (const SyncVarInfo* v : table.vars) v->write(*this, w);
+    for (const auto& v : table.codecs) v.write(*this, w);
     return;
   }
   const uint64_t mask = *dirtyBits_ & table.allBits;
   w.WritePackedUInt64(mask);
-  for (const SyncVarInfo* v : table.vars)
-    if (mask & v->bit) v->write(*this, w);
+  for (const auto& v : table.codecs)
+    if (mask & v.bit) v.write(*this, w);
 }
 
 namespace {
 bool readState(NetworkBehaviour& b, const NetClassTable& table, NetReader& r, bool initialState, bool apply) {
   if (initialState) {
-    for (const SyncVarInfo* v : table.vars)
-      if (!v->read(b, r, true, apply)) return false;
+    for (const auto& v : table.codecs)
+      if (!v.read(b, r, true, apply)) return false;
     return true;
   }
   uint64_t mask;
   if (!r.ReadPackedUInt64(mask) || (mask & ~table.allBits)) return false;
-  for (const SyncVarInfo* v : table.vars)
-    if ((mask & v->bit) && !v->read(b, r, false, apply)) return false;
+  for (const auto& v : table.codecs)
+    if ((mask & v.bit) && !v.read(b, r, false, apply)) return false;
   return true;
 }
 }  // namespace
 
 void NetworkBehaviour::OnDeserialize(NetReader& r, bool initialState) {
-  readState(*this, NetTable(type()), r, initialState, true);
+  readState(*this, netTable(), r, initialState, true);
 }
 
 bool NetworkBehaviour::CheckState(NetReader& r, bool initialState) {
-  return readState(*this, NetTable(type()), r, initialState, false);
+  return readState(*this, netTable(), r, initialState, false);
 }
 
 bool NetworkBehaviour::hooksRunInSetter() const {
