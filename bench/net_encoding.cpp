@@ -1,16 +1,18 @@
 // A character's state update as the game sends and takes it, against a codec written by hand for
-// the same fields.
-// - BM_SyncUpdate_Component: a CharacterSystem with every synchronised variable dirty writes its
-//   block with OnSerialize (the bytes the peer puts in a SyncVars message); a second
-//   CharacterSystem takes it as the receiving peer does: CheckState over the whole block, then
-//   OnDeserialize (through the HP hook, as an update).
-// - BM_SyncUpdate_HandWritten, the baseline: the same ten fields in the same encodings, written
-//   and read by plain code for this one update and nothing more. It does what the game's path
-//   must do too: honours the dirty mask, bounds the buffer, checks string lengths and UTF-8 (with
-//   the same check function), finite positions, 8-bit values in range, the 32-bit bound and
-//   shortest form of every varint, and takes the update whole or not at all (read into a staging
-//   copy, then stored). It skips only what a generic path has and a hand codec does not: the
-//   variable tables and the change hook. The ratio is what the game's generality costs.
+// the same fields. Two pairs, each side by side in one run:
+// - BM_SyncUpdate_Component vs BM_SyncUpdate_HandWritten: serialise and deserialise. A
+//   CharacterSystem with every synchronised variable dirty writes its block with OnSerialize (the
+//   bytes the peer puts in a SyncVars message); a second CharacterSystem reads it with
+//   OnDeserialize (through the HP hook, as an update). The hand codec writes the same ten fields
+//   in the same encodings and reads them straight into their places.
+// - BM_SyncUpdate_ComponentAsPeerTakesIt vs BM_SyncUpdate_HandWrittenWhole: the same, with what the
+//   receiving peer adds to take a message whole or not at all: the component's CheckState over the
+//   block before OnDeserialize; the hand codec reads into a staging copy, then stores it.
+// The hand codec is plain code for this one update and nothing more, doing what the game's path
+// must do too: it honours the dirty mask, bounds the buffer, checks string lengths and UTF-8 (with
+// the same check function), finite positions, 8-bit values in range, the 32-bit bound and shortest
+// form of every varint. It skips only what a generic path has and a hand codec does not: the
+// variable tables and the change hook. The ratio is what the game's generality costs.
 // Run: bench_net_encoding --benchmark_format=json
 #include <benchmark/benchmark.h>
 
@@ -71,7 +73,9 @@ struct Pair {
   }
 };
 
-void BM_SyncUpdate_Component(benchmark::State& state) {
+// Every variable dirty, written as the peer writes a SyncVars block; then read by the copy,
+// checked first when `whole`.
+void ComponentUpdates(benchmark::State& state, bool whole) {
   Pair pair;
   NetWriter w;
   bool ok = true;
@@ -79,20 +83,29 @@ void BM_SyncUpdate_Component(benchmark::State& state) {
     w.Clear();
     pair.from->SetDirtyBit(~uint64_t{0});
     pair.from->OnSerialize(w, false);
-    NetReader check(w.data());
-    ok = !w.failed() && pair.to->CheckState(check, false) && check.Finished();
+    ok = !w.failed();
+    if (whole) {
+      NetReader check(w.data());
+      ok = ok && pair.to->CheckState(check, false) && check.Finished();
+    }
     if (ok) {
       NetReader apply(w.data());
       pair.to->OnDeserialize(apply, false);
+      ok = apply.Finished();
     }
     benchmark::DoNotOptimize(ok);
     benchmark::ClobberMemory();
   }
-  if (!ok || pair.to->UserName != pair.from->UserName || pair.to->HP != pair.from->HP)
+  if (!ok || pair.to->UserName != pair.from->UserName || pair.to->HP != pair.from->HP ||
+      pair.to->positionSync != pair.from->positionSync)
     state.SkipWithError("the update did not arrive whole");
   state.counters["bytes"] = static_cast<double>(w.size());
 }
+
+void BM_SyncUpdate_Component(benchmark::State& state) { ComponentUpdates(state, false); }
+void BM_SyncUpdate_ComponentAsPeerTakesIt(benchmark::State& state) { ComponentUpdates(state, true); }
 BENCHMARK(BM_SyncUpdate_Component);
+BENCHMARK(BM_SyncUpdate_ComponentAsPeerTakesIt);
 
 // ---- the baseline ----
 
@@ -202,7 +215,7 @@ struct HandReader {
     uint64_t len;
     if (!U64(len) || len > kMaxString || len > static_cast<uint64_t>(end - p)) return Fail();
     if (!utf8::IsValid(p, len)) return Fail();
-    s.assign(reinterpret_cast<const char*>(p), len);
+    if (s.size() != len || std::memcmp(s.data(), p, len) != 0) s.assign(reinterpret_cast<const char*>(p), len);
     p += len;
     return true;
   }
@@ -230,14 +243,15 @@ void HandWrite(HandWriter& w, const Update& u, uint64_t mask) {
   if (mask & kYaw) w.Float(u.yaw);
 }
 
-// Reads into `staged`; true when the whole update is sound and nothing follows it.
-bool HandRead(HandReader& r, Update& staged, uint64_t& mask) {
+// Reads the fields the mask names into `to`; true when the whole update is sound and nothing
+// follows it.
+bool HandRead(HandReader& r, Update& to, uint64_t& mask) {
   if (!r.U64(mask) || (mask & ~uint64_t{kAll})) return false;
-  return (!(mask & kHp) || r.U8(staged.hp)) && (!(mask & kTeam) || r.U8(staged.team)) &&
-         (!(mask & kNetId) || r.I32(staged.netId)) && (!(mask & kUserId) || r.String(staged.userId)) &&
-         (!(mask & kUserName) || r.String(staged.userName)) && (!(mask & kLastHit) || r.I32(staged.lastHitBy)) &&
-         (!(mask & kKey) || r.String(staged.characterKey)) && (!(mask & kMovement) || r.U8(staged.movementIndex)) &&
-         (!(mask & kPosition) || r.Vec(staged.position)) && (!(mask & kYaw) || r.Float(staged.yaw)) && r.p == r.end;
+  return (!(mask & kHp) || r.U8(to.hp)) && (!(mask & kTeam) || r.U8(to.team)) &&
+         (!(mask & kNetId) || r.I32(to.netId)) && (!(mask & kUserId) || r.String(to.userId)) &&
+         (!(mask & kUserName) || r.String(to.userName)) && (!(mask & kLastHit) || r.I32(to.lastHitBy)) &&
+         (!(mask & kKey) || r.String(to.characterKey)) && (!(mask & kMovement) || r.U8(to.movementIndex)) &&
+         (!(mask & kPosition) || r.Vec(to.position)) && (!(mask & kYaw) || r.Float(to.yaw)) && r.p == r.end;
 }
 
 void Store(Update& to, const Update& staged, uint64_t mask) {
@@ -253,7 +267,8 @@ void Store(Update& to, const Update& staged, uint64_t mask) {
   if (mask & kYaw) to.yaw = staged.yaw;
 }
 
-void BM_SyncUpdate_HandWritten(benchmark::State& state) {
+// The same update by hand; read straight into place, or staged and then stored when `whole`.
+void HandUpdates(benchmark::State& state, bool whole) {
   const Update in;
   Update out, staged;
   out.userId = out.userName = out.characterKey = "";
@@ -263,16 +278,25 @@ void BM_SyncUpdate_HandWritten(benchmark::State& state) {
     HandWrite(w, in, kAll);
     HandReader r{w.buf, w.buf + w.n};
     uint64_t mask = 0;
-    ok = !w.failed && HandRead(r, staged, mask);
-    if (ok) Store(out, staged, mask);
+    if (whole) {
+      ok = !w.failed && HandRead(r, staged, mask);
+      if (ok) Store(out, staged, mask);
+    } else {
+      ok = !w.failed && HandRead(r, out, mask);
+    }
     benchmark::DoNotOptimize(ok);
     benchmark::DoNotOptimize(out);
     benchmark::ClobberMemory();
   }
-  if (!ok || out.userName != in.userName) state.SkipWithError("the update did not arrive whole");
+  if (!ok || out.userName != in.userName || out.position != in.position)
+    state.SkipWithError("the update did not arrive whole");
   state.counters["bytes"] = static_cast<double>(w.n);
 }
+
+void BM_SyncUpdate_HandWritten(benchmark::State& state) { HandUpdates(state, false); }
+void BM_SyncUpdate_HandWrittenWhole(benchmark::State& state) { HandUpdates(state, true); }
 BENCHMARK(BM_SyncUpdate_HandWritten);
+BENCHMARK(BM_SyncUpdate_HandWrittenWhole);
 
 }  // namespace
 

@@ -39,10 +39,7 @@ struct SyncVarInfo {
   uint64_t explicitBit = 0;  // 0: numbered after the previous variable
   mutable uint64_t bit = 0;  // resolved on first use of the class's table
   std::string encoding;      // how the value travels, in the words of docs/protocol.md
-  // Plain functions, not std::function: they run for every variable of every state update.
-  void (*write)(const NetworkBehaviour&, NetWriter&) = nullptr;
-  // Reads one value; with `apply` it is stored (initial state) or handed to the hook (update).
-  bool (*read)(NetworkBehaviour&, NetReader&, bool initialState, bool apply) = nullptr;
+
   // The change hook with a pointer to the new value; null when the variable has none.
   void (*hook)(NetworkBehaviour&, const void* value) = nullptr;
 };
@@ -58,9 +55,20 @@ struct NetCallInfo {
   std::function<bool(NetworkBehaviour&, NetReader&, NetworkConnection* connection)> invoke;
 };
 
+// Variables registered together (one syncVars<...> or one hooked variable), coded by one call
+// each way: a state update makes a call per group, not per variable. `bits` are the group's
+// variables' dirty bits in order, as resolved in the class table.
+struct SyncVarGroup {
+  size_t first = 0, count = 0;  // in NetTypeInfo::vars
+  void (*write)(const NetworkBehaviour&, NetWriter&, uint64_t mask, const uint64_t* bits) = nullptr;
+  bool (*check)(NetReader&, uint64_t mask, const uint64_t* bits) = nullptr;
+  bool (*apply)(NetworkBehaviour&, NetReader&, uint64_t mask, const uint64_t* bits, bool initialState) = nullptr;
+};
+
 // What one class declares itself.
 struct NetTypeInfo {
   std::vector<SyncVarInfo> vars;
+  std::vector<SyncVarGroup> groups;
   std::vector<NetCallInfo> calls;
 };
 
@@ -68,12 +76,13 @@ struct NetTypeInfo {
 struct NetClassTable {
   // What a state update runs per variable, side by side in memory: `vars` in the same order.
   struct Codec {
-    uint64_t bit;
-    decltype(SyncVarInfo::write) write;
-    decltype(SyncVarInfo::read) read;
+    uint64_t groupBits;           // any of these dirty: the group has something to code
+    const uint64_t* bits;         // per variable of the group
+    const SyncVarGroup* group;
   };
   std::vector<const SyncVarInfo*> vars;  // base classes first, declaration order
-  std::vector<Codec> codecs;
+  std::vector<Codec> codecs;             // the groups of `vars`, in the same order
+  std::vector<uint64_t> groupBits;       // what the codecs' `bits` point into
   std::unordered_map<uint32_t, const NetCallInfo*> calls;
   uint64_t allBits = 0;
 };
@@ -134,19 +143,26 @@ class NetTypeBuilder : public TypeBuilderBase<T, NetTypeBuilder<T>> {
   // Synchronised variables that data may also set, numbered after the previous one.
   template <auto... Members>
   NetTypeBuilder& syncVars() {
+    const size_t first = table().vars.size();
     (addVar<Members, nullptr>(0), ...);
+    addGroup<Members...>(first);
     return *this;
   }
   // One with a change hook: `syncVar<&Self::HP, &Self::OnHPChanged>()`.
   template <auto Member, auto Hook>
   NetTypeBuilder& syncVar() {
+    const size_t first = table().vars.size();
     addVar<Member, Hook>(0);
+    addHookedGroup<Member, Hook>(first);
     return *this;
   }
   // One with an explicit dirty bit: a value shared with another variable travels with it.
   template <auto Member, auto Hook = nullptr>
   NetTypeBuilder& syncVarBit(uint64_t bit) {
+    const size_t first = table().vars.size();
     addVar<Member, Hook>(bit);
+    if constexpr (std::is_same_v<decltype(Hook), std::nullptr_t>) addGroup<Member>(first);
+    else addHookedGroup<Member, Hook>(first);
     return *this;
   }
 
@@ -181,30 +197,57 @@ class NetTypeBuilder : public TypeBuilderBase<T, NetTypeBuilder<T>> {
     v.member = Member;
     v.explicitBit = bit;
     v.encoding = NetValue<V>::Encoding();
-    v.write = [](const NetworkBehaviour& b, NetWriter& w) { NetValue<V>::Write(w, static_cast<const T&>(b).*Member); };
-    v.read = [](NetworkBehaviour& b, NetReader& r, bool initialState, bool apply) {
-      T& self = static_cast<T&>(b);
-      // The peer checks a whole message before it applies any of it, so a value to apply is
-      // read straight into its variable (a string keeps its buffer); one only checked, or
-      // handed to a hook, goes through a scratch value kept per thread for the same reason.
-      const bool throughHook = hooked && !initialState;
-      if (apply && !throughHook) return NetValue<V>::Read(r, self.*Member);
-      if (!apply && !throughHook) return CheckNetValue<V>(r);
-      if constexpr (hooked) {
-        // The whole state of a new copy is stored as it is; an update goes through the hook,
-        // which stores it through the setter.
-        V& value = detail::Scratch<V>();
-        if (!NetValue<V>::Read(r, value)) return false;
-        if (apply) (self.*Hook)(static_cast<typename detail::HookOf<decltype(Hook)>::Value>(value));
-      }
-      return true;
-    };
     if constexpr (hooked)
       v.hook = [](NetworkBehaviour& b, const void* value) {
         (static_cast<T&>(b).*Hook)(
             static_cast<typename detail::HookOf<decltype(Hook)>::Value>(*static_cast<const V*>(value)));
       };
     table().vars.push_back(std::move(v));
+  }
+
+  template <auto Member>
+  using ValueOf = typename detail::MemberOf<decltype(Member)>::Value;
+
+  // Plain variables: each read straight into place (the peer checks a message whole first).
+  template <auto... Members>
+  void addGroup(size_t first) {
+    SyncVarGroup g;
+    g.first = first;
+    g.count = sizeof...(Members);
+    g.write = [](const NetworkBehaviour& b, NetWriter& w, uint64_t mask, const uint64_t* bits) {
+      const T& self = static_cast<const T&>(b);
+      size_t i = 0;
+      ((mask & bits[i++] ? NetValue<ValueOf<Members>>::Write(w, self.*Members) : void()), ...);
+    };
+    g.check = [](NetReader& r, uint64_t mask, const uint64_t* bits) {
+      size_t i = 0;
+      return ((!(mask & bits[i++]) || CheckNetValue<ValueOf<Members>>(r)) && ...);
+    };
+    g.apply = [](NetworkBehaviour& b, NetReader& r, uint64_t mask, const uint64_t* bits, bool) {
+      T& self = static_cast<T&>(b);
+      size_t i = 0;
+      return ((!(mask & bits[i++]) || NetValue<ValueOf<Members>>::Read(r, self.*Members)) && ...);
+    };
+    table().groups.push_back(g);
+  }
+
+  // A variable with a change hook: the whole state of a new copy is stored as it is; an update
+  // goes through the hook, which stores it through the setter. The value read for the hook
+  // goes through a scratch value kept per thread, so a string keeps its buffer.
+  template <auto Member, auto Hook>
+  void addHookedGroup(size_t first) {
+    using V = ValueOf<Member>;
+    addGroup<Member>(first);
+    table().groups.back().apply = [](NetworkBehaviour& b, NetReader& r, uint64_t mask, const uint64_t* bits,
+                                     bool initialState) {
+      if (!(mask & bits[0])) return true;
+      T& self = static_cast<T&>(b);
+      if (initialState) return NetValue<V>::Read(r, self.*Member);
+      V& value = detail::Scratch<V>();
+      if (!NetValue<V>::Read(r, value)) return false;
+      (self.*Hook)(static_cast<typename detail::HookOf<decltype(Hook)>::Value>(value));
+      return true;
+    };
   }
 
   template <auto Method, bool Targeted, class C, class... P>
