@@ -215,8 +215,12 @@ class DataContext {
 // few dozen objects, and instantiation pays for every node a map allocates.
 class RefRemap {
  public:
-  void add(const SceneObject* source, std::shared_ptr<SceneObject> copy) { objects_.emplace_back(source, std::move(copy)); }
-  void add(const Component* source, std::shared_ptr<Component> copy) { components_.emplace_back(source, std::move(copy)); }
+  void add(const SceneObject* source, std::shared_ptr<SceneObject> copy) {
+    objects_.emplace_back(source, std::move(copy));
+  }
+  void add(const Component* source, std::shared_ptr<Component> copy) {
+    components_.emplace_back(source, std::move(copy));
+  }
   void reserve(size_t objects, size_t components) {
     objects_.reserve(objects);
     components_.reserve(components);
