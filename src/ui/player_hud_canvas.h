@@ -5,7 +5,7 @@
 // is taken for looking while a character is played and no open page wants it free.
 #include <optional>
 
-#include "ui/panels_manager.h"
+#include "ui/kit/panels_manager.h"
 
 namespace norvo {
 
