@@ -10,7 +10,7 @@
 
 #include "characters/character_system.h"
 #include "characters/local_player.h"
-#include "core/command_line_start.h"
+#include "driver/command_line_start.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
 #include "platform/input/input_service.h"
