@@ -130,10 +130,12 @@ class CharacterSystem : public DamageManager {
   // character whatever the sender says.
   void CmdRequestThrowObject(Vec3 position, Quat rotation, std::string itemID, Vec3 force);
   void CmdRequestSpawnObject(Vec3 position, Quat rotation, std::string itemID, std::string itemData);
-  // A remote owner's position goes through the movement check (movement_check.h): refused, it
-  // is not relayed and the owner is put back where the server holds the character.
-  void CmdUpdateTransform(Vec3 position, float rotationY);
-  void RpcUpdateTransform(Vec3 newposition, float rotationY);
+  // The head pitch (degrees) rides with the transform, one message a send; the character's
+  // CharacterAnimation takes it on arrival (CmdCameraUpdate on the server, RpcRotation on clients).
+  void CmdUpdateTransform(Vec3 position, float rotationY, float pitch);
+  void RpcUpdateTransform(Vec3 newposition, float rotationY, float pitch);
+  // A remote owner's position goes through the movement check (movement_check.h) first: refused,
+  // it is not relayed and the owner is put back where the server holds the character.
   void TargetPutBack(NetworkConnection* target, Vec3 position);
   // What carries the body now; only Feet is checked. Vehicles, ladders and the plane set it on
   // the server while they carry the character.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/first_instance.h"
 #include "core/game_manager.h"
 #include "core/norvo.h"
 #include "items/item_data.h"
@@ -30,12 +31,10 @@ NORVO_REGISTRY_FILL(gameNetwork, GameNetwork);
 
 // The first network manager lives for the whole run; a level's own steps aside for it.
 void GameNetwork::Awake() {
-  for (GameNetwork* other : world().FindObjectsOfType<GameNetwork>(true))
-    if (other != this) {
-      *steppedAside_ = true;
-      Destroy(this);
-      return;
-    }
+  if (!IsFirstInstance(*this)) {
+    *steppedAside_ = true;
+    return;
+  }
   LobbyManager::Awake();
   if (SceneObject* match = NetworkGamePlay.get()) RegisterSpawnable(*match);
 }

@@ -47,6 +47,7 @@ class PlayerConnector : public NetworkBehaviour {
                      std::string characterkey, int spawn);
   PerInstance<double> timetmp_;
   PerInstance<bool> spawnHandled_;  // server: this connector's request was answered
+  PerInstance<bool> spawnAsked_;    // client: the request is on its way; the server then destroys this connector
   PerInstance<std::string> proof_;  // server: the digest of the secret this connection sent
   // Server: the living character another connection plays under `userid`, which this one,
   // proven, takes over; that connection is closed.

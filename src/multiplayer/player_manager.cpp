@@ -1,6 +1,7 @@
 #include "multiplayer/player_manager.h"
 
 #include "characters/fps_fly_camera.h"
+#include "characters/local_player.h"
 #include "characters/mouse_lock.h"
 #include "core/character_manager.h"
 #include "core/game_manager.h"
@@ -9,6 +10,7 @@
 #include "multiplayer/player_spawner.h"
 #include "persistence/player_save.h"
 #include "platform/engine/reflect.h"
+#include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
 
 namespace norvo {
@@ -16,9 +18,23 @@ namespace norvo {
 NORVO_COMPONENT(PlayerManager, Component) {
   type.fields<&Self::AutoRespawnDelay, &Self::AutoRespawn, &Self::AskForRespawn, &Self::SaveInterval,
               &Self::SavePlayer, &Self::SaveToServer, &Self::Spectre>()
+      .nonNegative<&Self::SaveInterval>()
       .methods<&Self::SpectreMode, &Self::Reset, static_cast<void (Self::*)(int)>(&Self::Respawn)>();
 }
 NORVO_REGISTRY_FILL(playerManager, PlayerManager);
+
+namespace {
+std::string LevelName(const Component& c) {
+  const Scene* scene = c.object().scene();
+  return scene ? scene->name() : c.world().scenes().activeSceneName();
+}
+}  // namespace
+
+// Every object of the level exists by now; a level without spawn points still plays, from the origin.
+void PlayerManager::Awake() {
+  if (world().FindObjectsOfType<PlayerSpawner>(true).empty())
+    world().log().Warning("Level \"" + LevelName(*this) + "\" has no PlayerSpawner: players start at the origin");
+}
 
 void PlayerManager::Start() {
   *savePlayerTemp_ = SavePlayer;
@@ -32,10 +48,18 @@ SceneObject* PlayerManager::InstantiatePlayer(int playerID, std::string userID, 
                                               std::string characterKey, int characterIndex, uint8_t team,
                                               int spawner) {
   CharacterManager* characters = Norvo::Of(world()).characterManager.get();
-  if (!characters || characterIndex < 0 || characterIndex >= static_cast<int>(characters->CharacterPresets.size()))
+  if (!characters || characters->CharacterPresets.empty()) {
+    world().log().Warning("Level \"" + LevelName(*this) + "\" has no player character: no CharacterManager preset");
     return nullptr;
+  }
+  // The index is the joining player's choice.
+  if (characterIndex < 0 || characterIndex >= static_cast<int>(characters->CharacterPresets.size())) return nullptr;
   SceneObject* prefab = characters->CharacterPresets[static_cast<size_t>(characterIndex)].CharacterPrefab.get();
-  if (!prefab) return nullptr;
+  if (!prefab) {
+    world().log().Warning("Level \"" + LevelName(*this) + "\" has no player character: character preset " +
+                          std::to_string(characterIndex) + " has no CharacterPrefab");
+    return nullptr;
+  }
   SceneObject& templ = prefab->transform().root().object();
   // Every machine registers the catalogue when its menu starts; a level opened directly may spawn first.
   if (GameNetwork* network = Norvo::Of(world()).gameNetwork.get()) network->RegisterSpawnable(templ);
@@ -75,7 +99,6 @@ void PlayerManager::Respawn(uint8_t team, int spawner) {
 }
 
 void PlayerManager::SpectreMode(bool enable) {
-  *spectreMode_ = enable;
   if (SpectreCamera* spectre = Spectre.get()) {
     spectre->SetEnabled(!enable);
     if (auto* fly = spectre->GetComponent<FPSFlyCamera>(); fly && enable) fly->SetEnabled(true);
@@ -83,7 +106,6 @@ void PlayerManager::SpectreMode(bool enable) {
 }
 
 void PlayerManager::Reset() {
-  *spectreMode_ = false;
   SavePlayer = *savePlayerTemp_;
   AutoRespawn = *autoRespawntmp_;
   AskForRespawn = *askForRespawntmp_;
@@ -104,12 +126,9 @@ void PlayerManager::Update() {
 }
 
 void PlayerManager::findPlayingCharacter() {
-  CharacterSystem* found = nullptr;
-  for (CharacterSystem* character : world().FindObjectsOfType<CharacterSystem>())
-    if (character->IsMine) found = character;
+  CharacterSystem* found = LocalPlayerCharacter(world());
   if (!found) return;
   PlayingCharacter = Ref<CharacterSystem>(found);
-  *spectreMode_ = false;
   if (SavePlayer) found->LoadCharacterData(SaveToServer);
 }
 
@@ -120,15 +139,12 @@ void PlayerManager::keepAlive(CharacterSystem& character, double now) {
     if (SavePlayer) character.SaveCharacterData(SaveToServer);
   }
   *timeAlivetmp_ = now;
-  respawnTimer = 0;
 }
 
 // The "Lose" panel of the heads-up display offers the respawn when AutoRespawn is off.
 void PlayerManager::whileDead(double now) {
   if (!AutoRespawn) return;
-  const double due = *timeAlivetmp_ + AutoRespawnDelay;
-  respawnTimer = static_cast<float>(due - now);
-  if (now <= due) return;
+  if (now <= *timeAlivetmp_ + AutoRespawnDelay) return;
   Respawn(-1);
   *timeAlivetmp_ = now;
   world().log().Info("Chaacter respawned (" + std::to_string(static_cast<int>(world().time.timeSinceLevelLoad())) +

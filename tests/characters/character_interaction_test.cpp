@@ -239,7 +239,7 @@ TEST_F(Interaction, TheServerKeepsWhatARecordItLoadedBrings) {
     EXPECT_EQ(CopyOn<CharacterLiving>(*w, a)->Water, 40);
   }
   EXPECT_EQ(on(host, a)->inventory->account().Count(kFood), 3);
-  as(c1, [&] { on(c1, a)->Command<&CharacterSystem::CmdUpdateTransform>(there, 0.0f); });
+  as(c1, [&] { on(c1, a)->Command<&CharacterSystem::CmdUpdateTransform>(there, 0.0f, 0.0f); });
   peers.tick(5);
   EXPECT_NEAR(Distance(on(host, a)->ServerPosition(), there), 0, 1e-4f) << "the recorded place is taken";
 }

@@ -211,9 +211,9 @@ TEST_F(HostileClient, AMoveBeyondTheBodysSpeedPutsItBack) {
   CharacterSystem* me = on<CharacterSystem>(bad, mine);
   const Vec3 start = badOnHost()->transform().position();
   LogCapture hostLog(host->log()), badLog(bad->log());
-  send<&CharacterSystem::CmdUpdateTransform>(me, start + Vec3{1000, 0, 0}, 0.0f);
+  send<&CharacterSystem::CmdUpdateTransform>(me, start + Vec3{1000, 0, 0}, 0.0f, 0.0f);
   for (int i = 1; i <= 25; ++i) {  // 250 m/s for a second
-    send<&CharacterSystem::CmdUpdateTransform>(me, start + Vec3{0, 0, 10.0f * static_cast<float>(i)}, 0.0f);
+    send<&CharacterSystem::CmdUpdateTransform>(me, start + Vec3{0, 0, 10.0f * static_cast<float>(i)}, 0.0f, 0.0f);
     peers.tick(2);
   }
   peers.tick(5);
@@ -226,7 +226,7 @@ TEST_F(HostileClient, AMoveBeyondTheBodysSpeedPutsItBack) {
 
   // From there a walk goes on as ever.
   const Vec3 walked = start + Vec3{0, 0, 2};
-  send<&CharacterSystem::CmdUpdateTransform>(me, walked, 0.0f);
+  send<&CharacterSystem::CmdUpdateTransform>(me, walked, 0.0f, 0.0f);
   peers.tick(10);
   EXPECT_NEAR(Distance(on<CharacterSystem>(honest, mine)->positionSync, walked), 0, 1e-4f) << "a walk is relayed";
 }
@@ -236,11 +236,11 @@ TEST_F(HostileClient, AMoverOtherThanTheFeetIsNotChecked) {
   CharacterSystem* me = on<CharacterSystem>(bad, mine);
   const Vec3 start = badOnHost()->transform().position();
   badOnHost()->mover = Mover::Vehicle;
-  send<&CharacterSystem::CmdUpdateTransform>(me, start + Vec3{0, 0, 60}, 0.0f);
+  send<&CharacterSystem::CmdUpdateTransform>(me, start + Vec3{0, 0, 60}, 0.0f, 0.0f);
   peers.tick(5);
   EXPECT_NEAR(Distance(on<CharacterSystem>(honest, mine)->positionSync, start + Vec3{0, 0, 60}), 0, 1e-4f);
   badOnHost()->mover = Mover::Feet;
-  send<&CharacterSystem::CmdUpdateTransform>(me, start, 0.0f);
+  send<&CharacterSystem::CmdUpdateTransform>(me, start, 0.0f, 0.0f);
   peers.tick(5);
   EXPECT_NEAR(Distance(badOnHost()->ServerPosition(), start + Vec3{0, 0, 60}), 0, 1e-4f) << "checked again, from there";
 }
