@@ -140,6 +140,37 @@ def players(objects):
     ]
 
 
+# Where zombies come out: beside the warehouse and the house, in view of the middle ground.
+ZOMBIE_AREAS = [("Warehouse", (7, 6)), ("House", (-10, 5))]
+
+
+def enemies(objects):
+    """The level's enemies: the AI manager, a zombie spawner by each building that works while a
+    player is within 40 m, and the on-demand spawner of the match's bots, which puts them at the
+    players' spawn points (the first, the single player's, left free). A level opened on its own
+    has no bots unless --bots asks for them."""
+    for o in objects:
+        for c in o.get("components", []):
+            if c["type"] == "GameManager":
+                c["BotNumber"] = 0
+    objects.append({"name": "AIManager", "components": [{"type": "AIManager"}]})
+    bot_areas = [{"id": f"bot_area_{k}", "name": f"BotArea {k}", "position": [x, 0.5, z], "scale": [4, 1, 4],
+                  "components": [{"type": "SubSpawner"}]} for k, (x, z) in enumerate(SPAWN_POINTS[1:], 1)]
+    objects += bot_areas
+    objects.append({"name": "BotSpawner", "components": [{
+        "type": "EnemySpawner", "AutoSpawn": False, "PlayerEnter": False, "MaxObject": 0,
+        "ObjectSpawn": [{"template": "templates/characters/bot"}],
+        "SubSpawner": [{"ref": a["id"]} for a in bot_areas]}]})
+    for name, (x, z) in ZOMBIE_AREAS:
+        area = f"zombie_area_{name.lower()}"
+        objects += [
+            {"id": area, "name": f"ZombieArea {name}", "position": [x, 0.5, z], "scale": [4, 1, 3],
+             "components": [{"type": "SubSpawner"}]},
+            {"name": f"ZombieSpawner {name}", "position": [x, 0, z], "scale": [40, 1, 40], "components": [{
+                "type": "EnemySpawner", "AutoSpawn": True, "PlayerEnter": True, "TimeSpawn": 5, "MaxObject": 2,
+                "ObjectSpawn": [{"template": "templates/characters/zombie"}], "SubSpawner": [{"ref": area}]}]}]
+
+
 def main():
     spacing = SIZE / (SAMPLES - 1)
     levels = []
@@ -209,6 +240,7 @@ def main():
     objects += pickups()
     held_item_display(objects)
     players(objects)
+    enemies(objects)
     scene = {
         "settings": {
             "physics": {"gravity": [0, -9.81, 0]},

@@ -467,4 +467,10 @@ void FieldTraits<Color>::read(Color& out, const DataValue& v, DataContext& ctx) 
   out = {f[0], f[1], f[2], f[3]};
 }
 
+void RefRemap::seal() {
+  auto bySource = [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); };
+  std::sort(objects_.begin(), objects_.end(), bySource);
+  std::sort(components_.begin(), components_.end(), bySource);
+}
+
 }  // namespace norvo

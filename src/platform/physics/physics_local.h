@@ -36,6 +36,7 @@ struct ObjectInfo {
   uint32_t layerBits = 0;        // union of the layers of its colliders, for a quick reject
   int layer = 0;                 // the layer the collision matrix uses
   bool trigger = false;
+  bool triggersWithStatic = false;  // ColliderDesc::triggersWithStatic
   int joiningSlot = -1;          // its place in Impl::joining while it waits to join the world
 
   static ObjectInfo* Of(const btCollisionObject* o) { return static_cast<ObjectInfo*>(o->getUserPointer()); }

@@ -88,8 +88,15 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* pa, btBroadphaseProx
   if (!a || !b) return false;
   if (!(matrix[a->layer] & (1u << b->layer))) return false;
   if (a->body && a->body == b->body) return false;  // a body and its own trigger parts
-  if (a->trigger || b->trigger)
-    return !(a->kind == ObjectInfo::Kind::Static && b->kind == ObjectInfo::Kind::Static);
+  const bool aStatic = a->kind == ObjectInfo::Kind::Static, bStatic = b->kind == ObjectInfo::Kind::Static;
+  if (aStatic && bStatic) return false;
+  if (a->trigger || b->trigger) {
+    // A moving trigger against static solid geometry (ground, walls) only where someone asked
+    // for it; static triggers are zones on moving things (a hand, hit boxes) and stay paired.
+    const bool movingTriggerOnStatic = (a->trigger && !aStatic && bStatic && !b->trigger) ||
+                                       (b->trigger && !bStatic && aStatic && !a->trigger);
+    return !movingTriggerOnStatic || a->triggersWithStatic || b->triggersWithStatic;
+  }
   // Solid contacts need something that the solver moves; characters sweep on their own.
   return a->IsDynamicBody() || b->IsDynamicBody();
 }
@@ -297,6 +304,7 @@ void PhysicsScene::Impl::BuildCollider(Collider& c) {
   c.info.layer = std::clamp(d.layer, 0, kLayerCount - 1);
   c.info.layerBits = 1u << c.info.layer;
   c.info.trigger = d.isTrigger;
+  c.info.triggersWithStatic = d.triggersWithStatic;
 
   if (body && !d.isTrigger) {
     body->parts.push_back(&c);
