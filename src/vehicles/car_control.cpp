@@ -8,6 +8,8 @@
 
 namespace norvo {
 
+NORVO_ENUM(MortorType, {{"Rear", MortorType::Rear}, {"Front", MortorType::Front}, {"FourWheel", MortorType::FourWheel}});
+
 NORVO_NETWORK_COMPONENT(CarControl, NetworkBehaviour) {
   type.fields<&Self::Type, &Self::Wheel_FL, &Self::Wheel_FR, &Self::Wheel_RL, &Self::Wheel_RR, &Self::GearRatio,
               &Self::CurrentGear, &Self::EngineTorque, &Self::MaxEngineRPM, &Self::MinEngineRPM, &Self::SteerAngle,

@@ -108,15 +108,12 @@ void CharacterDriver::CmdOutVehicle() {
   object().SendMessageUpwards("OnOutOfVehicle", {std::any(NeedParachute)});
 }
 
-void CharacterDriver::RpcOutVehicle() {
-  StepOut();
-  NoVehicle();
-}
+void CharacterDriver::RpcOutVehicle() { NoVehicle(); }
 
 void CharacterDriver::StepOut() {
   const Seat* seat = DrivingSeat.get();
   const Vehicle* car = seat ? seat->VehicleRoot.get() : nullptr;
-  if (!seat || !car) return;
+  if (!seat || !car || !transform().parent()) return;
   const Transform& body = car->transform();
   const float side = body.InverseTransformPoint(seat->transform().position()).x < 0 ? -1.0f : 1.0f;
   const Vec3 spot = seat->transform().position() + body.right() * (side * kStepOutDistance);
@@ -136,6 +133,7 @@ void CharacterDriver::StepOut() {
 }
 
 void CharacterDriver::NoVehicle() {
+  StepOut();
   transform().SetParent(nullptr);
   // A dead body stays without its capsule: only the living walk again.
   const CharacterSystem* c = character.get();

@@ -72,6 +72,8 @@ void Vehicle::Update() { UpdateFunction(); }
 void Vehicle::Pickup(Ref<CharacterSystem> character) {
   CharacterSystem* c = character.get();
   if (!c || !isServer()) return;
+  // A use ray meets each of the vehicle's colliders: one offer is enough.
+  if (auto* driver = c->GetComponent<CharacterDriver>(); driver && driver->CurrentVehicle.get() == this) return;
   c->object().SendMessage("PickupCarCallback", {std::any(Ref<Vehicle>(this))});
 }
 
