@@ -129,7 +129,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadData{"unknown navigation setting", R"({"settings": {"navigation": {"cellsize": 0.2}}, "objects": []})",
                 ": /settings/navigation/cellsize: unknown navigation setting; did you mean \"cellSize\"?"},
         BadData{"unknown settings block", R"({"settings": {"navigaton": {}}, "objects": []})",
-                ": /settings/navigaton: unknown settings block \"navigaton\"; did you mean \"navigation\"?"}),
+                ": /settings/navigaton: unknown settings block \"navigaton\"; did you mean \"navigation\"?"},
+        BadData{"car without gears", R"({"objects": [{"name": "Car", "components": [{"type": "CarControl"}]}]})",
+                ": /objects/0/components/0/GearRatio (object \"Car\"): a car has at least one gear"},
+        BadData{"car gear of ratio zero",
+                R"({"objects": [{"name": "Car", "components": [{"type": "CarControl", "GearRatio": [3, 0]}]}]})",
+                ": /objects/0/components/0/GearRatio (object \"Car\"): every gear ratio is above zero"}),
     [](const auto& info) {
       std::string n = info.param.what;
       for (char& c : n)

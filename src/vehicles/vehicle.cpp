@@ -187,10 +187,12 @@ void Vehicle::FollowServerPose() {
   transform().setRotation(Slerp(transform().rotation(), rotationSync, 0.5f));
 }
 
+// On every machine: the seat list of a vehicle that goes may not reach a client before the
+// vehicle's last frame, whose upkeep would sit its passengers down again.
 void Vehicle::PutEveryoneOut() {
   for (const Ref<Seat>& s : Seats)
     if (Seat* seat = s.get()) {
-      if (isServer()) seat->PassengerID = -1;
+      seat->PassengerID = -1;
       seat->CleanSeat();
     }
 }

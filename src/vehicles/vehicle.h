@@ -64,7 +64,7 @@ class Vehicle : public DamageManager {
   enum class Seating { Seated, Dead, Missing };
   // Puts the passenger of `seat` on it when this machine knows it.
   Seating SeatPassenger(Seat& seat);
-  // Every passenger back on foot on this machine; on the server their seats are freed.
+  // Every passenger back on foot and every seat free.
   void PutEveryoneOut();
   void FollowServerPose();
 };
