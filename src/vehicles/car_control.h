@@ -20,7 +20,7 @@ class CarControl : public NetworkBehaviour {
  public:
   MortorType Type = MortorType::Rear;  // the driven wheels
   Ref<WheelCollider> Wheel_FL, Wheel_FR, Wheel_RL, Wheel_RR;
-  std::vector<float> GearRatio;        // one ratio per gear, each above zero
+  std::vector<float> GearRatio{1};     // one ratio per gear, each above zero
   int CurrentGear = 0;
   float EngineTorque = 600;
   float MaxEngineRPM = 3000;           // shift up at or above
