@@ -17,7 +17,7 @@
 
 #include "characters/character_system.h"
 #include "characters/local_player.h"
-#include "core/command_line_start.h"
+#include "driver/command_line_start.h"
 #include "core/norvo.h"
 #include "multiplayer/game_network.h"
 #include "platform/engine/scene_manager.h"

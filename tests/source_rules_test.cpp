@@ -1,11 +1,13 @@
 // The rules of the tree that the compiler alone does not keep: game code reaches third-party
-// libraries only through the engine layer, the engine layer knows nothing of the game, and every
-// test source is built by some test target.
+// libraries only through the engine layer, the engine layer knows nothing of the game, the game's
+// folders include each other one way, and every test source is built by some test target.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <regex>
@@ -18,13 +20,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kRoot = NORVO_SOURCE_DIR;
+// NORVO_TREE points the rules at another copy of the tree (an older commit unpacked, say), to
+// compare its include graph with this one's.
+const fs::path kRoot = std::getenv("NORVO_TREE") ? fs::path(std::getenv("NORVO_TREE")) : fs::path(NORVO_SOURCE_DIR);
 const fs::path kSrc = kRoot / "src";
 
-// The game's folders under src/, and the programs over them.
-const char* const kGameFolders[] = {"src/core", "src/characters", "src/items",   "src/world",    "src/ai",
-                                    "src/multiplayer", "src/persistence", "src/vehicles", "src/ui", "src/ads",
-                                    "apps"};
+// The game's folders in the order in which they may include each other: a file includes its own
+// folder and the folders before it, never one after it (the programs come last).
+const std::vector<std::string> kFolderOrder = {"core",     "ui/kit",      "characters",  "items", "ai",
+                                               "world",    "vehicles",    "persistence", "multiplayer",
+                                               "ads",      "ui",          "driver",      "apps"};
 
 // The C++ standard library; any other <header> belongs to a third party.
 const std::set<std::string> kStandardHeaders = {
@@ -104,14 +109,32 @@ std::string joined(const std::vector<std::string>& lines) {
   return out;
 }
 
+// Every source of the game and its programs: all of src/ but the engine layer, and apps/.
+std::vector<fs::path> gameSources() {
+  std::vector<fs::path> out = sourcesUnder(kRoot / "apps", {".h", ".cpp"});
+  for (const fs::path& file : sourcesUnder(kSrc, {".h", ".cpp"}))
+    if (fromRoot(file).rfind("src/platform/", 0) != 0) out.push_back(file);
+  return out;
+}
+
+// The folder of the order that holds a file (the deepest one: ui/kit before ui), or "" if none does.
+std::string folderOf(const fs::path& file) {
+  const std::string path = fromRoot(file);
+  std::string best;
+  for (const std::string& folder : kFolderOrder) {
+    const std::string prefix = (folder == "apps" ? "" : "src/") + folder + "/";
+    if (path.rfind(prefix, 0) == 0 && folder.size() > best.size()) best = folder;
+  }
+  return best;
+}
+
 TEST(SourceRules, GameCodeReachesNoThirdPartyHeader) {
   std::vector<std::string> found;
-  for (const char* folder : kGameFolders)
-    for (const fs::path& file : sourcesUnder(kRoot / folder, {".h", ".cpp"})) {
-      std::vector<std::string> road;
-      std::set<fs::path> seen;
-      thirdPartyReached(file, road, seen, found);
-    }
+  for (const fs::path& file : gameSources()) {
+    std::vector<std::string> road;
+    std::set<fs::path> seen;
+    thirdPartyReached(file, road, seen, found);
+  }
   EXPECT_TRUE(found.empty()) << "game code reaches libraries only through the engine layer:" << joined(found);
 }
 
@@ -126,6 +149,120 @@ TEST(SourceRules, TheEngineLayerIncludesNothingOfTheGame) {
       if (!inside) found.push_back(fromRoot(file) + " includes \"" + inc.name + "\"");
     }
   EXPECT_TRUE(found.empty()) << "src/platform knows nothing of the game:" << joined(found);
+}
+
+// The managers the registry names (its `Ref<Type>` fields), by the header that defines each.
+std::set<fs::path> registryManagerHeaders() {
+  std::set<std::string> types;
+  {
+    std::ifstream in(kSrc / "core" / "norvo.h");
+    static const std::regex field(R"(^\s*Ref<(\w+)>\s+\w+\s*;)");
+    std::string line;
+    std::smatch m;
+    while (std::getline(in, line))
+      if (std::regex_search(line, m, field)) types.insert(m[1].str());
+  }
+  std::set<fs::path> headers;
+  static const std::regex definition(R"(^(?:class|struct)\s+(\w+)\b[^;]*$)");
+  for (const fs::path& file : gameSources()) {
+    if (file.extension() != ".h") continue;
+    std::ifstream in(file);
+    std::string line;
+    std::smatch m;
+    while (std::getline(in, line))
+      if (std::regex_search(line, m, definition) && types.count(m[1].str())) headers.insert(file);
+  }
+  return headers;
+}
+
+// Why an include against the folder order is still the design's, or "" when it is not.
+std::string allowedUpward(const fs::path& file, const std::string& from, const std::string& to,
+                          const fs::path& target, const std::set<fs::path>& managers) {
+  const bool source = file.extension() == ".cpp";
+  // A character owns its inventory and held items act through the character: the pair knows each
+  // other, but at header level only items reach characters.
+  if (from == "characters" && to == "items" && source) return "characters and items know each other";
+  // The registry names every manager; a caller may reach one through it and so needs its header.
+  if (source && managers.count(target)) return "a manager reached through the registry";
+  return "";
+}
+
+// One include line from one folder of the order into another.
+struct Crossing {
+  std::string file;
+  int line;
+  std::string name;  // as written
+  std::string from, to;
+  bool upward;       // against the order
+  std::string allowedAs;  // why an upward one is the design's; "" = it is not
+};
+
+size_t rankOf(const std::string& folder) {
+  return static_cast<size_t>(std::find(kFolderOrder.begin(), kFolderOrder.end(), folder) - kFolderOrder.begin());
+}
+
+std::vector<Crossing> folderCrossings(std::vector<std::string>& outside) {
+  const std::set<fs::path> managers = registryManagerHeaders();
+  std::vector<Crossing> out;
+  for (const fs::path& file : gameSources()) {
+    const std::string from = folderOf(file);
+    if (from.empty()) {
+      outside.push_back(fromRoot(file));
+      continue;
+    }
+    std::ifstream in(file);
+    static const std::regex directive(R"re(^\s*#\s*include\s*"([^"]+)")re");
+    std::string text;
+    std::smatch m;
+    for (int number = 1; std::getline(in, text); ++number) {
+      if (!std::regex_search(text, m, directive)) continue;
+      const auto target = resolve(file, m[1].str());
+      if (!target || fromRoot(*target).rfind("src/platform/", 0) == 0) continue;
+      const std::string to = folderOf(*target);
+      if (to.empty() || to == from) continue;
+      const bool upward = rankOf(to) > rankOf(from);
+      out.push_back({fromRoot(file), number, m[1].str(), from, to, upward,
+                     upward ? allowedUpward(file, from, to, *target, managers) : ""});
+    }
+  }
+  return out;
+}
+
+// The folders' include graph, one line per pair that includes: the number of include lines each
+// way, and why the way against the order is allowed.
+std::string includeGraph(const std::vector<Crossing>& crossings) {
+  std::map<std::pair<std::string, std::string>, int> lines;
+  std::map<std::pair<std::string, std::string>, std::set<std::string>> why;
+  for (const Crossing& c : crossings) {
+    ++lines[{c.from, c.to}];
+    if (c.upward) why[{c.from, c.to}].insert(c.allowedAs.empty() ? "AGAINST THE ORDER" : c.allowedAs);
+  }
+  std::ostringstream out;
+  out << crossings.size() << " include lines cross a folder of the game:\n";
+  for (const auto& [pair, count] : lines) {
+    out << "  " << pair.first << " -> " << pair.second << ": " << count;
+    if (lines.count({pair.second, pair.first})) out << "  (both ways)";
+    for (const std::string& reason : why[pair]) out << "  [" << reason << "]";
+    out << '\n';
+  }
+  return out.str();
+}
+
+// The graph is printed with every run (ctest -V, or the test program alone); the rule fails on
+// each include against the order that the design does not name.
+TEST(SourceRules, TheGameFoldersIncludeEachOtherOneWay) {
+  ASSERT_FALSE(registryManagerHeaders().empty()) << "the registry's managers were not found in src/core/norvo.h";
+  std::vector<std::string> outside;
+  const std::vector<Crossing> crossings = folderCrossings(outside);
+  std::cout << includeGraph(crossings);
+  std::vector<std::string> found;
+  for (const std::string& file : outside)
+    found.push_back(file + " is in no folder of the order; add its folder to kFolderOrder");
+  for (const Crossing& c : crossings)
+    if (c.upward && c.allowedAs.empty())
+      found.push_back(c.file + ":" + std::to_string(c.line) + " includes \"" + c.name + "\": " + c.from +
+                      " may not include " + c.to + ", which comes after it");
+  EXPECT_TRUE(found.empty()) << "the game's folders include only the folders before them:" << joined(found);
 }
 
 // The source files that the CMakeLists.txt of a folder hands to its targets.

@@ -31,21 +31,20 @@ const char* kUsage =
     "  --password P          players need it to join through the service\n";
 
 bool ParseServerFlags(const std::vector<std::string>& args, ServerFlags& flags, std::string& error) {
+  const std::vector<norvo::WholeFlag> whole = {
+      {"--max-players", 1, norvo::matchlimits::kMaxSize, "a whole number from 1 to 64",
+       [&](long long n) { flags.maxPlayers = static_cast<int>(n); }},
+  };
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool hasValue = i + 1 < args.size();
-    if (a == "--listen" && hasValue) {
+    if (const norvo::WholeFlag* flag = norvo::FindWholeFlag(whole, a)) {
+      if (!norvo::ReadWholeFlag(*flag, args, i, error)) return false;
+    } else if (a == "--listen" && hasValue) {
       if (!norvo::ParseHostPort(args[++i], flags.listenHost, flags.port) || flags.port == 0) {
         error = "--listen: \"" + args[i] + "\" is not ADDR:PORT with a port from 1 to 65535";
         return false;
       }
-    } else if (a == "--max-players" && hasValue) {
-      auto n = norvo::ParseNumber(args[++i], 1, norvo::matchlimits::kMaxSize);
-      if (!n || *n != static_cast<double>(static_cast<int>(*n))) {
-        error = "--max-players needs a whole number from 1 to 64";
-        return false;
-      }
-      flags.maxPlayers = static_cast<int>(*n);
     } else if (a == "--online" && hasValue) {
       flags.online = norvo::ServiceEndpoint(args[++i]);
       if (flags.online.empty()) {

@@ -2,8 +2,8 @@
 #include <filesystem>
 #include <iostream>
 
-#include "core/command_line_start.h"
-#include "core/run_trace.h"
+#include "driver/command_line_start.h"
+#include "driver/run_trace.h"
 #include "platform/app/main_loop.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"

@@ -64,7 +64,7 @@ void CharacterLiving::Healing(uint8_t num) {
 }
 
 // No use gives more than the catalogue's best consumable, whatever the sender asks.
-ApplyFood::Gifts CharacterLiving::Allowed() { return ApplyFood::Largest(Norvo::Of(world()).itemManager.get()); }
+FoodGifts CharacterLiving::Allowed() { return ApplyFood::Largest(Norvo::Of(world()).itemManager.get()); }
 
 void CharacterLiving::CmdEatUpdate(uint8_t num) {
   SetSyncVar<&CharacterLiving::Hungry>(Raised(Hungry, std::min(num, Allowed().FoodPlus), HungryMax));

@@ -4,7 +4,7 @@
 // go past the maxima.
 #include <cstdint>
 
-#include "items/apply_food.h"
+#include "characters/food_gifts.h"
 #include "platform/replication/network_behaviour.h"
 
 namespace norvo {
@@ -43,7 +43,7 @@ class CharacterLiving : public NetworkBehaviour {
   void thirstilyUpdate();
 
  private:
-  ApplyFood::Gifts Allowed();
+  FoodGifts Allowed();
 };
 
 }  // namespace norvo

@@ -1,7 +1,7 @@
 #pragma once
-// The character this device's player plays: the copy that is the local player's own. The player
-// control, the position trace and the cameras ask here, so the network game's record of the
-// playing character can take its place in one spot once it exists.
+// The character this device's player plays: the first copy, in creation order, that is the local
+// player's own. The one place to ask: the player control, the heads-up display, the position
+// trace, the cameras and the network game's record of the playing character all ask here.
 namespace norvo {
 
 class CharacterSystem;

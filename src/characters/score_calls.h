@@ -1,6 +1,6 @@
 #pragma once
 // Where the character kinds report kills and deaths. The match manager and its score keeper plug
-// in here with Plug(); until one does nothing listens and the calls go nowhere. Every machine
+// in here with Plug(); without one the calls go nowhere. Every machine
 // reports; a keeper acts on the server's reports only.
 namespace norvo {
 

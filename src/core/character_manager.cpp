@@ -2,10 +2,10 @@
 
 #include "core/game_manager.h"
 #include "core/norvo.h"
-#include "multiplayer/game_network.h"
 #include "persistence/player_save.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
+#include "platform/replication/network_peer.h"
 
 namespace norvo {
 
@@ -27,11 +27,11 @@ SceneObject* rootOf(const Ref<SceneObject>& prefab) {
 }  // namespace
 
 void CharacterManager::Start() {
-  // Characters must be spawnable on every machine.
-  auto* network = Norvo::Of(world()).gameNetwork.get();
-  if (!network) return;
+  // Characters must be spawnable on every machine that plays a network game.
+  if (!Norvo::Of(world()).gameNetwork) return;
+  NetworkPeer& peer = world().service<NetworkPeer>();
   for (const auto& preset : CharacterPresets)
-    if (SceneObject* root = rootOf(preset.CharacterPrefab)) network->RegisterSpawnable(*root);
+    if (SceneObject* root = rootOf(preset.CharacterPrefab)) peer.RegisterSpawnable(*root);
 }
 
 void CharacterManager::SetupCharacter(CharacterSaveData character) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "persistence/save_records.h"
+#include "core/save_records.h"
 #include "platform/engine/component.h"
 
 namespace norvo {

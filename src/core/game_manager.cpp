@@ -1,5 +1,6 @@
 #include "core/game_manager.h"
 
+#include "core/first_instance.h"
 #include "core/norvo.h"
 #include "multiplayer/game_network.h"
 #include "platform/engine/reflect.h"
@@ -19,22 +20,14 @@ NORVO_REGISTRY_FILL(gameManager, GameManager);
 // The first game manager lives for the whole run. A level that can also be opened on its own
 // carries one of its own; reached from the menu, that one steps aside.
 void GameManager::Awake() {
-  for (GameManager* other : world().FindObjectsOfType<GameManager>(true))
-    if (other != this) {
-      Destroy(this);
-      return;
-    }
-  world().DontDestroyOnLoad(&object());
+  if (IsFirstInstance(*this)) world().DontDestroyOnLoad(&object());
 }
 
 void GameManager::Start() { UserName = world().prefs().GetString("user_name"); }
 
 void GameManager::UpdateProfile() { world().prefs().SetString("user_name", UserName); }
 
-void GameManager::RestartGame() {
-  // Restores the player manager's respawn settings; that manager joins the game with the
-  // player connection, and until then there is nothing to restore.
-}
+void GameManager::RestartGame() {}
 
 void GameManager::QuitGame() {
   // The match manager's chat log, the player manager and the AI manager are cleared here as

@@ -15,12 +15,10 @@ class GameNetwork;
 class GameManager;
 class CharacterManager;
 class ItemManager;
-class ItemCrafterManager;
 class PlayerManager;
 class PlayerSave;
 class LevelManager;
 class PlayerHUDCanvas;
-class NetworkGameplayManager;
 
 struct Norvo {
   Ref<AIManager> aiManager;
@@ -28,14 +26,11 @@ struct Norvo {
   Ref<GameManager> gameManager;
   Ref<CharacterManager> characterManager;
   Ref<ItemManager> itemManager;
-  Ref<ItemCrafterManager> itemCraftManager;
   Ref<PlayerManager> playerManager;
   Ref<PlayerSave> playerSave;
   Ref<LevelManager> levelManager;
   Ref<PlayerHUDCanvas> Hud;
   std::string GameKeyVersion;
-  bool IsOnline = false;  // nothing in the game sets or reads it
-  Ref<NetworkGameplayManager> NetworkGameplay;
 
   static Norvo& Of(World& world);
 };
@@ -46,7 +41,7 @@ void RegisterRegistryFill(int order, std::function<void(World&, Norvo&)> fill);
 
 // Fill order of the registry filler.
 namespace registry_order {
-inline constexpr int gameNetwork = 0, gameManager = 1, characterManager = 2, itemManager = 3, itemCraftManager = 4,
+inline constexpr int gameNetwork = 0, gameManager = 1, characterManager = 2, itemManager = 3,
                      playerManager = 5, playerSave = 6, levelManager = 7, aiManager = 8, Hud = 9;
 }
 

@@ -31,8 +31,8 @@ void ApplyFood::Start() {
   world().Destroy(&object());
 }
 
-ApplyFood::Gifts ApplyFood::Largest(const ItemManager* items) {
-  Gifts most;
+FoodGifts ApplyFood::Largest(const ItemManager* items) {
+  FoodGifts most;
   if (!items) return most;
   for (const Ref<ItemData>& entry : items->ItemsList) {
     const ItemData* item = entry.get();

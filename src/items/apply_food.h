@@ -4,6 +4,7 @@
 // machine; the server holds each gift to what the catalogue's consumables can give.
 #include <cstdint>
 
+#include "characters/food_gifts.h"
 #include "platform/engine/component.h"
 
 namespace norvo {
@@ -19,12 +20,9 @@ class ApplyFood : public Component {
 
   void Start() override;
 
-  struct Gifts {
-    uint8_t DrinkPlus = 0, HealthPlus = 0, FoodPlus = 0, WaterPlus = 0;
-  };
   // The most that any consumable of the catalogue gives of each: what the server lets a single
   // use ask for. Nothing without a catalogue.
-  static Gifts Largest(const ItemManager* items);
+  static FoodGifts Largest(const ItemManager* items);
 };
 
 }  // namespace norvo

@@ -28,20 +28,9 @@ NORVO_NETWORK_COMPONENT(CharacterInventory, NetworkBehaviour) {
   type.methods<&Self::PickupItemCallback, &Self::OnViewChanged>();
 }
 
-namespace {
-bool IsItem(const Stack& stack, const ItemData* item) {
-  return stack && item && stack->Item && stack->Item->ItemID == item->ItemID;
-}
-ItemEquipment* EquipOf(const Stack& stack) {
+ItemEquipment* CharacterInventory::EquipOf(const Stack& stack) {
   return stack && stack->Item ? stack->Item->ItemEquip.get() : nullptr;
 }
-template <class View>
-void DestroyChildrenWith(ItemSticker& sticker) {
-  const std::vector<Transform*> children = sticker.transform().children();
-  for (Transform* child : children)
-    if (child->object().GetComponent<View>()) DestroyDetached(child->object());
-}
-}  // namespace
 
 ItemManager* CharacterInventory::catalogue() const { return Norvo::Of(world()).itemManager.get(); }
 
@@ -85,6 +74,8 @@ void CharacterInventory::LateUpdate() { FreeHandsChecker(); }
 
 // ---- Adding.
 
+int CharacterInventory::capacity() const { return Limited ? LimitedSlot : ItemStacks::kUnlimited; }
+
 Stack CharacterInventory::Add(ItemData* item, int num, int numtag, int shortcut, bool capacityChecked) {
   Raise();
   ItemManager* items = catalogue();
@@ -94,23 +85,8 @@ Stack CharacterInventory::Add(ItemData* item, int num, int numtag, int shortcut,
     world().log().Warning("The catalogue has no item " + item->ItemID);
     return {};
   }
-  if (entry->Stack)
-    for (const Stack& stack : Items)
-      if (IsItem(stack, entry)) {
-        stack->Num = stack->Num > INT_MAX - num ? INT_MAX : stack->Num + num;
-        return stack;
-      }
-  if (capacityChecked && Limited && StacksWithItem() >= LimitedSlot) return {};
-  auto stack = std::make_shared<ItemCollector>();
-  stack->Item = Ref<ItemData>(entry);
-  stack->ItemIndex = items->GetIndexByID(entry->ItemID);
-  stack->Num = entry->Stack ? num : 1;
-  stack->NumTag = numtag;
-  stack->Shortcut = shortcut;
-  stack->EquipIndex = -1;
-  stack->InventoryIndex = static_cast<int>(Items.size());
-  Items.push_back(stack);
-  return stack;
+  return Items.Add(*entry, items->GetIndexByID(entry->ItemID), num, numtag, shortcut,
+                   capacityChecked ? capacity() : ItemStacks::kUnlimited);
 }
 
 // A new stack of an item that asks for it is worn: always when it says AutoEquip, and also for
@@ -153,31 +129,18 @@ Stack CharacterInventory::AddItemByCollector(const ItemCollector& item, int num,
   return AddEquipping(item.Item.get(), num, item.NumTag, shortcut, true);
 }
 
-int CharacterInventory::StacksWithItem() const {
-  return static_cast<int>(std::count_if(Items.begin(), Items.end(), [](const Stack& s) { return s && s->Item; }));
-}
-
 // ---- Testing and counting.
 
 bool CharacterInventory::AddItemTest(ItemData* itemdata, int num) {
   ItemManager* items = catalogue();
   if (!items || !itemdata || num < 1) return false;
   ItemData* entry = items->CloneItemData(itemdata);
-  if (!entry) return false;
-  if (entry->Stack)
-    for (const Stack& stack : Items)
-      if (IsItem(stack, entry)) return true;
-  return !(Limited && StacksWithItem() >= LimitedSlot);
+  return entry && Items.HasRoomFor(*entry, capacity());
 }
 
 bool CharacterInventory::AddItemTest(const ItemCollector& item, int num) { return AddItemTest(item.Item.get(), num); }
 
-int CharacterInventory::GetItemNum(const ItemData* itemdata) const {
-  if (!catalogue()) return 0;
-  for (const Stack& stack : Items)
-    if (IsItem(stack, itemdata)) return stack->Num;
-  return 0;
-}
+int CharacterInventory::GetItemNum(const ItemData* itemdata) const { return catalogue() ? Items.Count(itemdata) : 0; }
 
 int CharacterInventory::GetItemNumByIndex(int index) const {
   Stack stack = GetItemCollectorByItemIndex(index);
@@ -185,47 +148,41 @@ int CharacterInventory::GetItemNumByIndex(int index) const {
 }
 
 bool CharacterInventory::CheckItem(const ItemData* itemdata, int num) const {
-  if (num < 1 || !catalogue()) return false;
-  return std::any_of(Items.begin(), Items.end(), [&](const Stack& s) { return IsItem(s, itemdata) && s->Num >= num; });
+  return catalogue() && Items.Has(itemdata, num);
 }
 
 bool CharacterInventory::CheckItemByIndex(int index, int num) const {
-  if (num < 1 || !catalogue()) return false;
-  return std::any_of(Items.begin(), Items.end(),
-                     [&](const Stack& s) { return s && s->Item && s->ItemIndex == index && s->Num >= num; });
+  return catalogue() && Items.HasByItemIndex(index, num);
 }
 
 // ---- Removing.
 
 // Taking more than the stack holds takes what is there.
 bool CharacterInventory::RemoveFrom(const Stack& stack, int num, bool sayEmpty) {
-  if (stack->Num < 1) {
+  if (!ItemStacks::Take(*stack, num)) {
     if (sayEmpty && stack->Item) world().log().Info(stack->Item->ItemName + " Is no more");
     return false;
   }
-  stack->Num = num > stack->Num ? 0 : stack->Num - num;
   if (stack->Num < 1) RemoveStack(stack);
   return true;
 }
 
 void CharacterInventory::RemoveStack(const Stack& stack) {
   RemoveEquipItemByCollector(stack);
-  std::erase(Items, stack);
+  Items.Erase(stack);
 }
 
 bool CharacterInventory::RemoveItem(const ItemData* itemdata, int num) {
   Raise();
   if (!catalogue() || !itemdata || num < 1) return false;
-  for (const Stack& stack : Items)
-    if (IsItem(stack, itemdata)) return RemoveFrom(Stack(stack), num, true);
-  return false;
+  const Stack stack = Items.FindItem(itemdata);
+  return stack && RemoveFrom(stack, num, true);
 }
 
 bool CharacterInventory::RemoveItemByCollector(const Stack& itemcollector, int num) {
   Raise();
   if (!catalogue() || !itemcollector || !itemcollector->Item || num < 1) return false;
-  if (std::find(Items.begin(), Items.end(), itemcollector) == Items.end()) return false;
-  return RemoveFrom(itemcollector, num, true);
+  return Items.Contains(itemcollector) && RemoveFrom(itemcollector, num, true);
 }
 
 bool CharacterInventory::RemoveItemByIndex(int index, int num) {
@@ -251,7 +208,7 @@ void CharacterInventory::RemoveAllItem() {
       RemoveEquipItemByCollector(stack);
     }
   }
-  Items.clear();
+  Items.Clear();
 }
 
 // ---- Dropping: the units actually removed are the units that reappear.
@@ -269,12 +226,8 @@ void CharacterInventory::DropItemByCollector(const Stack& item, int num) {
 void CharacterInventory::DropItem(const ItemData* itemdata, int num, int numtag) {
   Raise();
   if (!itemdata) return;
-  int removed = 0;
-  for (const Stack& stack : Items)
-    if (IsItem(stack, itemdata)) {
-      removed = std::min(num, stack->Num);
-      break;
-    }
+  const Stack stack = Items.FindItem(itemdata);
+  const int removed = stack ? std::min(num, stack->Num) : 0;
   if (RemoveItem(itemdata, num)) AskDrop(*itemdata, numtag, removed, Position(), itemdata->transform().rotation());
 }
 
@@ -344,313 +297,16 @@ Stack CharacterInventory::ReceiveItem(const std::string& itemid, int numtag, int
   return stack;
 }
 
-// ---- Wearing.
-
-void CharacterInventory::EquipOnSticker(const Stack& stack, ItemSticker& sticker) {
-  Raise();
-  clearEquippedIndex(sticker.Index);
-  stack->EquipIndex = sticker.Index;
-  AttachSticker(&sticker, EquipOf(stack));
-  sticker.ItemIndex = stack->ItemIndex;
-  sticker.itemCollector = stack;
-}
-
-void CharacterInventory::EquipItem(const Stack& itemCollector) {
-  ItemEquipment* equip = EquipOf(itemCollector);
-  if (!equip) return;
-  ItemSticker* chosen = nullptr;
-  ItemSticker* last = nullptr;
-  for (const Ref<ItemSticker>& ref : itemStickers) {
-    ItemSticker* sticker = ref.get();
-    if (!sticker || sticker->equipType != equip->itemType) continue;
-    if (!chosen && sticker->IsEmpty()) chosen = sticker;
-    last = sticker;
-  }
-  if (!chosen) chosen = last;
-  if (!chosen) return;
-  EquipOnSticker(itemCollector, *chosen);
-  if (equip->AutoToggle) ToggleUseEquipped(itemCollector);
-}
-
-bool CharacterInventory::EquipItem(const Stack& itemCollector, const std::string& tag) {
-  ItemEquipment* equip = EquipOf(itemCollector);
-  if (!equip) return false;
-  for (const Ref<ItemSticker>& ref : itemStickers)
-    if (ItemSticker* sticker = ref.get(); sticker && sticker->Tag == tag && sticker->equipType == equip->itemType) {
-      EquipOnSticker(itemCollector, *sticker);
-      return true;
-    }
-  return false;
-}
-
-bool CharacterInventory::EquipItemToStickerByCollector(const Stack& itemCollector, ItemSticker* sticker) {
-  ItemEquipment* equip = EquipOf(itemCollector);
-  if (!equip || !sticker || sticker->equipType != equip->itemType) return false;
-  EquipOnSticker(itemCollector, *sticker);
-  return true;
-}
-
-bool CharacterInventory::EquipItemToStickerByCollector(const Stack& itemCollector, const std::string& Tag) {
-  if (!itemCollector || itemCollector->ItemIndex == -1 || itemCollector->Num < 1) return false;
-  return EquipItem(itemCollector, Tag);
-}
-
-void CharacterInventory::EquipItemByCollector(const Stack& itemCollector) {
-  if (itemCollector && itemCollector->ItemIndex != -1 && itemCollector->Num >= 1) EquipItem(itemCollector);
-}
-
-void CharacterInventory::EquipItemByItemIndex(int index) { EquipItemByCollector(GetItemCollectorByItemIndex(index)); }
-
-void CharacterInventory::AutoEquiping(const ItemData* itemdata) {
-  const std::vector<Stack> stacks = Items;
-  for (const Stack& stack : stacks)
-    if (ItemEquipment* equip = EquipOf(stack); equip && equip->AutoEquip && IsItem(stack, itemdata))
-      EquipItemByCollector(stack);
-}
-
-void CharacterInventory::AttachSticker(ItemSticker* sticker, ItemEquipment* equip) {
-  if (!sticker || !equip) return;
-  RemoveSticker(sticker);
-  Transform& at = sticker->transform();
-  const Quat turned = Quat::Euler(at.eulerAngles() + sticker->RotationOffset);
-  SceneObject* copy = world().Instantiate(equip->object(), at.position(), turned, &sticker->object());
-  if (sticker->equipType == EquipType::PrimaryUse) TDEquipment = Ref<ItemEquipment>(copy->GetComponent<ItemEquipment>());
-  sticker->object().SendMessage("OnAttached", {std::any(copy->ref())});
-  object().SendMessage("OnEquipChanged", {std::any(equip->UsingType)});
-  Raise();
-}
-
-// ---- Taking off.
-
-void CharacterInventory::DestroyChildren(ItemSticker& sticker, bool inHandViews) {
-  if (inHandViews)
-    DestroyChildrenWith<FPSItemEquipment>(sticker);
-  else
-    DestroyChildrenWith<ItemEquipment>(sticker);
-}
-
-void CharacterInventory::UnEquipItem(const Stack& itemCollector) {
-  if (itemCollector) RemoveEquipItemByCollector(itemCollector);
-}
-
-void CharacterInventory::RemoveEquipItemByCollector(const Stack& itemCollector) {
-  ItemSticker* sticker = GetStickerByItemCollector(itemCollector);
-  if (!sticker) return;
-  RemovePrimaryEquip(itemCollector);
-  UnEquippedItem(sticker);
-  clearEquippedIndex(sticker->Index);
-  Raise();
-}
-
-void CharacterInventory::RemovePrimaryEquip(const Stack& itemCollector) {
-  for (const Ref<ItemSticker>& ref : itemStickers)
-    if (ItemSticker* s = ref.get(); s && s->equipType == EquipType::PrimaryUse && s->itemCollector == itemCollector) {
-      s->ItemIndex = -1;
-      DestroyChildren(*s, false);
-    }
-}
-
-void CharacterInventory::UnEquippedItem(ItemSticker* sticker) {
-  Raise();
-  if (!sticker) return;
-  if (ItemSticker* anchor = FPSObject.get();
-      anchor && anchor->itemCollector && anchor->itemCollector->EquipIndex == sticker->Index)
-    DestroyChildren(*anchor, true);
-  DestroyChildren(*sticker, false);
-  sticker->ItemIndex = -1;
-}
-
-void CharacterInventory::RemoveEquippedItem(ItemSticker* sticker) {
-  Raise();
-  if (!sticker) return;
-  sticker->ItemIndex = -1;
-  DestroyChildren(*sticker, false);
-  if (ItemSticker* anchor = FPSObject.get()) DestroyChildren(*anchor, true);
-}
-
-void CharacterInventory::RemoveSticker(ItemSticker* sticker) {
-  Raise();
-  if (!sticker) return;
-  sticker->ItemIndex = -1;
-  DestroyChildren(*sticker, false);
-}
-
-void CharacterInventory::clearEquippedIndex(int slot) {
-  for (const Stack& stack : Items)
-    if (stack->EquipIndex == slot) stack->EquipIndex = -1;
-}
-
-void CharacterInventory::clearUsedEquipped() {
-  for (const Stack& stack : Items) stack->InUse = false;
-}
-
-// A stack moved to the other sticker leaves its old one; one that cannot follow is taken off,
-// so that a sticker shows one stack and a stack is on one sticker.
-void CharacterInventory::SwapEquppedSticker(ItemSticker* sticker1, ItemSticker* sticker2) {
-  if (!sticker1 || !sticker2 || sticker1 == sticker2) return;
-  Stack c1 = GetItemCollectorByEquipIndex(sticker1->Index);
-  Stack c2 = GetItemCollectorByEquipIndex(sticker2->Index);
-  ItemEquipment* e1 = EquipOf(c1);
-  ItemEquipment* e2 = EquipOf(c2);
-  const bool move1 = e1 && e1->itemType == sticker2->equipType;
-  const bool move2 = e2 && e2->itemType == sticker1->equipType;
-  auto show = [&](ItemSticker* sticker, const Stack& stack, ItemEquipment* equip) {
-    stack->EquipIndex = sticker->Index;
-    AttachSticker(sticker, equip);
-    sticker->itemCollector = stack;
-    sticker->ItemIndex = stack->ItemIndex;
-  };
-  auto empty = [&](ItemSticker* sticker, const Stack& left) {
-    if (left) left->EquipIndex = -1;
-    RemoveSticker(sticker);
-    sticker->itemCollector = nullptr;
-  };
-  if (move1) show(sticker2, c1, e1);
-  if (move2) show(sticker1, c2, e2);
-  if (move1 && !move2) empty(sticker1, c2);
-  if (move2 && !move1) empty(sticker2, c1);
-  RemoveEquippedItem(FPSObject.get());
-  ToggleInUseEquipped();
-}
-
-// ---- Holding in hand.
-
-void CharacterInventory::ToggleUseEquipped(const Stack& collector) {
-  if (!collector || !collector->Item) return;
-  FPSItemEquipment* held = collector->Item->ItemFPS.get();
-  if (!held) return;
-  EquipPrimaryItem(collector);
-  AttachFPSItemViewAndCollector(held, collector);
-  Raise();
-}
-
-void CharacterInventory::EquipPrimaryItem(const Stack& collector) {
-  ItemEquipment* equip = EquipOf(collector);
-  if (!equip) return;
-  ItemSticker* hand = nullptr;
-  for (const Ref<ItemSticker>& ref : itemStickers)
-    if (ItemSticker* s = ref.get(); s && s->equipType == EquipType::PrimaryUse) {
-      hand = s;
-      break;
-    }
-  if (!hand) return;
-  if (collector->Item->SavePreviousUse) previousPrimaryItem = collector;
-  Raise();
-  clearUsedEquipped();
-  collector->InUse = true;
-  AttachSticker(hand, equip);
-  hand->ItemIndex = collector->ItemIndex;
-  hand->itemCollector = collector;
-  UpdatePrimaryInUse();
-}
-
-void CharacterInventory::UpdatePrimaryInUse() {
-  for (const Ref<ItemSticker>& ref : itemStickers) {
-    ItemSticker* s = ref.get();
-    if (!s || s->equipType == EquipType::PrimaryUse || s->equipType == EquipType::FPSItemView) continue;
-    if (s->itemCollector && !s->IsEmpty()) s->Visible(!s->itemCollector->InUse);
-  }
-}
-
-void CharacterInventory::EquipPreviousPrimary() {
-  if (previousPrimaryItem && std::find(Items.begin(), Items.end(), previousPrimaryItem) != Items.end())
-    ToggleUseEquipped(previousPrimaryItem);
-}
-
-void CharacterInventory::ToggleInUseEquipped() {
-  const std::vector<Stack> stacks = Items;
-  for (const Stack& stack : stacks)
-    if (stack->InUse) ToggleUseEquipped(stack);
-}
-
-void CharacterInventory::OnViewChanged() {
-  RemoveEquippedItem(FPSObject.get());
-  ToggleInUseEquipped();
-}
-
-void CharacterInventory::AttachFPSItemView(FPSItemEquipment* item) {
-  ItemSticker* anchor = FPSObject.get();
-  if (!item || !anchor) return;
-  Raise();
-  const Quat turned = Quat::Euler(anchor->transform().eulerAngles() + anchor->RotationOffset);
-  RemoveEquippedItem(anchor);
-  SceneObject* copy = world().Instantiate(item->object(), anchor->transform().position(), turned, &anchor->object());
-  FPSEquipment = Ref<FPSItemEquipment>(copy->GetComponent<FPSItemEquipment>());
-  anchor->object().SendMessage("OnAttached", {std::any(copy->ref())});
-}
-
-void CharacterInventory::AttachFPSItemViewAndCollector(FPSItemEquipment* item, const Stack& itemcollector) {
-  Raise();
-  ItemSticker* anchor = FPSObject.get();
-  if (!item || !anchor) return;
-  AttachFPSItemView(item);
-  collectorAttachedTemp = itemcollector;
-  anchor->itemCollector = itemcollector;
-  SaveDataToItemCollector(dynamic_cast<FPSWeaponEquipment*>(FPSEquipment.get()), itemcollector);
-}
-
-void CharacterInventory::SaveDataToItemCollector(FPSWeaponEquipment* gun, const Stack& item) {
-  if (gun) gun->SetCollectorSlot(item);
-}
-
-int CharacterInventory::HeldItemIndex() const {
-  if (const FPSItemEquipment* held = FPSEquipment.get(); held && held->ItemIndex >= 0) return held->ItemIndex;
-  for (const Ref<ItemSticker>& ref : itemStickers)
-    if (const ItemSticker* s = ref.get(); s && s->equipType == EquipType::PrimaryUse) return s->ItemIndex;
-  return -1;
-}
-
-bool CharacterInventory::IsFreeHanded() const {
-  const ItemSticker* anchor = FPSObject.get();
-  return anchor && anchor->IsEmpty();
-}
-
-void CharacterInventory::MeleeMode() { AttachFPSItemView(DefaultHand.get()); }
-
-void CharacterInventory::FreeHandsChecker() {
-  if (IsFreeHanded() && DefaultHand) MeleeMode();
-}
-
-void CharacterInventory::IsPrimaryCollectorStillExist() {
-  if (std::any_of(Items.begin(), Items.end(), [](const Stack& s) { return s->InUse && s->Num > 0; })) return;
-  Raise();
-  if (ItemSticker* anchor = FPSObject.get()) {
-    anchor->ItemIndex = -1;
-    DestroyChildren(*anchor, false);
-    DestroyChildren(*anchor, true);
-  }
-}
-
-int CharacterInventory::GetCollectorFPSindex() const {
-  auto it = std::find(Items.begin(), Items.end(), collectorAttachedTemp);
-  return collectorAttachedTemp && it != Items.end() ? static_cast<int>(it - Items.begin()) : 0;
-}
-
-void CharacterInventory::EquipmentOnAction(Vec3 direction, uint8_t num, uint8_t spread, uint8_t seed) {
-  if (ItemEquipment* held = TDEquipment.get()) held->Action(direction, num, spread, seed);
-}
-
 // ---- Arranging stacks and quick slots.
 
 // The two stacks change places, each keeping its markers: what is worn or held, and the held
 // gun's cartridges, go with their item.
 void CharacterInventory::SwarpCollector(const Stack& item1, const Stack& item2) {
-  auto a = std::find(Items.begin(), Items.end(), item1);
-  auto b = std::find(Items.begin(), Items.end(), item2);
-  if (!item1 || !item2 || a == Items.end() || b == Items.end()) return;
-  std::iter_swap(a, b);
-  for (size_t i = 0; i < Items.size(); ++i) Items[i]->InventoryIndex = static_cast<int>(i);
-  Raise();
+  if (Items.Swap(item1, item2)) Raise();
 }
 
 void CharacterInventory::CopyCollector(ItemCollector& item, const ItemCollector& source) {
-  item.Active = source.Active;
-  item.ItemIndex = source.ItemIndex;
-  item.Item = source.Item;
-  item.Num = source.Num;
-  item.NumTag = source.NumTag;
-  item.Shortcut = source.Shortcut;
-  item.EquipIndex = source.EquipIndex;
+  ItemStacks::CopyCollector(item, source);
 }
 
 void CharacterInventory::PutCollector(const ItemCollector& item, int invindex) {
@@ -684,41 +340,23 @@ void CharacterInventory::putCollector(const std::string& itemid, int invid, int 
 }
 
 void CharacterInventory::SwarpShortcut(const Stack& item1, const Stack& item2) {
-  const int first = item1 ? item1->Shortcut : -1;
-  const int second = item2 ? item2->Shortcut : -1;
-  if (item1) item1->Shortcut = second;
-  if (item2) item2->Shortcut = first;
+  ItemStacks::SwapShortcuts(item1, item2);
   Raise();
 }
 
-void CharacterInventory::CopyShortcut(ItemCollector& item, const ItemCollector& source) { item.Shortcut = source.Shortcut; }
+void CharacterInventory::CopyShortcut(ItemCollector& item, const ItemCollector& source) {
+  ItemStacks::CopyShortcut(item, source);
+}
 
 void CharacterInventory::DeleteShortcut(const Stack& itemCollector, int shortcut) {
-  if (!catalogue() || !itemCollector) return;
-  for (const Stack& stack : Items)
-    if (stack != itemCollector && stack->Shortcut == shortcut) stack->Shortcut = -1;
-  itemCollector->Shortcut = shortcut;
+  if (catalogue()) Items.GiveShortcut(itemCollector, shortcut);
 }
 
 // ---- Look-ups.
 
-Stack CharacterInventory::GetItemCollectorByItemIndex(int index) const {
-  for (const Stack& stack : Items)
-    if (stack->Item && stack->ItemIndex == index) return stack;
-  return {};
-}
-
-Stack CharacterInventory::GetItemCollectorByShortCutIndex(int index) const {
-  for (const Stack& stack : Items)
-    if (stack->Shortcut == index) return stack;
-  return {};
-}
-
-Stack CharacterInventory::GetItemCollectorByEquipIndex(int index) const {
-  for (const Stack& stack : Items)
-    if (stack->EquipIndex == index) return stack;
-  return {};
-}
+Stack CharacterInventory::GetItemCollectorByItemIndex(int index) const { return Items.ByItemIndex(index); }
+Stack CharacterInventory::GetItemCollectorByShortCutIndex(int index) const { return Items.ByShortcut(index); }
+Stack CharacterInventory::GetItemCollectorByEquipIndex(int index) const { return Items.ByEquipIndex(index); }
 
 ItemSticker* CharacterInventory::GetStickerByItemCollector(const Stack& collector) const {
   if (!collector || collector->EquipIndex < 0 || static_cast<size_t>(collector->EquipIndex) >= itemStickers.size())
@@ -732,7 +370,7 @@ ItemSticker* CharacterInventory::GetItemSticker(EquipType type, const std::strin
   return nullptr;
 }
 
-Stack CharacterInventory::GetLatestItemCollector() const { return Items.empty() ? Stack{} : Items.back(); }
+Stack CharacterInventory::GetLatestItemCollector() const { return Items.Latest(); }
 
 std::vector<Stack> CharacterInventory::GetAllItemAround(float radius) const {
   std::vector<Stack> around;

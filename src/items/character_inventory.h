@@ -12,6 +12,7 @@
 
 #include "items/fps_item_equipment.h"
 #include "items/item_equipment.h"
+#include "items/item_stacks.h"
 #include "items/item_types.h"
 #include "platform/replication/network_behaviour.h"
 
@@ -27,7 +28,7 @@ class CharacterInventory : public NetworkBehaviour {
   Ref<CharacterSystem> character;  // on the same object, found at creation
   Ref<FPSItemEquipment> DefaultHand;  // template held when nothing else is
   std::vector<Ref<ItemSticker>> itemStickers;  // found at creation, in search order
-  std::vector<Stack> Items;
+  ItemStacks Items;                   // the stack rules own the list
   Ref<FPSItemEquipment> FPSEquipment;  // the held view under the view anchor
   Ref<ItemEquipment> TDEquipment;      // the held view on the hand sticker
   std::string StickerTextData;         // synchronised, hook OnInventoryChanged
@@ -182,15 +183,14 @@ class CharacterInventory : public NetworkBehaviour {
   void Raise();
 
  private:
+  static ItemEquipment* EquipOf(const Stack& stack);  // how the stack's item is worn, if it is
   ItemManager* catalogue() const;
   Stack Add(ItemData* item, int num, int numtag, int shortcut, bool capacityChecked);
   Stack AddEquipping(ItemData* item, int num, int numtag, int shortcut, bool toggleWears);
   bool RemoveFrom(const Stack& stack, int num, bool sayEmpty);
   void RemoveStack(const Stack& stack);
-  int StacksWithItem() const;
+  int capacity() const;  // of the stack rules: LimitedSlot when Limited
   void DestroyChildren(ItemSticker& sticker, bool inHandViews);
-  void clearEquippedIndex(int slot);
-  void clearUsedEquipped();
   void AskDrop(const ItemData& item, int numtag, int num, Vec3 position, Quat rotation);
   void EquipOnSticker(const Stack& stack, ItemSticker& sticker);
   // Whether the text names, per sticker, nothing or an item that fits it.

@@ -7,7 +7,7 @@
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
 #include "platform/physics/collider.h"
-#include "world/placing_area.h"
+#include "items/placing_area.h"
 
 namespace norvo {
 

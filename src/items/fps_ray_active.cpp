@@ -31,12 +31,7 @@ bool Listed(const std::vector<std::string>& tags, const std::string& tag) {
 }  // namespace
 
 std::vector<Vec3> FPSRayActive::PelletDirections(Vec3 direction, uint8_t num, uint8_t spread, uint8_t seed) {
-  ShotSpread generator(seed);
-  const uint8_t s = seed == 0 ? 0 : spread;
-  std::vector<Vec3> out;
-  out.reserve(num);
-  for (int i = 0; i < num; ++i) out.push_back(generator.NextDirection(direction, s));
-  return out;
+  return ShotSpread::Pellets(direction, num, spread, seed);
 }
 
 bool FPSRayActive::tagCheck(const SceneObject& obj) const { return !Listed(IgnoreTag, obj.tag); }
@@ -151,7 +146,7 @@ void FPSRayActive::ActiveRay(Vec3 origin, Vec3 direction) {
 
 void FPSRayActive::ActiveLocalRay(Vec3 origin, Vec3 direction) {
   Ref<CharacterSystem> me(GetComponent<CharacterSystem>());
-  // Nothing of the game answers it yet; a local-only interaction can.
+  // For an interaction that stays on this machine.
   InteractionRay(origin, direction,
                  [&](SceneObject& thing) { thing.SendMessage("PickupLocal", {std::any(me)}); });
 }

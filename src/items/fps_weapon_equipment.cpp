@@ -9,6 +9,7 @@
 #include "characters/fps_controller.h"
 #include "items/character_inventory.h"
 #include "items/item_data.h"
+#include "items/shot_spread.h"
 #include "platform/animation/animator.h"
 #include "platform/audio/audio_source.h"
 #include "platform/engine/reflect.h"
@@ -23,7 +24,7 @@ NORVO_COMPONENT(FPSWeaponEquipment, FPSItemEquipment) {
               &Self::Spread, &Self::Damage, &Self::Force, &Self::KickPower, &Self::AimPosition, &Self::MaxPenetrate,
               &Self::Distance, &Self::SoundNoclip, &Self::SoundFire, &Self::SoundReload, &Self::SoundReloadComplete,
               &Self::DamageSound, &Self::MuzzleFX, &Self::MuzzlePoint, &Self::ProjectileFX, &Self::Pointer,
-              &Self::panicfire, &Self::PanicFireMult, &Self::FOVZoom, &Self::SpreadZoomMult, &Self::HideWhenZoom>()
+              &Self::panicfire, &Self::PanicFireMult, &Self::FOVZoom, &Self::HideWhenZoom>()
       .nonNegative<&Self::ClipSize, &Self::Ammo, &Self::AmmoMax, &Self::FireRate, &Self::Distance>();
 }
 
@@ -101,9 +102,8 @@ void FPSWeaponEquipment::OnAction() {
   if (Ammo < 1 && !InfinityAmmo) return;
   if (Ammo > 0 && !InfinityAmmo) --Ammo;
   if (BulletNum == 0) BulletNum = 1;
-  RandomSource& random = world().random;
-  const int s = static_cast<int>(spreadmult * Spread);
-  const auto seed = static_cast<uint8_t>(std::clamp(random.Range(0.0f, spreadmult * 255), 0.0f, 255.0f));
+  // The seed is all the shot sends of its spread: every peer and the hit draw from it alike.
+  const auto seed = static_cast<uint8_t>(std::clamp(world().random.Range(0.0f, 255.0f), 0.0f, 255.0f));
   Transform& muzzle = MuzzlePoint ? *MuzzlePoint.get() : transform();
   Transform* pointer = Pointer.get();
 
@@ -111,14 +111,9 @@ void FPSWeaponEquipment::OnAction() {
     if (SceneObject* flash = MuzzleFX.get())
       world().Destroy(world().Instantiate(*flash, muzzle.position(), muzzle.rotation(), &object()), 2);
     PlayOnce(audioSource.get(), SoundFire);
-    for (int pellet = 0; pellet < BulletNum && pointer; ++pellet) {
-      // Range gives its lower end for an empty range, so a spread of 0 aims exactly.
-      const Vec3 offset{static_cast<float>(random.Range(-s, s)), static_cast<float>(random.Range(-s, s)),
-                        static_cast<float>(random.Range(-s, s))};
-      const Vec3 direction = pointer->forward() + offset * 0.001f * spreadmult;
-      if (SceneObject* tracer = ProjectileFX.get(); tracer && fpsController)
+    if (SceneObject* tracer = ProjectileFX.get(); tracer && fpsController && pointer)
+      for (const Vec3 direction : ShotSpread::Pellets(pointer->forward(), BulletNum, Spread, seed))
         world().Instantiate(*tracer, pointer->position() + direction * 5, Quat::LookRotation(direction));
-    }
   } else if (Ammo == 0 && AmmoHave == 0) {
     PlayOnce(audioSource.get(), SoundNoclip);
   }
@@ -132,13 +127,9 @@ void FPSWeaponEquipment::OnAction() {
 void FPSWeaponEquipment::Update() {
   if (!reloading && Ammo < 1) Reload();
   Hide(true);
-  spreadmult = 1;
   if (FPSController* controller = fpsController.get()) {
     if (FPSCamera* head = controller->Head()) head->hideWhenScoping = HideWhenZoom;
-    if (HideWhenZoom && controller->zooming) {
-      Hide(false);
-      spreadmult = SpreadZoomMult;
-    }
+    if (HideWhenZoom && controller->zooming) Hide(false);
   }
   if (!IsVisible) return;
   if (Animator* anim = animator.get(); anim && anim->hasController()) anim->SetInteger("shoot_type", UsingType);

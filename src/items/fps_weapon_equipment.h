@@ -60,11 +60,9 @@ class FPSWeaponEquipment : public FPSItemEquipment {
   float panicfire = 0;                 // no operation reads it
   float PanicFireMult = 0.1f;          // no operation reads it
   float FOVZoom = 65;
-  float SpreadZoomMult = 1;
   bool HideWhenZoom = false;           // scopes: the weapon is hidden while aiming
   float animationSpeedTemp = 1;
   bool reloading = false;
-  float spreadmult = 1;
 
   void Start() override;
   void Update() override;

@@ -62,9 +62,7 @@ void ItemWeaponEquipment::Action(Vec3 direction, uint8_t num, uint8_t spread, ui
   }
   SceneObject* tracer = ProjectileFX.get();
   if (!tracer || num > 1) return;  // a multi-shot attack draws no tracer
-  ShotSpread spreadOf(seed);
-  for (int shot = 0; shot < num; ++shot) {
-    const Vec3 heading = spreadOf.NextDirection(direction, spread);
+  for (const Vec3 heading : ShotSpread::Pellets(direction, num, spread, seed)) {
     SceneObject* copy = world().Instantiate(*tracer, at.position(), at.rotation());
     copy->transform().setRotation(Quat::LookRotation(heading));
   }

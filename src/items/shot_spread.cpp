@@ -23,4 +23,13 @@ Vec3 ShotSpread::NextDirection(Vec3 direction, uint8_t spread) {
   return direction + Vec3{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)} * 0.001f;
 }
 
+std::vector<Vec3> ShotSpread::Pellets(Vec3 direction, uint8_t num, uint8_t spread, uint8_t seed) {
+  ShotSpread generator(seed);
+  const uint8_t s = seed == 0 ? 0 : spread;
+  std::vector<Vec3> out;
+  out.reserve(num);
+  for (int i = 0; i < num; ++i) out.push_back(generator.NextDirection(direction, s));
+  return out;
+}
+
 }  // namespace norvo

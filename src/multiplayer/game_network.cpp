@@ -2,19 +2,20 @@
 
 #include <cmath>
 
+#include "core/first_instance.h"
 #include "core/game_manager.h"
-#include "core/main_menu_manager.h"
 #include "core/norvo.h"
 #include "items/item_data.h"
 #include "multiplayer/player_connector.h"
 #include "multiplayer/player_manager.h"
 #include "multiplayer/players_manager.h"
-#include "multiplayer/pop_up_password.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
 #include "platform/replication/network_identity.h"
-#include "ui/popup.h"
+#include "ui/kit/panels_manager.h"
+#include "ui/kit/pop_up_password.h"
+#include "ui/kit/popup.h"
 
 namespace norvo {
 
@@ -30,12 +31,10 @@ NORVO_REGISTRY_FILL(gameNetwork, GameNetwork);
 
 // The first network manager lives for the whole run; a level's own steps aside for it.
 void GameNetwork::Awake() {
-  for (GameNetwork* other : world().FindObjectsOfType<GameNetwork>(true))
-    if (other != this) {
-      *steppedAside_ = true;
-      Destroy(this);
-      return;
-    }
+  if (!IsFirstInstance(*this)) {
+    *steppedAside_ = true;
+    return;
+  }
   LobbyManager::Awake();
   if (SceneObject* match = NetworkGamePlay.get()) RegisterSpawnable(*match);
 }
@@ -148,7 +147,7 @@ void GameNetwork::heartbeat() {
 // A failed or ended join goes back to the page it was asked from.
 void GameNetwork::JoinGame() {
   Logger& log = world().log();
-  if (MainMenuManager* menu = MainMenuManager::menu(world())) menu->SetPreviousPanel(menu->currentPanel.get());
+  if (PanelsManager* menu = MenuPages::Of(world()).get()) menu->SetPreviousPanel(menu->currentPanel.get());
   if (!MatchSelected) {
     showConnecting();
     StartClient();
@@ -183,11 +182,11 @@ void GameNetwork::JoinGame() {
 }
 
 void GameNetwork::showConnecting() {
-  if (MainMenuManager* menu = MainMenuManager::menu(world())) menu->OpenPanelByNameNoPreviousSave("Connecting");
+  if (PanelsManager* menu = MenuPages::Of(world()).get()) menu->OpenPanelByNameNoPreviousSave("Connecting");
 }
 
 void GameNetwork::backToPreviousPanel() {
-  if (MainMenuManager* menu = MainMenuManager::menu(world())) menu->OpenPreviousPanel();
+  if (PanelsManager* menu = MenuPages::Of(world()).get()) menu->OpenPreviousPanel();
 }
 
 // The password is a secret: the log says that one was given, never what it is.
@@ -336,7 +335,7 @@ void GameNetwork::Disconnect() {
 void GameNetwork::OnStartHost() {
   world().log().Info("On Start Host");
   if (!singlePlayer && !dedicated)
-    if (MainMenuManager* menu = MainMenuManager::menu(world())) menu->OpenPanelByName("Lobby");
+    if (PanelsManager* menu = MenuPages::Of(world()).get()) menu->OpenPanelByName("Lobby");
   world().log().Info("Received server info Hosting " + networkAddress);
 }
 
@@ -352,7 +351,7 @@ void GameNetwork::OnClientConnect(NetworkConnection& conn) {
     SendMessage("OnGameIsBegin");
   });
   if (peer().isServer()) return;
-  if (MainMenuManager* menu = MainMenuManager::menu(world())) menu->OpenPanelByName("Lobby");
+  if (PanelsManager* menu = MenuPages::Of(world()).get()) menu->OpenPanelByName("Lobby");
   world().log().Info("Received server info Client " + networkAddress);
 }
 

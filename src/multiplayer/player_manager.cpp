@@ -1,6 +1,7 @@
 #include "multiplayer/player_manager.h"
 
 #include "characters/fps_fly_camera.h"
+#include "characters/local_player.h"
 #include "characters/mouse_lock.h"
 #include "core/character_manager.h"
 #include "core/game_manager.h"
@@ -68,7 +69,6 @@ void PlayerManager::Respawn(uint8_t team, int spawner) {
 }
 
 void PlayerManager::SpectreMode(bool enable) {
-  *spectreMode_ = enable;
   if (SpectreCamera* spectre = Spectre.get()) {
     spectre->SetEnabled(!enable);
     if (auto* fly = spectre->GetComponent<FPSFlyCamera>(); fly && enable) fly->SetEnabled(true);
@@ -76,7 +76,6 @@ void PlayerManager::SpectreMode(bool enable) {
 }
 
 void PlayerManager::Reset() {
-  *spectreMode_ = false;
   SavePlayer = *savePlayerTemp_;
   AutoRespawn = *autoRespawntmp_;
   AskForRespawn = *askForRespawntmp_;
@@ -97,12 +96,9 @@ void PlayerManager::Update() {
 }
 
 void PlayerManager::findPlayingCharacter() {
-  CharacterSystem* found = nullptr;
-  for (CharacterSystem* character : world().FindObjectsOfType<CharacterSystem>())
-    if (character->IsMine) found = character;
+  CharacterSystem* found = LocalPlayerCharacter(world());
   if (!found) return;
   PlayingCharacter = Ref<CharacterSystem>(found);
-  *spectreMode_ = false;
   if (SavePlayer) found->LoadCharacterData(SaveToServer);
 }
 
@@ -113,15 +109,12 @@ void PlayerManager::keepAlive(CharacterSystem& character, double now) {
     if (SavePlayer) character.SaveCharacterData(SaveToServer);
   }
   *timeAlivetmp_ = now;
-  respawnTimer = 0;
 }
 
 // The "Lose" panel of the heads-up display offers the respawn when AutoRespawn is off.
 void PlayerManager::whileDead(double now) {
   if (!AutoRespawn) return;
-  const double due = *timeAlivetmp_ + AutoRespawnDelay;
-  respawnTimer = static_cast<float>(due - now);
-  if (now <= due) return;
+  if (now <= *timeAlivetmp_ + AutoRespawnDelay) return;
   Respawn(-1);
   *timeAlivetmp_ = now;
   world().log().Info("Chaacter respawned (" + std::to_string(static_cast<int>(world().time.timeSinceLevelLoad())) +

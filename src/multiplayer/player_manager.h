@@ -22,7 +22,6 @@ class PlayerManager : public Component {
   bool SavePlayer = true;
   bool SaveToServer = false;   // the save goes to the host rather than this machine's store
   Ref<SpectreCamera> Spectre;  // found in the scene when not set
-  float respawnTimer = 0;      // seconds left to the automatic respawn
 
   void Start() override;
   void Update() override;
@@ -47,7 +46,6 @@ class PlayerManager : public Component {
   void followWithSpectre();
   PerInstance<double> timeTemp_;
   PerInstance<double> timeAlivetmp_;
-  PerInstance<bool> spectreMode_;
   PerInstance<bool> loadRequested_;
   PerInstance<bool> savePlayerTemp_, autoRespawntmp_, askForRespawntmp_;
 };

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "persistence/save_records.h"
+#include "core/save_records.h"
 #include "persistence/save_text.h"
 #include "platform/engine/component.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // One saved character in the creator's list: its preset's picture, its name and its preset's
 // name, a way to play it and a way to delete it.
-#include "persistence/save_records.h"
+#include "core/save_records.h"
 #include "platform/engine/component.h"
 
 namespace norvo {

@@ -7,13 +7,15 @@
 #include "characters/human_character.h"
 #include "characters/player_view.h"
 #include "characters/fps_camera.h"
+#include "characters/vehicle_driving.h"
 #include "core/character_manager.h"
-#include "core/main_menu_manager.h"
+#include "ui/main_menu_manager.h"
 #include "core/norvo.h"
 #include "items/character_inventory.h"
 #include "persistence/player_save.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
+#include "ui/kit/list_rows.h"
 #include "platform/ui/ui_rect.h"
 #include "ui/character_badge.h"
 
@@ -88,9 +90,8 @@ void CharacterCreatorCanvas::ShowPreview() {
                               : world().Instantiate(*chosen);
   *characterPreviewer = Ref<SceneObject>(preview);
   if (auto* inventory = preview->GetComponent<CharacterInventory>()) inventory->SetupStarterItem();
-  // Driving seats and the death drop are not part of this game yet; the rest is switched off.
   SwitchOff<CharacterMotor, HumanCharacter, CharacterInventory, CharacterAnimation, CharacterFootStep,
-            FPSController>(*preview);
+            VehicleDriving, FPSController>(*preview);
   if (auto* view = preview->GetComponent<PlayerView>())
     if (FPSCamera* rig = view->FPSCamera.get()) rig->object().SetActive(false);
 }
@@ -147,29 +148,22 @@ void CharacterCreatorCanvas::DrawCharactersToCanvas() {
   SceneObject* prefab = CharacterBadgePrefab.get();
   UIRect* prefabRect = prefab ? prefab->GetComponent<UIRect>() : nullptr;
   if (!container || !prefabRect) return;
-  const float step = prefabRect->height() + 5;
   const std::vector<CharacterPreset>* presets = catalogue() ? &catalogue()->CharacterPresets : nullptr;
-  for (size_t i = 0; i < Characters.size(); ++i) {
-    SceneObject* copy = world().Instantiate(*prefab, &container->object());
-    copy->SetActive(true);
-    copy->transform().setLocalScale(prefab->transform().localScale());
-    if (UIRect* rect = copy->GetComponent<UIRect>()) rect->anchoredPosition = {5, -step * static_cast<float>(i)};
-    if (CharacterBadge* badge = copy->GetComponent<CharacterBadge>()) {
+  const auto badges = RebuildRows(*container, *prefab, Characters.size(), [&](SceneObject& copy, size_t i) {
+    copy.transform().setLocalScale(prefab->transform().localScale());
+    if (CharacterBadge* badge = copy.GetComponent<CharacterBadge>()) {
       const CharacterSaveData& data = Characters[i];
       const CharacterPreset* preset =
           presets && InRange(data.CharacterIndex, presets->size()) ? &(*presets)[static_cast<size_t>(data.CharacterIndex)]
                                                                   : nullptr;
       badge->Show(data, static_cast<int>(i), *this, preset);
     }
-  }
-  container->SetHeight(step * static_cast<float>(Characters.size()));
+  });
+  StackRows(*container, badges, prefabRect->height() + 5);
 }
 
 void CharacterCreatorCanvas::ClearCanvas() {
-  UIRect* container = Canvas.get();
-  if (!container) return;
-  for (Transform* child : std::vector<Transform*>(container->transform().children()))
-    if (&child->object() != CharacterBadgePrefab.get()) world().Destroy(&child->object());
+  if (UIRect* container = Canvas.get()) ClearRows(*container, CharacterBadgePrefab.get());
 }
 
 }  // namespace norvo

@@ -5,7 +5,7 @@
 // (CharacterManager) holds the presets and the selection that a game starts with.
 #include <vector>
 
-#include "persistence/save_records.h"
+#include "core/save_records.h"
 #include "platform/engine/component.h"
 #include "platform/engine/routine.h"
 

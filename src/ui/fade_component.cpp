@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
-#include "core/norvo.h"
-#include "multiplayer/game_network.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
 #include "platform/input/input_service.h"
 #include "platform/replication/network_connection.h"
+#include "platform/replication/network_peer.h"
 #include "platform/ui/gui.h"
 
 namespace norvo {
@@ -31,11 +30,9 @@ void FadeComponent::Update() {
 }
 
 bool FadeComponent::joining() const {
-  const GameNetwork* network = Norvo::Of(world()).gameNetwork.get();
-  if (!network) return false;
-  const NetworkPeer& peer = network->peer();
-  if (peer.isServer() || !peer.isClient()) return false;
-  const NetworkConnection* toServer = peer.clientConnection();
+  const NetworkPeer* peer = world().findService<NetworkPeer>();
+  if (!peer || peer->isServer() || !peer->isClient()) return false;
+  const NetworkConnection* toServer = peer->clientConnection();
   return !toServer || !toServer->isReady;
 }
 

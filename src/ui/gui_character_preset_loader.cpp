@@ -6,6 +6,7 @@
 #include "core/norvo.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
+#include "ui/kit/list_rows.h"
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
@@ -52,22 +53,17 @@ void GUICharacterPresetLoader::Draw() {
   UIRect* strip = Canvas.get();
   UIRect* prefabRect = prefab ? prefab->GetComponent<UIRect>() : nullptr;
   if (!characters || !strip || !prefabRect) return;
-  for (const Ref<GUICharacterPreset>& old : *CharacterList)
-    if (GUICharacterPreset* entry = old.get()) world().Destroy(&entry->object());
   CharacterList->clear();
-
   const std::vector<CharacterPreset>& presets = characters->CharacterPresets;
   const float w = prefabRect->width();
   const float total = (w + 5) * static_cast<float>(presets.size());
   const float viewWidth = View ? View->width() : 0;
   const float margin = total < viewWidth ? (viewWidth - total) / 2 : 0;
-  for (size_t i = 0; i < presets.size(); ++i) {
-    SceneObject* copy = world().Instantiate(*prefab, &strip->object());
-    copy->SetActive(true);
-    if (UIRect* rect = copy->GetComponent<UIRect>())
+  RebuildRows(*strip, *prefab, presets.size(), [&](SceneObject& copy, size_t i) {
+    if (UIRect* rect = copy.GetComponent<UIRect>())
       rect->anchoredPosition = {margin + (w + 5) * static_cast<float>(i) + w / 2, 5};
-    GUICharacterPreset* entry = copy->GetComponent<GUICharacterPreset>();
-    if (!entry) continue;
+    GUICharacterPreset* entry = copy.GetComponent<GUICharacterPreset>();
+    if (!entry) return;
     const CharacterPreset& preset = presets[i];
     entry->Index = static_cast<int>(i);
     entry->changeCharacter = ChangeCharacter;
@@ -77,7 +73,7 @@ void GUICharacterPresetLoader::Draw() {
     if (UIText* name = entry->Name.get()) name->text = preset.Name;
     WirePresetEntry(*entry, PresetUnlocked(world(), entry->Index));
     CharacterList->push_back(Ref<GUICharacterPreset>(entry));
-  }
+  });
   strip->SetWidth(2 * margin + total);
   if (PopupUI* unlock = PopupUI::Instance(world())) *unlock->CharacterList = *CharacterList;
 }

@@ -1,6 +1,6 @@
 #include "ui/gui_level_preset_selector.h"
 
-#include "core/main_menu_manager.h"
+#include "ui/main_menu_manager.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
 #include "platform/ui/graphic.h"

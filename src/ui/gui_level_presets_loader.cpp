@@ -4,6 +4,7 @@
 #include "core/norvo.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
+#include "ui/kit/list_rows.h"
 #include "platform/ui/ui_rect.h"
 #include "ui/gui_level_preset_selector.h"
 
@@ -21,17 +22,11 @@ void GUILevelPresetsLoader::DrawGameLobby() {
   UIRect* container = Canvas.get();
   UIRect* prefabRect = prefab ? prefab->GetComponent<UIRect>() : nullptr;
   if (!levels || !container || !prefabRect) return;
-  for (Transform* child : std::vector<Transform*>(container->transform().children()))
-    if (&child->object() != prefab) world().Destroy(&child->object());
-  const float step = prefabRect->height() + 5;
   const std::vector<LevelPreset>& presets = levels->LevelPresets;
-  for (size_t i = 0; i < presets.size(); ++i) {
-    SceneObject* card = world().Instantiate(*prefab, &container->object());
-    card->SetActive(true);
-    if (UIRect* rect = card->GetComponent<UIRect>()) rect->anchoredPosition = {5, -step * static_cast<float>(i)};
-    if (auto* selector = card->GetComponent<GUILevelPresetSelector>()) selector->Show(presets[i]);
-  }
-  container->SetHeight(step * static_cast<float>(presets.size()));
+  const auto cards = RebuildRows(*container, *prefab, presets.size(), [&](SceneObject& card, size_t i) {
+    if (auto* selector = card.GetComponent<GUILevelPresetSelector>()) selector->Show(presets[i]);
+  });
+  StackRows(*container, cards, prefabRect->height() + 5);
 }
 
 }  // namespace norvo

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/math/vector.h"
-#include "ui/panels_manager.h"
+#include "ui/kit/panels_manager.h"
 
 namespace norvo {
 

@@ -29,7 +29,6 @@ void PopupUI::CloseUI() {
   if (SceneObject* dialog = PopupUIgo.get()) dialog->SetActive(false);
 }
 
-// The reward would come from the advertising facade, which the game does not have yet.
 void PopupUI::NewCharacter() {}
 
 void PopupUI::NewCharacterCallBack() {

@@ -1,7 +1,6 @@
 #pragma once
-// The dialog that unlocks a locked character preset in return for a rewarded advertisement.
-// The game has no advertising yet: asking for the reward finds no one to ask and does nothing,
-// so the dialog can only be closed; the reward's callback is what unlocks.
+// The dialog that unlocks a locked character preset in return for a rewarded advertisement:
+// NewCharacter asks for the reward, and the reward's callback is what unlocks.
 #include <vector>
 
 #include "platform/engine/component.h"

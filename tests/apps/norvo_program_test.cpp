@@ -123,6 +123,9 @@ TEST(NorvoProgram, BadFlagsAreRefusedWithAClearError) {
   };
   for (const Case& c : {Case{"--frames ten", "--frames: \"ten\" is not a whole number of frames"},
                         Case{"--fixed-dt", "--fixed-dt needs a number of seconds"},
+                        Case{"--seed 1.5", "--seed: \"1.5\" is not a number from 0 to 4294967295"},
+                        Case{"--single --port", "--port needs a port from 1 to 65535"},
+                        Case{"--single --bots many", "--bots: \"many\" is not a whole number from 0 to 1000"},
                         Case{"--connect host:99999", "--connect: \"99999\" is not a port from 1 to 65535"},
                         Case{"--single --host", "choose one of --single, --host, --host-online, --connect, --join-room and --rooms"},
                         Case{"--log-level loud", "--log-level: expected debug, info, warning, error or off"},

@@ -3,6 +3,7 @@
 // consumables and placeables; and the server's checks on what they ask it to make.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -15,13 +16,14 @@
 #include "item_fixture.h"
 #include "items/fps_item_placing.h"
 #include "items/fps_item_throw.h"
+#include "items/fps_ray_active.h"
 #include "items/fps_weapon_equipment.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/log/log.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/renderer.h"
-#include "world/placing_area.h"
+#include "items/placing_area.h"
 
 namespace norvo::testing {
 
@@ -292,6 +294,28 @@ TEST_F(HeldItems, AnEndlessWeaponNeverTouchesTheInventory) {
   EXPECT_EQ(knife->Ammo, 3 + 27) << "never spent, and a reload step loads without taking";
   EXPECT_EQ(count(kAmmo), 10);
   EXPECT_EQ(knife->Info, "无限");
+}
+
+// The shooter's own tracers come from the shot's seed, as the hit's pellets do: what the shooter
+// sees is where the pellets land.
+TEST_F(HeldItems, TheShootersTracersAreThePelletsOfTheHit) {
+  auto* rifle = hold<FPSWeaponEquipment>(kRifle);
+  World::Scope scope(*client);
+  rifle->Spread = 40;
+  client->random.InitState(77);
+  RandomSource mirror(77);
+  const auto seed = static_cast<uint8_t>(std::clamp(mirror.Range(0.0f, 255.0f), 0.0f, 255.0f));
+  ASSERT_NE(seed, 0) << "a seed that spreads";
+  const Vec3 aim = inv->Pointer->forward();
+  rifle->OnAction();
+  std::vector<Vec3> seen;
+  for (MeshRenderer* r : client->FindObjectsOfType<MeshRenderer>())
+    if (r->object().name == "Tracer") seen.push_back(r->transform().forward());
+  const std::vector<Vec3> pellets = FPSRayActive::PelletDirections(aim, 2, 40, seed);
+  ASSERT_EQ(seen.size(), pellets.size());
+  for (const Vec3 pellet : pellets)
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](Vec3 d) { return Distance(d, pellet.normalized()) < 1e-5f; }))
+        << "a pellet without its tracer";
 }
 
 TEST_F(HeldItems, WithoutSpreadEveryTracerFollowsTheAim) {

@@ -11,7 +11,7 @@
 #include "characters/player_view.h"
 #include "core/character_manager.h"
 #include "core/game_manager.h"
-#include "core/main_menu_manager.h"
+#include "ui/main_menu_manager.h"
 #include "core/norvo.h"
 #include "items/character_inventory.h"
 #include "persistence/player_save.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/test_data.h"
-#include "core/main_menu_manager.h"
+#include "ui/main_menu_manager.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
 #include "platform/ui/graphic.h"

@@ -10,7 +10,7 @@
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
 #include "platform/log/log.h"
-#include "ui/panels_manager.h"
+#include "ui/kit/panels_manager.h"
 
 namespace norvo::testing {
 namespace {

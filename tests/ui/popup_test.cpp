@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "../support/test_data.h"
-#include "multiplayer/pop_up_password.h"
+#include "ui/kit/pop_up_password.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
 #include "platform/ui/text.h"
-#include "ui/popup.h"
+#include "ui/kit/popup.h"
 
 namespace norvo::testing {
 namespace {

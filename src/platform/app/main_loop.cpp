@@ -33,6 +33,33 @@ std::optional<double> ParseNumber(const std::string& text, double min, double ma
   return v;
 }
 
+std::optional<long long> ParseWholeNumber(const std::string& text, long long min, long long max) {
+  const std::optional<double> n = ParseNumber(text, static_cast<double>(min), static_cast<double>(max));
+  if (!n || *n != static_cast<double>(static_cast<long long>(*n))) return std::nullopt;
+  return static_cast<long long>(*n);
+}
+
+const WholeFlag* FindWholeFlag(const std::vector<WholeFlag>& table, std::string_view name) {
+  for (const WholeFlag& flag : table)
+    if (flag.name == name) return &flag;
+  return nullptr;
+}
+
+bool ReadWholeFlag(const WholeFlag& flag, const std::vector<std::string>& args, size_t& i, std::string& error) {
+  if (i + 1 >= args.size()) {
+    error = std::string(flag.name) + " needs " + std::string(flag.what);
+    return false;
+  }
+  const std::string& value = args[++i];
+  const std::optional<long long> n = ParseWholeNumber(value, flag.min, flag.max);
+  if (!n) {
+    error = std::string(flag.name) + ": \"" + value + "\" is not " + std::string(flag.what);
+    return false;
+  }
+  flag.set(*n);
+  return true;
+}
+
 std::string DefaultPrefsPath(std::string_view program) {
   namespace fs = std::filesystem;
   fs::path base;
@@ -64,6 +91,10 @@ ParsedArgs ParseLoopOptions(const std::vector<std::string>& args, LoopOptions& o
     r.error = std::move(e);
     return r;
   };
+  const std::vector<WholeFlag> whole = {
+      {"--frames", 0, 1'000'000'000'000, "a whole number of frames", [&](long long n) { o.frames = n; }},
+      {"--seed", 0, 4294967295, "a number from 0 to 4294967295", [&](long long n) { o.seed = static_cast<uint32_t>(n); }},
+  };
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& out) {
@@ -81,12 +112,8 @@ ParsedArgs ParseLoopOptions(const std::vector<std::string>& args, LoopOptions& o
       auto n = ParseNumber(v, 1e-5, 1.0);
       if (!n) return fail("--fixed-dt: \"" + v + "\" is not a step between 0.00001 and 1 second");
       o.fixedDt = static_cast<float>(*n);
-    } else if (a == "--frames") {
-      if (!value(v)) return fail("--frames needs a count");
-      auto n = ParseNumber(v, 0, 1e12);
-      if (!n || *n != static_cast<double>(static_cast<long long>(*n)))
-        return fail("--frames: \"" + v + "\" is not a whole number of frames");
-      o.frames = static_cast<long long>(*n);
+    } else if (const WholeFlag* flag = FindWholeFlag(whole, a)) {
+      if (std::string e; !ReadWholeFlag(*flag, args, i, e)) return fail(std::move(e));
     } else if (a == "--seconds") {
       if (!value(v)) return fail("--seconds needs a number");
       auto n = ParseNumber(v, 0, 1e9);
@@ -101,11 +128,6 @@ ParsedArgs ParseLoopOptions(const std::vector<std::string>& args, LoopOptions& o
       if (!value(o.scene) || o.scene.empty()) return fail("--scene needs a scene name");
     } else if (a == "--data") {
       if (!value(o.dataDir) || o.dataDir.empty()) return fail("--data needs a folder");
-    } else if (a == "--seed") {
-      if (!value(v)) return fail("--seed needs a number");
-      auto n = ParseNumber(v, 0, 4294967295.0);
-      if (!n) return fail("--seed: \"" + v + "\" is not a number from 0 to 4294967295");
-      o.seed = static_cast<uint32_t>(*n);
     } else if (a == "--screenshot") {
       if (!value(o.screenshot) || o.screenshot.empty()) return fail("--screenshot needs a file path");
     } else if (a == "--input") {

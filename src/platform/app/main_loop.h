@@ -53,5 +53,23 @@ int RunMainLoop(World& world, const LoopOptions& options, const std::function<vo
 
 // Reads a number flag value; nullopt when it is not a number in [min, max].
 std::optional<double> ParseNumber(const std::string& text, double min, double max);
+// The same for a whole number.
+std::optional<long long> ParseWholeNumber(const std::string& text, long long min, long long max);
+
+// A flag that takes a whole number: the range it allows, what its value is (for the errors) and
+// where the value goes. Each program's flag parser keeps a table of them and reads every one
+// with ReadWholeFlag, so their checks and errors are alike.
+struct WholeFlag {
+  std::string_view name;  // "--frames"
+  long long min, max;
+  std::string_view what;  // "a whole number of frames"
+  std::function<void(long long)> set;
+};
+
+// The table's entry for flag `name`, or none.
+const WholeFlag* FindWholeFlag(const std::vector<WholeFlag>& table, std::string_view name);
+// Reads the value after args[i] (moving i past it) into the flag. False with `error` set to
+// "NAME needs WHAT" when there is no value and to "NAME: "VALUE" is not WHAT" for a bad one.
+bool ReadWholeFlag(const WholeFlag& flag, const std::vector<std::string>& args, size_t& i, std::string& error);
 
 }  // namespace norvo

@@ -1,10 +1,9 @@
-#include "ui/panels_manager.h"
+#include "ui/kit/panels_manager.h"
 
-#include "core/norvo.h"
-#include "multiplayer/game_network.h"
 #include "platform/animation/animator.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
+#include "platform/replication/network_peer.h"
 
 namespace norvo {
 
@@ -24,11 +23,10 @@ namespace {
 // match, and a client's clock does not drive its host's. A host is alone while the only
 // connection it serves is its own.
 bool GameMayPause(World& world) {
-  GameNetwork* network = Norvo::Of(world).gameNetwork.get();
-  if (!network) return true;
-  const NetworkPeer& peer = network->peer();
-  if (peer.isServer()) return peer.connections().size() <= 1;
-  return !peer.isClient();
+  const NetworkPeer* peer = world.findService<NetworkPeer>();
+  if (!peer) return true;
+  if (peer->isServer()) return peer->connections().size() <= 1;
+  return !peer->isClient();
 }
 
 }  // namespace
@@ -80,6 +78,13 @@ PanelInstance* PanelsManager::page(SceneObject* object) const {
   if (!object) return nullptr;
   if (auto* instance = object->GetComponent<PanelInstance>()) return instance;
   return object->AddComponent<PanelInstance>();
+}
+
+Ref<PanelsManager>& MenuPages::Of(World& world) {
+  struct Slot {
+    Ref<PanelsManager> menu;
+  };
+  return world.local<Slot>().menu;
 }
 
 void PanelsManager::Awake() {

@@ -1,8 +1,8 @@
-#include "multiplayer/connection_info.h"
+#include "ui/connection_info.h"
 
 #include <charconv>
 
-#include "core/main_menu_manager.h"
+#include "ui/main_menu_manager.h"
 #include "core/norvo.h"
 #include "multiplayer/game_network.h"
 #include "platform/engine/reflect.h"

@@ -1,9 +1,9 @@
-#include "multiplayer/pop_up_password.h"
+#include "ui/kit/pop_up_password.h"
 
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
 #include "platform/ui/input_field.h"
-#include "ui/popup.h"
+#include "ui/kit/popup.h"
 
 namespace norvo {
 

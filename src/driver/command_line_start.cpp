@@ -1,7 +1,7 @@
-#include "core/command_line_start.h"
+#include "driver/command_line_start.h"
 
 #include "core/game_manager.h"
-#include "core/main_menu_manager.h"
+#include "ui/main_menu_manager.h"
 #include "core/norvo.h"
 #include "multiplayer/game_network.h"
 #include "platform/app/main_loop.h"
@@ -48,9 +48,15 @@ bool ParseGameFlags(const std::vector<std::string>& args, GameFlags& flags, std:
     into = args[i + 1];
     return true;
   };
+  const std::vector<WholeFlag> whole = {
+      {"--port", 1, 65535, "a port from 1 to 65535", [&](long long n) { r.port = static_cast<int>(n); }},
+      {"--bots", 0, 1000, "a whole number from 0 to 1000", [&](long long n) { r.bots = static_cast<int>(n); }},
+  };
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--single") {
+    if (const WholeFlag* flag = FindWholeFlag(whole, a)) {
+      if (!ReadWholeFlag(*flag, args, i, error)) return false;
+    } else if (a == "--single") {
       if (!setType(NorvoGameType::Single)) return false;
     } else if (a == "--host") {
       if (!setType(NorvoGameType::HostLan)) return false;
@@ -65,7 +71,7 @@ bool ParseGameFlags(const std::vector<std::string>& args, GameFlags& flags, std:
       std::string target = args[++i];
       auto colon = target.rfind(':');
       if (colon != std::string::npos) {
-        auto port = ParseNumber(target.substr(colon + 1), 1, 65535);
+        auto port = ParseWholeNumber(target.substr(colon + 1), 1, 65535);
         if (!port) {
           error = "--connect: \"" + target.substr(colon + 1) + "\" is not a port from 1 to 65535";
           return false;
@@ -78,14 +84,6 @@ bool ParseGameFlags(const std::vector<std::string>& args, GameFlags& flags, std:
         return false;
       }
       r.address = target;
-    } else if (a == "--port") {
-      auto port = i + 1 < args.size() ? ParseNumber(args[i + 1], 1, 65535) : std::nullopt;
-      if (!port || *port != static_cast<double>(static_cast<int>(*port))) {
-        error = "--port needs a port from 1 to 65535";
-        return false;
-      }
-      r.port = static_cast<int>(*port);
-      ++i;
     } else if (a == "--lobby") {
       r.lobby = true;
     } else if (a == "--rooms") {
@@ -121,14 +119,6 @@ bool ParseGameFlags(const std::vector<std::string>& args, GameFlags& flags, std:
         error = "--trace: the traces are \"position\", \"hp\", \"needs\" and \"lobby\"";
         return false;
       }
-      ++i;
-    } else if (a == "--bots") {
-      auto n = i + 1 < args.size() ? ParseNumber(args[i + 1], 0, 1000) : std::nullopt;
-      if (!n || *n != static_cast<double>(static_cast<int>(*n))) {
-        error = "--bots needs a whole number from 0 to 1000";
-        return false;
-      }
-      r.bots = static_cast<int>(*n);
       ++i;
     } else {
       error = "unknown flag \"" + a + "\"";

@@ -76,4 +76,12 @@ class PanelsManager : public Component {
   PerInstance<float> pausedTimeScale_;  // the time scale it stopped, to give back
 };
 
+// The main menu's page switcher of a world. The lobby manager turns the menu's pages (the
+// connecting page, the lobby) but comes before the menu in the folder order, so it reaches them
+// through this slot, which the menu takes when it wakes.
+class MenuPages {
+ public:
+  static Ref<PanelsManager>& Of(World& world);
+};
+
 }  // namespace norvo

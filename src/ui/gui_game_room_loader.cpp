@@ -1,10 +1,11 @@
-#include "multiplayer/gui_game_room_loader.h"
+#include "ui/gui_game_room_loader.h"
 
 #include "core/norvo.h"
 #include "multiplayer/game_network.h"
-#include "multiplayer/gui_game_room.h"
+#include "ui/gui_game_room.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
+#include "ui/kit/list_rows.h"
 #include "platform/ui/ui_rect.h"
 
 namespace norvo {
@@ -41,8 +42,7 @@ Routine GUIGameRoomLoader::Loading() {
 }
 
 void GUIGameRoomLoader::clear() {
-  if (UIRect* list = Canvas.get())
-    for (Transform* entry : list->transform().children()) world().Destroy(&entry->object());
+  if (UIRect* list = Canvas.get()) ClearRows(*list, RoomTemplate.get());
 }
 
 void GUIGameRoomLoader::Draw() {
@@ -51,20 +51,12 @@ void GUIGameRoomLoader::Draw() {
   SceneObject* templ = RoomTemplate.get();
   const UIRect* shape = templ ? templ->GetComponent<UIRect>() : nullptr;
   if (!network || !list || !shape || !network->MatchListResponse) return;
-  clear();
-  const float height = shape->height();
-  float row = 0;
-  for (const MatchInfo& match : *network->MatchListResponse) {
-    SceneObject* entry = world().Instantiate(*templ, &list->object(), false);
-    if (auto* rect = entry->GetComponent<UIRect>()) {
-      rect->anchoredPosition = {5, -height * row};
-      rect->SetWidth(list->width());
-    }
-    entry->SetActive(true);  // the template waits hidden in the scene
-    if (auto* room = entry->GetComponent<GUIGameRoom>()) room->Show(match);
-    ++row;
-  }
-  list->SetHeight(height * row);
+  const std::vector<MatchInfo>& matches = *network->MatchListResponse;
+  const auto rooms = RebuildRows(*list, *templ, matches.size(), [&](SceneObject& entry, size_t i) {
+    if (auto* rect = entry.GetComponent<UIRect>()) rect->SetWidth(list->width());
+    if (auto* room = entry.GetComponent<GUIGameRoom>()) room->Show(matches[i]);
+  });
+  StackRows(*list, rooms, shape->height());
 }
 
 }  // namespace norvo

@@ -1,4 +1,4 @@
-#include "world/placing_area.h"
+#include "items/placing_area.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "core/main_menu_manager.h"
+#include "ui/main_menu_manager.h"
 
 #include <filesystem>
 
@@ -30,6 +30,11 @@ NORVO_COMPONENT(MainMenuManager, PanelsManager) {
 }
 
 MainMenuManager* MainMenuManager::menu(World& world) { return world.Singleton<MainMenuManager>(); }
+
+void MainMenuManager::Awake() {
+  PanelsManager::Awake();
+  MenuPages::Of(world()) = Ref<PanelsManager>(this);
+}
 
 namespace {
 

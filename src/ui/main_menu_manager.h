@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/norvo_game_type.h"
-#include "ui/panels_manager.h"
+#include "ui/kit/panels_manager.h"
 
 namespace norvo {
 
@@ -22,6 +22,7 @@ class MainMenuManager : public PanelsManager {
   // The live main menu of a world.
   static MainMenuManager* menu(World& world);
 
+  void Awake() override;
   void Start() override;
   void Update() override;
   void EnterGame(NorvoGameType type);

@@ -1,6 +1,6 @@
-#include "multiplayer/gui_game_room.h"
+#include "ui/gui_game_room.h"
 
-#include "core/main_menu_manager.h"
+#include "ui/main_menu_manager.h"
 #include "core/norvo.h"
 #include "multiplayer/game_network.h"
 #include "platform/engine/reflect.h"

@@ -1,6 +1,6 @@
-#include "ui/popup.h"
+#include "ui/kit/popup.h"
 
-#include "multiplayer/pop_up_password.h"
+#include "ui/kit/pop_up_password.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
 #include "platform/ui/text.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/norvo_game_type.h"
-#include "core/run_trace.h"
+#include "driver/run_trace.h"
 
 namespace norvo {
 

@@ -1,4 +1,4 @@
-#include "multiplayer/connecting_event.h"
+#include "ui/connecting_event.h"
 
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"

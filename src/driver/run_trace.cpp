@@ -1,4 +1,4 @@
-#include "core/run_trace.h"
+#include "driver/run_trace.h"
 
 #include <cmath>
 #include <cstdio>
