@@ -34,7 +34,8 @@ def part(name, position, scale, color):
 
 
 def seat(name, x, seat_id, driver):
-    """The passenger stands in the body with its head under the roof, facing forward, seen from behind."""
+    """The passenger stands in the body with its head under the roof (a roll cage high enough for the view
+    from behind the head to pass under it), facing forward."""
     s = {"type": "Seat", "SeatID": seat_id, "ForceView": "ThirdView", "FixRotation": True}
     if driver:
         s["IsDriver"] = True
@@ -48,8 +49,8 @@ def main():
     children += [
         part("Body", [0, 0.25, 0], [1.8, 0.6, 4.2], BODY),
         part("Bonnet", [0, 0.58, 1.45], [1.7, 0.06, 1.2], BODY),
-        part("Roof", [0, 1.5, -0.3], [1.6, 0.08, 2.0], BODY),
-        *[part(f"Pillar{k + 1}", [x, 1.02, z], [0.08, 0.9, 0.08], TRIM)
+        part("Roof", [0, 1.95, -0.3], [1.6, 0.08, 2.0], BODY),
+        *[part(f"Pillar{k + 1}", [x, 1.25, z], [0.08, 1.36, 0.08], TRIM)
           for k, (x, z) in enumerate([(-0.76, 0.66), (0.76, 0.66), (-0.76, -1.26), (0.76, -1.26)])],
         part("Bumper front", [0, 0.1, 2.12], [1.84, 0.18, 0.1], TRIM),
         part("Bumper rear", [0, 0.1, -2.12], [1.84, 0.18, 0.1], TRIM),
@@ -65,7 +66,7 @@ def main():
         {"type": "Rigidbody", "mass": 1200, "angularDrag": 0.5},
         # The body and the cabin: what the use ray and the aim hint meet.
         {"type": "BoxCollider", "center": [0, 0.25, 0], "size": [1.8, 0.6, 4.2]},
-        {"type": "BoxCollider", "center": [0, 1.0, -0.3], "size": [1.6, 0.9, 2.0]},
+        {"type": "BoxCollider", "center": [0, 1.25, -0.3], "size": [1.6, 1.4, 2.0]},
         {"type": "AudioSource", "clip": "engine", "loop": True, "playOnAwake": True, "spatial": True, "volume": 0.4},
         {"type": "Car", "VehicleName": "Car"},
         {"type": "CarControl", **wheels, "GearRatio": [3.0, 2.2, 1.6, 1.2], "EngineTorque": 1800,
