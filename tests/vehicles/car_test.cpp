@@ -1,5 +1,5 @@
 // The car on the server: its gearbox, which wheels pull and brake when, the fuel it burns, the
-// driver's input held until the next, its wheels drawn where they are, and ramming.
+// driver's input held until the next, its wheels drawn where they are, ramming; and its aim hint.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +7,8 @@
 #include "characters/damage_manager.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/ui/text.h"
+#include "ui/player_hud_canvas.h"
 #include "vehicle_world.h"
 #include "vehicles/anti_roll.h"
 #include "vehicles/car_damage.h"
@@ -225,6 +227,28 @@ TEST_F(CarOnServer, RammingHurtsWhatItHitsOnceByItsSpeedInTheDriversName) {
   peers.tick();
   ram(30, *car->object().GetComponent<BoxCollider>());
   EXPECT_EQ(car->HP, 100) << "the car does not ram itself";
+}
+
+// On the shipped level: aimed at, a car asks the display for its hint, which goes once nothing
+// asks any more.
+TEST(AimHint, ACarAimedAtSaysGetInWhileItIsAimedAt) {
+  World world;
+  World::Scope scope(world);
+  ASSERT_TRUE(world.scenes().LoadScene("wastefield"));
+  world.Tick(0.02f);
+  PlayerHUDCanvas* hud = Norvo::Of(world).Hud.get();
+  Car* car = world.FindObjectOfType<Car>();
+  ASSERT_TRUE(hud && car && hud->Info);
+  UIText& info = *hud->Info;
+  EXPECT_FALSE(info.object().activeSelf());
+  for (int frame = 0; frame < 10; ++frame) {
+    car->object().SendMessage("GetInfo");
+    world.Tick(0.02f);
+  }
+  EXPECT_TRUE(info.object().activeSelf());
+  EXPECT_EQ(info.text, "Get in\nCar");
+  for (int frame = 0; frame < 10; ++frame) world.Tick(0.02f);
+  EXPECT_FALSE(info.object().activeSelf());
 }
 
 }  // namespace
