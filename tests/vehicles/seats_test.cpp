@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "characters/fps_controller.h"
 #include "platform/log/log.h"
 #include "platform/physics/character_controller.h"
 #include "platform/physics/rigidbody.h"
@@ -69,11 +70,12 @@ TEST_F(Seats, ADriverAndAPassengerRideAlikeOnEveryMachineAndGetOutBesideTheCar) 
   }
   EXPECT_FALSE(driver(host, a)->GetComponent<CharacterController>()->enabled()) << "no capsule while seated";
 
-  // Along a path: ahead, then bending left. The client copies follow the server's pose; the
-  // passenger rides where its seat is on every machine.
+  // Along a path, by the player's move input: ahead, then bending left. The client copies follow
+  // the server's pose; the passenger rides where its seat is on every machine.
+  FPSController* control = on<FPSController>(c1, a);
   float worst = 0;
   for (int frame = 0; frame < 200; ++frame) {
-    as(c1, [&] { driver(c1, a)->Drive({frame < 100 ? 0.0f : -1.0f, 1}, false); });
+    as(c1, [&] { control->MoveCommand({frame < 100 ? 0.0f : -1.0f, 0, 1}, false); });
     peers.tick();
     const Vec3 there = on<Car>(host, car)->transform().position();
     for (World* w : {c1, c2}) worst = std::max(worst, Distance(on<Car>(w, car)->transform().position(), there));
@@ -84,11 +86,12 @@ TEST_F(Seats, ADriverAndAPassengerRideAlikeOnEveryMachineAndGetOutBesideTheCar) 
   EXPECT_GT(Distance(moved, Vec3{4.5f, moved.y, 3}), 10) << "the car went somewhere";
   EXPECT_GT(std::fabs(on<Car>(host, car)->transform().eulerAngles().y - 90), 10) << "and turned";
   EXPECT_LT(worst, 1.0f) << "a client's car is never more than a metre from the server's";
-  // Braking to a halt, every copy comes to the server's pose.
+  // Braking (jump) to a halt, every copy comes to the server's pose.
   for (int frame = 0; frame < 250; ++frame) {
-    as(c1, [&] { driver(c1, a)->Drive({0, 0}, true); });
+    as(c1, [&] { control->MoveCommand({0, 0, 0}, true); });
     peers.tick();
   }
+  EXPECT_TRUE(on<Car>(host, car)->brakeTemp);
   for (World* w : {c1, c2})
     EXPECT_LT(Distance(on<Car>(w, car)->transform().position(), on<Car>(host, car)->transform().position()), 0.05f);
   EXPECT_TRUE(on<Car>(c1, car)->GetComponent<Rigidbody>()->isKinematic) << "a client's car only follows";

@@ -28,6 +28,7 @@ inline constexpr const char* kDriverCharacter = R"({"object": {"name": "Characte
   {"type": "FPSRayActive"},
   {"type": "Animator"},
   {"type": "HumanCharacter", "MovementPreset": [{}]},
+  {"type": "FPSController"},
   {"type": "CharacterDriver"}]}})";
 
 inline constexpr const char* kGround = R"({"objects": [
