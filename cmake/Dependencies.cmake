@@ -12,6 +12,7 @@ pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 # Debian builds cpp-httplib as a library; its pkg-config flags pick the ABI it was compiled with.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+pkg_check_modules(HIREDIS REQUIRED IMPORTED_TARGET hiredis)
 find_package(OpenSSL REQUIRED)
 # Boost.Beast (over Asio) serves the match-making service's HTTP; header-only.
 find_package(Boost 1.74 REQUIRED)

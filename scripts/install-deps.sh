@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
   libbullet-dev librecast-dev libenet-dev libsqlite3-dev sqlite3
-  nlohmann-json3-dev libspdlog-dev libfmt-dev libcpp-httplib-dev libboost-dev libssl-dev
+  nlohmann-json3-dev libspdlog-dev libfmt-dev libcpp-httplib-dev libboost-dev libssl-dev libhiredis-dev redis-server
   libsdl2-dev libsdl2-mixer-dev libimgui-dev libgl-dev libstb-dev
   fonts-wqy-microhei
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -12,8 +12,11 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: norvo-matchmaker [--listen ADDR:PORT] [limits]\n"
+    "usage: norvo-matchmaker [--listen ADDR:PORT] [--store memory|redis://HOST:PORT] [limits]\n"
     "  --listen ADDR:PORT           address to serve HTTP on (default 127.0.0.1:8899; port 0 picks a free one)\n"
+    "  --store memory|redis://HOST:PORT\n"
+    "                               where matches are kept: this process (default), or a Redis server that\n"
+    "                               any number of instances share\n"
     "limits (defaults in brackets):\n"
     "  --max-matches N              live matches in all [10000]\n"
     "  --matches-per-address N      live matches one address may hold [20]\n"
@@ -55,13 +58,13 @@ int main(int argc, char** argv) {
   std::string listen = "127.0.0.1:8899";
   norvo::MatchmakingServerOptions options;
   norvo::HttpLimits& http = options.http;
-  norvo::AbuseLimits& abuse = options.abuse;
+  norvo::StoreLimits& limits = options.limits;
   const AnySetting settings[] = {
-      Setting<size_t>{"--max-matches", &options.maxMatches, 1, 1000000},
-      Setting<size_t>{"--matches-per-address", &abuse.matchesPerAddress, 1, 1000000},
-      Setting<int>{"--creates-per-address", &abuse.createsPerAddress, 1, 1000000},
-      Setting<int>{"--guesses-per-address", &abuse.guessesPerAddress, 1, 1000000},
-      Setting<int>{"--guesses-per-match", &abuse.guessesPerMatch, 1, 1000000},
+      Setting<size_t>{"--max-matches", &limits.maxMatches, 1, 1000000},
+      Setting<size_t>{"--matches-per-address", &limits.matchesPerAddress, 1, 1000000},
+      Setting<int>{"--creates-per-address", &limits.createsPerAddress, 1, 1000000},
+      Setting<int>{"--guesses-per-address", &limits.guessesPerAddress, 1, 1000000},
+      Setting<int>{"--guesses-per-match", &limits.guessesPerMatch, 1, 1000000},
       Setting<size_t>{"--max-connections", &http.maxConnections, 1, 1000000},
       Setting<size_t>{"--connections-per-address", &http.connectionsPerAddress, 1, 1000000},
       Setting<double>{"--request-timeout", &http.requestSeconds, 0.01, 3600},
@@ -77,9 +80,12 @@ int main(int argc, char** argv) {
       return 0;
     }
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-    bool known = value && std::strcmp(argv[i], "--listen") == 0;
+    std::string* text = nullptr;
+    if (value && std::strcmp(argv[i], "--listen") == 0) text = &listen;
+    if (value && std::strcmp(argv[i], "--store") == 0) text = &options.store;
+    bool known = text != nullptr;
     bool valid = known;
-    if (known) listen = value;
+    if (text) *text = value;
     for (const AnySetting& s : settings) {
       std::visit(
           [&](const auto& setting) {
@@ -103,6 +109,14 @@ int main(int argc, char** argv) {
   uint16_t port = 0;
   if (!norvo::ParseHostPort(listen, host, port)) {
     std::fprintf(stderr, "norvo-matchmaker: --listen wants ADDR:PORT, got \"%s\"\n", listen.c_str());
+    return 2;
+  }
+
+  std::string redisHost;
+  uint16_t redisPort = 0;
+  if (!norvo::ParseStoreUrl(options.store, redisHost, redisPort)) {
+    std::fprintf(stderr, "norvo-matchmaker: --store wants memory or redis://HOST:PORT, got \"%s\"\n%s",
+                 options.store.c_str(), kUsage);
     return 2;
   }
 

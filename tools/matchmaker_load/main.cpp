@@ -1,4 +1,5 @@
-// norvo-matchmaker-load: measures a running norvo-matchmaker as many clients see it. Clients
+// norvo-matchmaker-load: measures running norvo-matchmaker instances as many clients see them
+// (client i asks the i-th target of the list, round robin; hostile connections go to the first). Clients
 // list matches as fast as they are answered, over one kept-alive connection each or a fresh
 // connection per request, optionally while hostile connections sit idle or trickle their headers
 // (reopened whenever the service drops them). Every client asks from an address of its own in
@@ -24,9 +25,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Options {
+struct Target {
   std::string host = "127.0.0.1";
   uint16_t port = 8899;
+};
+
+struct Options {
+  std::vector<Target> targets = {Target{}};
   int clients = 50;
   double seconds = 10;
   bool keepAlive = true;
@@ -43,15 +48,15 @@ in_addr SourceAddress(int block, int i) {
   return a;
 }
 
-int Connect(const Options& o, in_addr from) {
+int Connect(const Target& to, in_addr from) {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in local{};
   local.sin_family = AF_INET;
   local.sin_addr = from;
   sockaddr_in remote{};
   remote.sin_family = AF_INET;
-  remote.sin_port = htons(o.port);
-  inet_pton(AF_INET, o.host.c_str(), &remote.sin_addr);
+  remote.sin_port = htons(to.port);
+  inet_pton(AF_INET, to.host.c_str(), &remote.sin_addr);
   int yes = 1;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
   if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
@@ -95,12 +100,13 @@ void RunClient(const Options& o, int index, Clock::time_point end, ClientResult&
   const std::string request = std::string("GET /v1/matches?size=20 HTTP/1.1\r\nHost: load\r\n") +
                               (o.keepAlive ? "" : "Connection: close\r\n") + "\r\n";
   const in_addr from = SourceAddress(2, index);
+  const Target& to = o.targets[static_cast<size_t>(index) % o.targets.size()];
   int fd = -1;
   std::string pending;
   while (Clock::now() < end) {
     const auto start = Clock::now();
     if (fd < 0) {
-      fd = Connect(o, from);
+      fd = Connect(to, from);
       pending.clear();
     }
     const bool ok = fd >= 0 && Exchange(fd, request, pending);
@@ -132,7 +138,7 @@ void RunHostile(const Options& o, const std::atomic<bool>& stop, std::atomic<int
   while (!stop) {
     for (Hostile& h : conns) {
       if (h.fd >= 0) continue;
-      h.fd = Connect(o, h.from);
+      h.fd = Connect(o.targets[0], h.from);
       h.sent = 0;
       if (h.fd >= 0) ++opened;
     }
@@ -164,11 +170,16 @@ bool ParseArgs(int argc, char** argv, Options& o) {
     const std::string flag = argv[i];
     const char* v = argv[i + 1];
     if (flag == "--target") {
-      const std::string t = v;
-      const size_t colon = t.rfind(':');
-      if (colon == std::string::npos) return false;
-      o.host = t.substr(0, colon);
-      o.port = static_cast<uint16_t>(std::stoi(t.substr(colon + 1)));
+      o.targets.clear();
+      std::string list = v;
+      for (size_t start = 0; start <= list.size();) {
+        const size_t comma = std::min(list.find(',', start), list.size());
+        const std::string t = list.substr(start, comma - start);
+        const size_t colon = t.rfind(':');
+        if (colon == std::string::npos) return false;
+        o.targets.push_back({t.substr(0, colon), static_cast<uint16_t>(std::stoi(t.substr(colon + 1)))});
+        start = comma + 1;
+      }
     } else if (flag == "--clients") {
       o.clients = std::stoi(v);
     } else if (flag == "--seconds") {
@@ -204,7 +215,7 @@ int main(int argc, char** argv) {
     if (!ParseArgs(argc, argv, o)) throw std::invalid_argument("usage");
   } catch (const std::exception&) {
     std::fputs(
-        "usage: norvo-matchmaker-load [--target HOST:PORT] [--clients N] [--seconds S] [--mode keepalive|fresh]\n"
+        "usage: norvo-matchmaker-load [--target HOST:PORT[,HOST:PORT...]] [--clients N] [--seconds S] [--mode keepalive|fresh]\n"
         "                             [--idle N] [--slow N] [--slow-interval S] [--hostile-per-address N]\n",
         stderr);
     return 2;

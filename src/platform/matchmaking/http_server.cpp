@@ -128,6 +128,7 @@ class ConnectionCount {
 struct Shared {
   HttpLimits limits;
   HttpServer::Handler handler;
+  HttpServer::IsQuick quick;
   ConnectionCount count{limits};
   std::unique_ptr<asio::thread_pool> workers;
 };
@@ -183,18 +184,24 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (!Translate(message, request)) return Refuse(ErrorResponse(400, "malformed query"));
     const bool keepAlive = message.keep_alive();
     const unsigned version = message.version();
+    if (shared_.quick && shared_.quick(request)) return Write(Handle(request), keepAlive, version);
     asio::post(*shared_.workers, [self = shared_from_this(), request = std::move(request), keepAlive, version] {
-      HttpResponse response;
-      try {
-        self->shared_.handler(request, response);
-      } catch (const std::exception&) {
-        Log::Error("Match maker request failed inside the service");
-        response = ErrorResponse(500, "internal error");
-      }
+      HttpResponse response = self->Handle(request);
       asio::post(self->stream_.get_executor(), [self, response = std::move(response), keepAlive, version] {
         self->Write(response, keepAlive, version);
       });
     });
+  }
+
+  HttpResponse Handle(const HttpRequest& request) {
+    HttpResponse response;
+    try {
+      shared_.handler(request, response);
+    } catch (const std::exception&) {
+      Log::Error("Match maker request failed inside the service");
+      response = ErrorResponse(500, "internal error");
+    }
+    return response;
   }
 
   bool Translate(const http::request<http::string_body>& message, HttpRequest& out) {
@@ -317,9 +324,10 @@ struct HttpServer::Impl {
   }
 };
 
-HttpServer::HttpServer(HttpLimits limits, Handler handler) : impl_(std::make_unique<Impl>()) {
+HttpServer::HttpServer(HttpLimits limits, Handler handler, IsQuick quick) : impl_(std::make_unique<Impl>()) {
   impl_->shared.limits = limits;
   impl_->shared.handler = std::move(handler);
+  impl_->shared.quick = std::move(quick);
 }
 
 HttpServer::~HttpServer() { Stop(); }

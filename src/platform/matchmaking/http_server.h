@@ -4,7 +4,8 @@
 // thread), every request must arrive whole within a deadline, a body is refused past its limit
 // however it is framed (before it is buffered), and the number of open connections is capped in
 // total and per address. Handlers run on a pool of worker threads, so a slow one (a password
-// hash) never holds up the sockets. Errors it answers itself carry the API's JSON error body.
+// hash, a round trip to another server) never holds up the sockets; a request the owner calls
+// quick is answered on the socket's own thread, which saves two thread hops. Errors it answers itself carry the API's JSON error body.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,8 +51,10 @@ HttpResponse ErrorResponse(int status, std::string_view text);
 class HttpServer {
  public:
   using Handler = std::function<void(const HttpRequest&, HttpResponse&)>;
+  // True for a request whose handler neither waits nor computes for long.
+  using IsQuick = std::function<bool(const HttpRequest&)>;
 
-  HttpServer(HttpLimits limits, Handler handler);
+  HttpServer(HttpLimits limits, Handler handler, IsQuick quick = {});
   ~HttpServer();  // stops
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 
 #include "platform/log/log.h"
+#include "platform/matchmaking/memory_match_store.h"
+#include "platform/matchmaking/redis_match_store.h"
 #include "platform/net/utf8.h"
 
 namespace norvo {
@@ -22,12 +25,6 @@ bool IsHostText(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':';
   });
-}
-
-bool ContainsNoCase(std::string_view text, std::string_view part) {
-  auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
-  return std::search(text.begin(), text.end(), part.begin(), part.end(),
-                     [&](char a, char b) { return lower(a) == lower(b); }) != text.end();
 }
 
 }  // namespace
@@ -56,114 +53,69 @@ std::string ValidateList(const ListMatchesRequest& req) {
   return "";
 }
 
-MatchStore::MatchStore(Clock clock, size_t maxMatches, size_t maxPerOwner)
-    : clock_(std::move(clock)), maxMatches_(maxMatches), maxPerOwner_(maxPerOwner) {}
-
-void MatchStore::EraseLocked(std::map<uint64_t, Record>::iterator it) {
-  byId_.erase(it->second.info.id);
-  if (auto h = held_.find(it->second.owner); h != held_.end() && --h->second == 0) held_.erase(h);
-  matches_.erase(it);
-}
-
-void MatchStore::ExpireLocked() {
-  const double now = clock_();
-  for (auto it = matches_.begin(); it != matches_.end();) {
-    auto next = std::next(it);
-    if (now - it->second.lastBeat >= matchlimits::kExpirySeconds) {
-      Log::Info("Match " + std::to_string(it->second.info.id) + " expired");
-      EraseLocked(it);
-    }
-    it = next;
-  }
-}
-
-MatchStore::Record* MatchStore::FindLocked(uint64_t id) {
-  ExpireLocked();
-  auto seq = byId_.find(id);
-  return seq == byId_.end() ? nullptr : &matches_.at(seq->second);
-}
-
-MatchOutcome MatchStore::Create(const CreateMatchRequest& req, const std::string& owner, CreatedMatch& out) {
-  // Hash outside the lock: it is the slow part and needs nothing shared.
-  Record r;
-  r.info.name = req.name;
-  r.info.max = req.size;
-  r.info.isPrivate = !req.password.empty();
-  r.advertised = req.advertised;
-  if (r.info.isPrivate) r.password = secrets::HashPassword(req.password);
+MatchOutcome MatchStore::Create(const CreateMatchRequest& req, const std::string& owner, CreatedMatch& out,
+                                double& wait) {
+  StoredMatch m;
+  m.info.name = req.name;
+  m.info.max = req.size;
+  m.info.isPrivate = !req.password.empty();
+  m.advertised = req.advertised;
+  if (m.info.isPrivate) m.password = secrets::HashPassword(req.password);
   const std::string token = secrets::NewToken();
-  r.tokenHash = secrets::Sha256(token);
-  r.join = {req.address, req.port};
-  r.owner = owner;
-
-  std::lock_guard lock(mutex_);
-  ExpireLocked();
-  if (matches_.size() >= maxMatches_) return MatchOutcome::Full;
-  if (auto h = held_.find(owner); h != held_.end() && h->second >= maxPerOwner_) return MatchOutcome::OwnerFull;
-  r.lastBeat = clock_();
+  m.tokenHash = secrets::Sha256(token);
+  m.join = {req.address, req.port};
+  m.owner = owner;
+  MatchOutcome outcome;
   do {
-    r.info.id = secrets::NewMatchId();
-  } while (byId_.count(r.info.id) != 0);
-  out = {r.info.id, token};
-  Log::Info("Match " + std::to_string(r.info.id) + " created" + (r.info.isPrivate ? " (private)" : ""));
-  const uint64_t sequence = nextSequence_++;
-  byId_.emplace(r.info.id, sequence);
-  ++held_[owner];
-  matches_.emplace(sequence, std::move(r));
-  return MatchOutcome::Ok;
+    m.info.id = secrets::NewMatchId();
+    outcome = Insert(m, wait);
+  } while (outcome == MatchOutcome::Taken);
+  if (outcome != MatchOutcome::Ok) return outcome;
+  out = {m.info.id, token};
+  Log::Info("Match " + std::to_string(m.info.id) + " created" + (m.info.isPrivate ? " (private)" : ""));
+  return outcome;
 }
 
-std::vector<MatchInfo> MatchStore::List(const ListMatchesRequest& req) {
-  std::lock_guard lock(mutex_);
-  ExpireLocked();
-  std::vector<MatchInfo> out;
-  size_t skip = static_cast<size_t>(req.page) * static_cast<size_t>(req.size);
-  for (const auto& [sequence, r] : matches_) {
-    if (!r.advertised || (r.info.isPrivate && !req.includePrivate)) continue;
-    if (!req.filter.empty() && !ContainsNoCase(r.info.name, req.filter)) continue;
-    if (skip > 0) {
-      --skip;
-      continue;
+MatchOutcome MatchStore::Join(uint64_t id, std::string_view password, const std::string& from, JoinInfo& out,
+                              double& wait) {
+  const JoinTicket ticket = BeginJoin(id, from);
+  wait = ticket.wait;
+  if (ticket.outcome != MatchOutcome::Ok) return ticket.outcome;
+  if (ticket.isPrivate) {
+    // The guesses are held while the slow check runs, so that joins racing at one match, on any
+    // instance, cannot spend more than the budget.
+    if (password.size() > matchlimits::kPasswordBytes || !secrets::CheckPassword(ticket.password, password)) {
+      return MatchOutcome::Forbidden;
     }
-    out.push_back(r.info);
-    if (out.size() == static_cast<size_t>(req.size)) break;
+    RefundGuesses(id, from);
   }
-  return out;
-}
-
-MatchOutcome MatchStore::Join(uint64_t id, std::string_view password, JoinInfo& out) {
-  Record copy;
-  {
-    std::lock_guard lock(mutex_);
-    Record* r = FindLocked(id);
-    if (!r) return MatchOutcome::NotFound;
-    copy = *r;
-  }
-  // The slow check runs unlocked so that guessing at one match does not stall the others.
-  if (copy.info.isPrivate && !secrets::CheckPassword(copy.password, password)) return MatchOutcome::Forbidden;
-  out = copy.join;
+  out = ticket.join;
   return MatchOutcome::Ok;
 }
 
-MatchOutcome MatchStore::Heartbeat(uint64_t id, std::string_view token, int current) {
-  std::lock_guard lock(mutex_);
-  Record* r = FindLocked(id);
-  if (!r) return MatchOutcome::NotFound;
-  if (!secrets::Equal(secrets::Sha256(token), r->tokenHash)) return MatchOutcome::Forbidden;
-  if (current < 0 || current > r->info.max) return MatchOutcome::Invalid;
-  r->info.current = current;
-  r->lastBeat = clock_();
-  return MatchOutcome::Ok;
+MatchOutcome MatchStore::Destroy(uint64_t id, const secrets::Digest& token) {
+  const MatchOutcome outcome = Remove(id, token);
+  if (outcome == MatchOutcome::Ok) Log::Info("Match " + std::to_string(id) + " destroyed");
+  return outcome;
 }
 
-MatchOutcome MatchStore::Destroy(uint64_t id, std::string_view token) {
-  std::lock_guard lock(mutex_);
-  Record* r = FindLocked(id);
-  if (!r) return MatchOutcome::NotFound;
-  if (!secrets::Equal(secrets::Sha256(token), r->tokenHash)) return MatchOutcome::Forbidden;
-  EraseLocked(matches_.find(byId_.at(id)));
-  Log::Info("Match " + std::to_string(id) + " destroyed");
-  return MatchOutcome::Ok;
+void MatchStore::LogExpired(uint64_t id) { Log::Info("Match " + std::to_string(id) + " expired"); }
+
+bool ParseStoreUrl(std::string_view url, std::string& redisHost, uint16_t& redisPort) {
+  redisHost.clear();
+  redisPort = 0;
+  if (url.empty() || url == "memory") return true;
+  constexpr std::string_view kScheme = "redis://";
+  if (url.substr(0, kScheme.size()) != kScheme) return false;
+  return ParseHostPort(url.substr(kScheme.size()), redisHost, redisPort) && redisPort != 0;
+}
+
+std::unique_ptr<MatchStore> MakeMatchStore(std::string_view url, MatchStore::Clock clock, const StoreLimits& limits) {
+  std::string host;
+  uint16_t port = 0;
+  if (!ParseStoreUrl(url, host, port)) throw std::invalid_argument("not a match store: " + std::string(url));
+  if (host.empty()) return std::make_unique<MemoryMatchStore>(std::move(clock), limits);
+  return std::make_unique<RedisMatchStore>(host, port, std::move(clock), limits);
 }
 
 }  // namespace norvo

@@ -1,13 +1,15 @@
 #pragma once
-// The match-making service's in-memory matches: create, list, join, heartbeat, destroy, and the
-// expiry of matches whose host has gone quiet. Safe to call from the HTTP server's threads; the
-// clock is injected so tests can move time. Requests are checked with ValidateCreate() etc.
-// before they reach the store.
+// Where the match-making service keeps its matches and its per-address budgets: in this process
+// (MemoryMatchStore) or in Redis, shared by any number of instances (RedisMatchStore). Every
+// operation is one step as far as other callers see, whichever instance they run in: two
+// creates for the last free slot give one match, a match expires once, a guess is spent once.
+// The slow parts (password hashing, making secrets) run here in the base, outside any lock or
+// script, so the stores only keep and compare. Requests are checked with ValidateCreate() etc.
+// before they reach a store.
 #include <functional>
-#include <map>
-#include <mutex>
+#include <memory>
+#include <stdexcept>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/matchmaking/matchmaking_types.h"
@@ -15,53 +17,93 @@
 
 namespace norvo {
 
-enum class MatchOutcome { Ok, NotFound, Forbidden, Invalid, Full, OwnerFull };
+enum class MatchOutcome {
+  Ok,
+  NotFound,
+  Forbidden,
+  Invalid,   // heartbeat: `current` outside 0..size
+  Full,      // the store holds maxMatches
+  OwnerFull, // the asking address holds matchesPerAddress
+  TooMany,   // a per-minute budget is spent; `wait` says for how long
+  Taken,     // a new match's id is in use already (nothing was spent); the base draws another
+};
 
 // "" when the request may be stored, otherwise what is wrong with it (for the 400 answer).
 std::string ValidateCreate(const CreateMatchRequest& req);
 std::string ValidateList(const ListMatchesRequest& req);
 
+// Thrown by a store that cannot reach where it keeps its matches; the service answers 503.
+class StoreUnavailable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// What one client may do, keyed by its remote address (the TCP peer, never a header it sends).
+// Budgets are per minute and may be spent in one burst.
+struct StoreLimits {
+  size_t maxMatches = 10000;      // live matches in all
+  size_t matchesPerAddress = 20;  // live matches one address may hold at once
+  int createsPerAddress = 10;     // matches created from one address
+  int guessesPerAddress = 20;     // failed joins (wrong password or no such match) from one address
+  int guessesPerMatch = 60;       // wrong passwords at one match, from anywhere
+};
+
+// A match as a store keeps it: secrets only as hashes.
+struct StoredMatch {
+  MatchInfo info;
+  bool advertised = true;
+  secrets::PasswordHash password;  // only for a private match
+  secrets::Digest tokenHash{};
+  JoinInfo join;
+  std::string owner;  // the address that created it
+};
+
 class MatchStore {
  public:
   using Clock = std::function<double()>;  // seconds, never going back
 
-  // `maxPerOwner`: live matches one owner (the address that created them) may hold.
-  MatchStore(Clock clock, size_t maxMatches = 10000, size_t maxPerOwner = 20);
+  virtual ~MatchStore() = default;
 
-  // `req.address` must already be filled in. Full when the store holds maxMatches, OwnerFull
-  // when `owner` already holds maxPerOwner. The id is random, so ids cannot be walked.
-  MatchOutcome Create(const CreateMatchRequest& req, const std::string& owner, CreatedMatch& out);
+  // True when List, Heartbeat and Destroy may wait on another server, not just on a lock.
+  virtual bool Waits() const = 0;
+
+  // `req.address` must already be filled in; `owner` is the asking address. Spends one of the
+  // owner's creates, then TooMany (with `wait`), Full or OwnerFull, or Ok with a random id.
+  MatchOutcome Create(const CreateMatchRequest& req, const std::string& owner, CreatedMatch& out, double& wait);
   // Advertised matches in creation order, one page of them.
-  std::vector<MatchInfo> List(const ListMatchesRequest& req);
-  // Forbidden for a wrong password (a public match takes any).
-  MatchOutcome Join(uint64_t id, std::string_view password, JoinInfo& out);
+  virtual std::vector<MatchInfo> List(const ListMatchesRequest& req) = 0;
+  // TooMany (with `wait`) when `from` or the match has no guess left, checked first; NotFound
+  // (costs `from` a guess); Forbidden for a wrong password (costs `from` and the match one each;
+  // a public match takes any).
+  MatchOutcome Join(uint64_t id, std::string_view password, const std::string& from, JoinInfo& out, double& wait);
   // Invalid when `current` is outside 0..size.
-  MatchOutcome Heartbeat(uint64_t id, std::string_view token, int current);
-  MatchOutcome Destroy(uint64_t id, std::string_view token);
+  virtual MatchOutcome Heartbeat(uint64_t id, const secrets::Digest& token, int current) = 0;
+  MatchOutcome Destroy(uint64_t id, const secrets::Digest& token);
 
- private:
-  struct Record {
-    MatchInfo info;
-    bool advertised = true;
+ protected:
+  // What a join learns before the password is checked.
+  struct JoinTicket {
+    MatchOutcome outcome = MatchOutcome::NotFound;  // Ok, NotFound or TooMany
+    double wait = 0;
+    bool isPrivate = false;  // when Ok: a guess of `from` and of the match is held until Refund
     secrets::PasswordHash password;
-    secrets::Digest tokenHash{};
     JoinInfo join;
-    std::string owner;
-    double lastBeat = 0;
   };
-  // The live record of `id` after dropping expired ones, or null. Caller holds mutex_.
-  Record* FindLocked(uint64_t id);
-  void ExpireLocked();
-  void EraseLocked(std::map<uint64_t, Record>::iterator it);
 
-  Clock clock_;
-  size_t maxMatches_;
-  size_t maxPerOwner_;
-  std::mutex mutex_;
-  uint64_t nextSequence_ = 1;
-  std::map<uint64_t, Record> matches_;            // by creation sequence, the order of the list
-  std::unordered_map<uint64_t, uint64_t> byId_;   // match id -> its creation sequence
-  std::unordered_map<std::string, size_t> held_;  // owner -> live matches
+  // Stores `m` unless its id is Taken; otherwise as Create().
+  virtual MatchOutcome Insert(const StoredMatch& m, double& wait) = 0;
+  virtual JoinTicket BeginJoin(uint64_t id, const std::string& from) = 0;
+  // Gives back the guesses a private match's BeginJoin held, when the password was right.
+  virtual void RefundGuesses(uint64_t id, const std::string& from) = 0;
+  virtual MatchOutcome Remove(uint64_t id, const secrets::Digest& token) = 0;
+
+  static void LogExpired(uint64_t id);
 };
+
+// "" or "memory" for the in-process store, "redis://HOST:PORT" for Redis; false otherwise.
+bool ParseStoreUrl(std::string_view url, std::string& redisHost, uint16_t& redisPort);
+// The store `url` names (it must parse). `clock` empty: the steady clock in memory, Redis' own
+// clock on Redis, so that instances on several machines agree on when a match expires.
+std::unique_ptr<MatchStore> MakeMatchStore(std::string_view url, MatchStore::Clock clock, const StoreLimits& limits);
 
 }  // namespace norvo

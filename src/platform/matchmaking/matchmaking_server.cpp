@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "platform/matchmaking/match_store.h"
-#include "platform/matchmaking/rate_limit.h"
 
 namespace norvo {
 
@@ -106,7 +104,8 @@ bool SplitMatchPath(std::string_view path, std::string_view& digits, std::string
   return true;
 }
 
-void AnswerOutcome(HttpResponse& res, MatchOutcome outcome) {
+// `wait`: how long a spent budget lasts, for TooMany.
+void AnswerOutcome(HttpResponse& res, MatchOutcome outcome, double wait = 0, std::string_view tooMany = "") {
   switch (outcome) {
     case MatchOutcome::Ok: res.status = 204; return;
     case MatchOutcome::NotFound: return Fail(res, 404, "no such match");
@@ -115,25 +114,34 @@ void AnswerOutcome(HttpResponse& res, MatchOutcome outcome) {
     case MatchOutcome::Full: return Fail(res, 503, "too many matches");
     // Holding is freed by destroying a match or letting one expire.
     case MatchOutcome::OwnerFull: return TooMany(res, matchlimits::kExpirySeconds, "too many matches from this address");
+    case MatchOutcome::TooMany: return TooMany(res, wait, tooMany);
+    case MatchOutcome::Taken: break;  // the store draws another id; never answered
   }
-}
-
-double SteadySeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  Fail(res, 500, "internal error");
 }
 
 }  // namespace
 
 struct MatchmakingServer::Impl {
   explicit Impl(MatchmakingServerOptions o)
-      : clock(o.clock ? std::move(o.clock) : SteadySeconds),
-        store(clock, o.maxMatches, o.abuse.matchesPerAddress),
-        guessesByAddress(o.abuse.guessesPerAddress),
-        guessesByMatch(o.abuse.guessesPerMatch),
-        createsByAddress(o.abuse.createsPerAddress),
-        http(o.http, [this](const HttpRequest& req, HttpResponse& res) { Route(req, res); }) {}
+      : store(MakeMatchStore(o.store, std::move(o.clock), o.limits)),
+        http(o.http, [this](const HttpRequest& req, HttpResponse& res) { Route(req, res); },
+             [this](const HttpRequest& req) { return IsQuick(req); }) {}
+
+  // Creates and joins may hash a password, which takes milliseconds; the rest only looks up,
+  // unless the store is across the network.
+  bool IsQuick(const HttpRequest& req) const { return !store->Waits() && req.method != "POST"; }
 
   void Route(const HttpRequest& req, HttpResponse& res) {
+    try {
+      RouteToStore(req, res);
+    } catch (const StoreUnavailable&) {
+      // Said once per outage by the store; every answer until it is back is a plain 503.
+      res = ErrorResponse(503, "match store unavailable");
+    }
+  }
+
+  void RouteToStore(const HttpRequest& req, HttpResponse& res) {
     std::string_view digits, tail;
     if (req.path == "/v1/matches") {
       if (req.method == "POST") return Create(req, res);
@@ -142,7 +150,7 @@ struct MatchmakingServer::Impl {
       // 0 is no match's id; an id past 2^64 becomes it, and so names no match either.
       uint64_t id = 0;
       if (!ParseId(digits, id)) id = 0;
-      if (tail == "/join" && req.method == "POST") return Join(req, id, std::string(digits), res);
+      if (tail == "/join" && req.method == "POST") return Join(req, id, res);
       if (tail == "/heartbeat" && req.method == "POST") return Heartbeat(req, id, res);
       if (tail.empty() && req.method == "DELETE") return Destroy(req, id, res);
     }
@@ -165,12 +173,10 @@ struct MatchmakingServer::Impl {
     if (m.address.empty()) m.address = req.remoteAddress;  // the host asked from where players reach it
     std::string error = f.error().empty() ? ValidateCreate(m) : f.error();
     if (!error.empty()) return Fail(res, 400, error);
-    if (double wait = createsByAddress.Take(req.remoteAddress, clock()); wait > 0) {
-      return TooMany(res, wait, "too many matches created from this address");
-    }
     CreatedMatch created;
-    const MatchOutcome outcome = store.Create(m, req.remoteAddress, created);
-    if (outcome != MatchOutcome::Ok) return AnswerOutcome(res, outcome);
+    double wait = 0;
+    const MatchOutcome outcome = store->Create(m, req.remoteAddress, created, wait);
+    if (outcome != MatchOutcome::Ok) return AnswerOutcome(res, outcome, wait, "too many matches created from this address");
     Answer(res, 201, json{{"id", created.id}, {"token", created.token}});
   }
 
@@ -185,35 +191,25 @@ struct MatchmakingServer::Impl {
     if (const std::string* filter = req.Param("filter")) q.filter = *filter;
     if (std::string error = ValidateList(q); !error.empty()) return Fail(res, 400, error);
     json list = json::array();
-    for (const MatchInfo& m : store.List(q)) {
+    for (const MatchInfo& m : store->List(q)) {
       list.push_back({{"id", m.id}, {"name", m.name}, {"current", m.current}, {"max", m.max},
                       {"private", m.isPrivate}});
     }
     Answer(res, 200, json{{"matches", std::move(list)}});
   }
 
-  // Every failed join costs the asking address one guess, a wrong password also costs the match
-  // one; both are checked before the slow password check runs.
-  void Join(const HttpRequest& req, uint64_t id, const std::string& matchKey, HttpResponse& res) {
+  void Join(const HttpRequest& req, uint64_t id, HttpResponse& res) {
     json body;
     if (!ParseBody(req, res, body)) return;
     std::string password;
     Fields f(body);
     f.String("password", password, false);
     if (!f.error().empty()) return Fail(res, 400, f.error());
-    const double now = clock();
-    if (double wait = std::max(guessesByAddress.Wait(req.remoteAddress, now), guessesByMatch.Wait(matchKey, now));
-        wait > 0) {
-      return TooMany(res, wait, "too many failed joins; wait before trying again");
-    }
     JoinInfo join;
-    MatchOutcome outcome = MatchOutcome::NotFound;
-    if (password.size() > matchlimits::kPasswordBytes) outcome = MatchOutcome::Forbidden;
-    else outcome = store.Join(id, password, join);
+    double wait = 0;
+    const MatchOutcome outcome = store->Join(id, password, req.remoteAddress, join, wait);
     if (outcome == MatchOutcome::Ok) return Answer(res, 200, json{{"address", join.address}, {"port", join.port}});
-    guessesByAddress.Spend(req.remoteAddress, now);
-    if (outcome == MatchOutcome::Forbidden) guessesByMatch.Spend(matchKey, now);
-    AnswerOutcome(res, outcome);
+    AnswerOutcome(res, outcome, wait, "too many failed joins; wait before trying again");
   }
 
   void Heartbeat(const HttpRequest& req, uint64_t id, HttpResponse& res) {
@@ -225,19 +221,15 @@ struct MatchmakingServer::Impl {
     f.String("token", token, true);
     f.Int("current", current, 0, matchlimits::kMaxSize, true);
     if (!f.error().empty()) return Fail(res, 400, f.error());
-    AnswerOutcome(res, store.Heartbeat(id, token, current));
+    AnswerOutcome(res, store->Heartbeat(id, secrets::Sha256(token), current));
   }
 
   void Destroy(const HttpRequest& req, uint64_t id, HttpResponse& res) {
     const std::string* token = req.Header("x-host-token");
-    AnswerOutcome(res, store.Destroy(id, token ? *token : std::string()));
+    AnswerOutcome(res, store->Destroy(id, secrets::Sha256(token ? *token : std::string())));
   }
 
-  std::function<double()> clock;
-  MatchStore store;
-  RateLimit guessesByAddress;
-  RateLimit guessesByMatch;
-  RateLimit createsByAddress;
+  std::unique_ptr<MatchStore> store;
   HttpServer http;  // last: its threads call into everything above
 };
 

@@ -8,28 +8,20 @@
 #include <string>
 
 #include "platform/matchmaking/http_server.h"
+#include "platform/matchmaking/match_store.h"
 
 namespace norvo {
 
-// What one client may do, keyed by its remote address (the TCP peer, never a header it sends).
-// Budgets are per minute and may be spent in one burst; past one the answer is 429 with
-// Retry-After.
-struct AbuseLimits {
-  int guessesPerAddress = 20;  // failed joins (wrong password or no such match) from one address
-  int guessesPerMatch = 60;    // wrong passwords at one match, from anywhere
-  int createsPerAddress = 10;  // matches created from one address
-  size_t matchesPerAddress = 20;  // live matches one address may hold at once
-};
-
 struct MatchmakingServerOptions {
-  std::function<double()> clock;  // seconds; empty = the steady clock
-  size_t maxMatches = 10000;      // more live matches than this and creation answers 503
+  std::function<double()> clock;  // seconds; empty = the store's own clock
+  std::string store;              // "" or "memory", or "redis://HOST:PORT" (see ParseStoreUrl)
+  StoreLimits limits;             // past a budget the answer is 429 with Retry-After
   HttpLimits http;
-  AbuseLimits abuse;
 };
 
 class MatchmakingServer {
  public:
+  // Throws std::invalid_argument when `options.store` is no store's address.
   explicit MatchmakingServer(MatchmakingServerOptions options = {});
   ~MatchmakingServer();  // stops
   MatchmakingServer(const MatchmakingServer&) = delete;

@@ -42,6 +42,12 @@ double RateLimit::Take(const std::string& key, double now) {
   return wait;
 }
 
+void RateLimit::Refund(const std::string& key, double now) {
+  std::lock_guard lock(mutex_);
+  Bucket& b = RefilledLocked(key, now);
+  b.actions = std::min(capacity_, b.actions + 1);
+}
+
 void RateLimit::ForgetFullLocked(double now) {
   if (buckets_.size() < sweepAt_) return;
   for (auto it = buckets_.begin(); it != buckets_.end();) {

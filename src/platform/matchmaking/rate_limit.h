@@ -19,6 +19,8 @@ class RateLimit {
   void Spend(const std::string& key, double now);
   // Wait(), and when it is 0 also Spend(), as one step.
   double Take(const std::string& key, double now);
+  // Gives back one action of `key` spent earlier, up to the budget.
+  void Refund(const std::string& key, double now);
 
  private:
   struct Bucket {

@@ -54,11 +54,15 @@ uint64_t NewMatchId() {
 std::string NewToken() {
   uint8_t bytes[32];
   RandomBytes(bytes, sizeof bytes);
+  return ToHex(bytes, sizeof bytes);
+}
+
+std::string ToHex(const uint8_t* bytes, size_t n) {
   static const char* digits = "0123456789abcdef";
   std::string out;
-  for (uint8_t b : bytes) {
-    out += digits[b >> 4];
-    out += digits[b & 15];
+  for (size_t i = 0; i < n; ++i) {
+    out += digits[bytes[i] >> 4];
+    out += digits[bytes[i] & 15];
   }
   return out;
 }

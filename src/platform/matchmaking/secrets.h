@@ -25,6 +25,8 @@ std::string NewToken();
 // in every JSON reader.
 uint64_t NewMatchId();
 Digest Sha256(std::string_view text);
+// Lowercase hex digits, two a byte.
+std::string ToHex(const uint8_t* bytes, size_t n);
 bool Equal(const Digest& a, const Digest& b);
 
 }  // namespace norvo::secrets

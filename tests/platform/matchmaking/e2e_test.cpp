@@ -1,4 +1,5 @@
-// The real norvo-matchmaker program on a free loopback port, driven by the client.
+// The real norvo-matchmaker program on a free loopback port, driven by the client; several of
+// them on one redis-server the test starts.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -6,10 +7,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "../../support/redis_process.h"
+#include "raw_http.h"
 #include "wait.h"
 
 extern char** environ;
@@ -50,6 +58,11 @@ class MatchmakerProcess {
   int Terminate() {
     kill(pid_, SIGTERM);
     return WaitForExit();
+  }
+  // Ends it at once, as a crash or a lost machine would.
+  void Kill() {
+    kill(pid_, SIGKILL);
+    WaitForExit();
   }
   // Its exit status once it ends on its own (-1 when it has not within ten seconds).
   int WaitForExit() {
@@ -125,10 +138,95 @@ TEST(MatchmakerProgram, LimitsComeFromItsFlags) {
   EXPECT_EQ(program.Terminate(), 0);
 }
 
+// The ids of every match `port` lists, all pages.
+std::set<uint64_t> ListedIds(uint16_t port) {
+  std::set<uint64_t> ids;
+  for (int page = 0;; ++page) {
+    const testing::RawReply r = testing::Ask(port, "127.0.0.1", "GET", "/v1/matches?size=100&page=" + std::to_string(page));
+    const nlohmann::json body = nlohmann::json::parse(r.body, nullptr, false);
+    if (r.status != 200 || !body.contains("matches") || body["matches"].empty()) return ids;
+    for (const auto& m : body["matches"]) ids.insert(m["id"].get<uint64_t>());
+  }
+}
+
+TEST(MatchmakerProgram, ThreeInstancesOnOneRedisServeTheSameMatches) {
+  testing::RedisProcess redis;
+  ASSERT_TRUE(redis.running()) << "redis-server did not start";
+  std::vector<std::unique_ptr<MatchmakerProcess>> instances;
+  std::vector<uint16_t> ports;
+  for (int i = 0; i < 3; ++i) {
+    instances.push_back(std::make_unique<MatchmakerProcess>(std::vector<std::string>{
+        "--store", redis.url(), "--creates-per-address", "100000", "--matches-per-address", "100000"}));
+    ASSERT_NE(instances.back()->port(), 0) << "instance " << i << " did not report its port";
+    ports.push_back(instances.back()->port());
+  }
+  using testing::Ask;
+  using nlohmann::json;
+
+  // Created on one, listed and joined on the others, also where a listing was read before.
+  EXPECT_TRUE(ListedIds(ports[1]).empty());
+  const testing::RawReply created = Ask(ports[0], "127.0.0.1", "POST", "/v1/matches",
+                                        R"({"name":"shared","size":4,"password":"door","address":"10.0.0.9","port":7777})");
+  ASSERT_EQ(created.status, 201) << created.body;
+  const uint64_t id = json::parse(created.body)["id"];
+  const std::string token = json::parse(created.body)["token"];
+  EXPECT_EQ(ListedIds(ports[1]), std::set<uint64_t>{id});
+  EXPECT_EQ(Ask(ports[2], "127.0.0.1", "POST", "/v1/matches/" + std::to_string(id) + "/join", R"({"password":"door"})").body,
+            R"({"address":"10.0.0.9","port":7777})");
+  EXPECT_EQ(Ask(ports[1], "127.0.0.1", "POST", "/v1/matches/" + std::to_string(id) + "/join", R"({"password":"dour"})").status,
+            403);
+  EXPECT_EQ(Ask(ports[2], "127.0.0.1", "POST", "/v1/matches/" + std::to_string(id) + "/heartbeat",
+                json{{"token", token}, {"current", 3}}.dump())
+                .status,
+            204);
+  EXPECT_EQ(json::parse(Ask(ports[1], "127.0.0.1", "GET", "/v1/matches").body)["matches"][0]["current"], 3);
+
+  // Hosts create matches on all three while the first is killed: every match an instance
+  // answered for is still there. A create cut off by the kill may or may not have been stored.
+  std::atomic<bool> stop{false};
+  std::atomic<size_t> unanswered{0};
+  std::vector<std::vector<uint64_t>> made(4);
+  std::vector<std::thread> hosts;
+  for (size_t h = 0; h < made.size(); ++h) {
+    hosts.emplace_back([&, h] {
+      for (size_t n = 0; !stop && made[h].size() < 40; ++n) {
+        const testing::RawReply r =
+            Ask(ports[n % ports.size()], "127.0.0.1", "POST", "/v1/matches", R"({"name":"load","size":2,"port":7000})");
+        if (r.status == 201) made[h].push_back(json::parse(r.body)["id"]);
+        else if (r.status == 0) ++unanswered;
+      }
+    });
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  instances[0]->Kill();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  stop = true;
+  for (std::thread& t : hosts) t.join();
+  std::set<uint64_t> expected{id};
+  for (const auto& ids : made) expected.insert(ids.begin(), ids.end());
+  EXPECT_GT(expected.size(), 10u) << "the load made too few matches to prove anything";
+  const std::set<uint64_t> listed = ListedIds(ports[1]);
+  EXPECT_TRUE(std::includes(listed.begin(), listed.end(), expected.begin(), expected.end()));
+  EXPECT_LE(listed.size(), expected.size() + unanswered);
+  EXPECT_EQ(ListedIds(ports[2]), listed);
+
+  // Redis away: the error body with 503. Back (with its append-only file): service again.
+  redis.Stop();
+  const testing::RawReply down = Ask(ports[1], "127.0.0.1", "GET", "/v1/matches");
+  EXPECT_EQ(down.status, 503);
+  EXPECT_TRUE(json::parse(down.body, nullptr, false)["error"].is_string()) << down.body;
+  ASSERT_TRUE(redis.Start());
+  EXPECT_TRUE(testing::PollUntilTrue([&] { return Ask(ports[2], "127.0.0.1", "GET", "/v1/matches").status == 200; }));
+  EXPECT_EQ(ListedIds(ports[1]), listed);
+  EXPECT_EQ(instances[1]->Terminate(), 0);
+  EXPECT_EQ(instances[2]->Terminate(), 0);
+}
+
 TEST(MatchmakerProgram, RefusesBadFlags) {
   const std::vector<std::vector<std::string>> cases = {
       {"--request-timeout", "soon"}, {"--workers", "0"}, {"--max-body-bytes", "-1"},
       {"--guesses-per-match", "5x"}, {"--idle-timeout"},  {"--no-such-flag", "1"},
+      {"--store", "redis://nowhere"}, {"--store", "disk"},
   };
   for (const auto& flags : cases) {
     SCOPED_TRACE(flags[0]);

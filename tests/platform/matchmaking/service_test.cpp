@@ -1,4 +1,6 @@
 // The service's HTTP API, served in-process on a free loopback port with a clock the test moves.
+// What a store decides runs against both stores (MatchmakingService/memory and /redis, on a
+// redis-server the test starts); the HTTP layer's own behaviour runs once (MatchmakingHttp).
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -8,8 +10,10 @@
 #include <thread>
 #include <nlohmann/json.hpp>
 
+#include "platform/log/log.h"
 #include "platform/matchmaking/matchmaking_server.h"
 #include "platform/matchmaking/secrets.h"
+#include "../../support/redis_process.h"
 #include "raw_http.h"
 
 namespace norvo {
@@ -26,19 +30,38 @@ struct Reply {
   std::string raw;
 };
 
-class MatchmakingService : public ::testing::Test {
+// One Redis for all the tests of a process, emptied before each.
+testing::RedisProcess& SharedRedis() {
+  static testing::RedisProcess redis;
+  return redis;
+}
+
+class ServiceTest : public ::testing::Test {
  protected:
   void SetUp() override { StartWith({}); }
 
-  // (Re)starts the service with `options` on the test's clock.
+  // (Re)starts the service with `options` on the test's clock and the test's store.
   void StartWith(MatchmakingServerOptions options) {
     options.clock = [this] { return now.load(); };
+    options.store = store;
+    if (!store.empty()) {
+      ASSERT_TRUE(SharedRedis().running()) << "redis-server did not start";
+      ASSERT_TRUE(SharedRedis().Flush());
+    }
     server.reset();
-    server = std::make_unique<MatchmakingServer>(std::move(options));
-    ASSERT_TRUE(server->Start("127.0.0.1", 0));
+    server = Serve(std::move(options));
+    ASSERT_TRUE(server);
     http = std::make_unique<httplib::Client>("127.0.0.1", server->port());
     http->set_connection_timeout(2);
     http->set_read_timeout(5);
+  }
+
+  // A further instance on the same clock and store (null when it does not start).
+  std::unique_ptr<MatchmakingServer> Serve(MatchmakingServerOptions options) {
+    options.clock = [this] { return now.load(); };
+    options.store = store;
+    auto s = std::make_unique<MatchmakingServer>(std::move(options));
+    return s->Start("127.0.0.1", 0) ? std::move(s) : nullptr;
   }
 
   static Reply From(const httplib::Result& r) {
@@ -76,11 +99,25 @@ class MatchmakingService : public ::testing::Test {
   static std::string Path(uint64_t id, const char* tail = "") { return "/v1/matches/" + std::to_string(id) + tail; }
 
   std::atomic<double> now{1000.0};
+  std::string store;  // "" for memory
   std::unique_ptr<MatchmakingServer> server;
   std::unique_ptr<httplib::Client> http;
 };
 
-TEST_F(MatchmakingService, ListsMatchesWithoutTheirPasswordsAndJoinsByPassword) {
+class MatchmakingService : public ServiceTest, public ::testing::WithParamInterface<std::string> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == "redis") store = SharedRedis().url();
+    ServiceTest::SetUp();
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Stores, MatchmakingService, ::testing::Values("memory", "redis"),
+                         [](const auto& info) { return info.param; });
+
+using MatchmakingHttp = ServiceTest;
+
+TEST_P(MatchmakingService, ListsMatchesWithoutTheirPasswordsAndJoinsByPassword) {
   auto [openId, openToken] = Create("Open game");
   auto [lockedId, lockedToken] = Create("Locked game", "s3cret-pw");
   EXPECT_NE(openId, lockedId);
@@ -107,7 +144,7 @@ TEST_F(MatchmakingService, ListsMatchesWithoutTheirPasswordsAndJoinsByPassword) 
   EXPECT_EQ(Post("/v1/matches/99999999999999999999/join", "{}").status, 404);  // above 2^64
 }
 
-TEST_F(MatchmakingService, ListPagesFiltersAndLeavesOutWhatIsNotAdvertised) {
+TEST_P(MatchmakingService, ListPagesFiltersAndLeavesOutWhatIsNotAdvertised) {
   for (const char* name : {"Alpha one", "beta", "ALPHA two", "gamma", "alphabet"}) Create(name);
   Create("alpha private", "pw");
   auto [hiddenId, hiddenToken] = Create("alpha hidden", "", false);
@@ -125,14 +162,14 @@ TEST_F(MatchmakingService, ListPagesFiltersAndLeavesOutWhatIsNotAdvertised) {
   EXPECT_EQ(Post(Path(hiddenId, "/join"), "{}").status, 200);
 }
 
-TEST_F(MatchmakingService, EmptyAddressMeansWhereTheHostAskedFrom) {
+TEST_P(MatchmakingService, EmptyAddressMeansWhereTheHostAskedFrom) {
   Reply r = Post("/v1/matches", R"({"name":"lan","size":2,"port":7000})");
   ASSERT_EQ(r.status, 201);
   Reply join = Post(Path(r.body["id"], "/join"), "{}");
   EXPECT_EQ(join.body, (json{{"address", "127.0.0.1"}, {"port", 7000}}));
 }
 
-TEST_F(MatchmakingService, HeartbeatsNeedTheTokenAndKeepTheMatchAlive) {
+TEST_P(MatchmakingService, HeartbeatsNeedTheTokenAndKeepTheMatchAlive) {
   auto [id, token] = Create("kept");
   EXPECT_EQ(Post(Path(id, "/heartbeat"), json{{"token", token}, {"current", 3}}.dump()).status, 204);
   EXPECT_EQ(Get("/v1/matches").body["matches"][0]["current"], 3);
@@ -148,7 +185,7 @@ TEST_F(MatchmakingService, HeartbeatsNeedTheTokenAndKeepTheMatchAlive) {
   EXPECT_EQ(ListedNames(""), std::vector<std::string>{"kept"});
 }
 
-TEST_F(MatchmakingService, MatchWithoutHeartbeatsDisappearsAfterThirtySeconds) {
+TEST_P(MatchmakingService, MatchWithoutHeartbeatsDisappearsAfterThirtySeconds) {
   auto [quiet, quietToken] = Create("quiet");
   now = now + 10;
   auto [fresh, freshToken] = Create("fresh");
@@ -161,7 +198,7 @@ TEST_F(MatchmakingService, MatchWithoutHeartbeatsDisappearsAfterThirtySeconds) {
   EXPECT_EQ(Delete(Path(quiet), quietToken).status, 404);
 }
 
-TEST_F(MatchmakingService, OnlyTheHostTokenDeletes) {
+TEST_P(MatchmakingService, OnlyTheHostTokenDeletes) {
   auto [id, token] = Create("mine");
   auto [otherId, otherToken] = Create("theirs");
   EXPECT_EQ(Delete(Path(id), otherToken).status, 403);
@@ -172,7 +209,7 @@ TEST_F(MatchmakingService, OnlyTheHostTokenDeletes) {
   EXPECT_EQ(Delete(Path(id), token).status, 404);
 }
 
-TEST_F(MatchmakingService, MalformedRequestsGetAJsonError) {
+TEST_P(MatchmakingService, MalformedRequestsGetAJsonError) {
   struct Case {
     const char* name;
     const char* path;
@@ -230,7 +267,7 @@ TEST_F(MatchmakingService, MalformedRequestsGetAJsonError) {
   EXPECT_TRUE(unknown.body["error"].is_string());
 }
 
-TEST_F(MatchmakingService, BodiesPastTheLimitAreRefusedHoweverTheyAreFramed) {
+TEST_F(MatchmakingHttp, BodiesPastTheLimitAreRefusedHoweverTheyAreFramed) {
   const std::string create = R"({"name":"chunked","size":2,"port":7000})";
   std::string tenKilobytes;
   for (int i = 0; i < 10; ++i) tenKilobytes += "400\r\n" + std::string(1024, ' ') + "\r\n";
@@ -262,7 +299,7 @@ TEST_F(MatchmakingService, BodiesPastTheLimitAreRefusedHoweverTheyAreFramed) {
   EXPECT_EQ(ListedNames(""), std::vector<std::string>{"chunked"});
 }
 
-TEST_F(MatchmakingService, KeepAliveAnswersPipelinedRequestsInOrder) {
+TEST_F(MatchmakingHttp, KeepAliveAnswersPipelinedRequestsInOrder) {
   Create("one");
   RawConnection conn(server->port());
   ASSERT_TRUE(conn.Send(testing::RequestText("GET", "/v1/matches") + testing::RequestText("GET", "/v1/nothing") +
@@ -274,7 +311,7 @@ TEST_F(MatchmakingService, KeepAliveAnswersPipelinedRequestsInOrder) {
   EXPECT_EQ(json::parse(last.body)["matches"][0]["name"], "one");
 }
 
-TEST_F(MatchmakingService, SlowAndIdleConnectionsAreCutWhileOthersAreServed) {
+TEST_F(MatchmakingHttp, SlowAndIdleConnectionsAreCutWhileOthersAreServed) {
   MatchmakingServerOptions o;
   o.http.requestSeconds = 0.4;
   o.http.idleSeconds = 0.4;
@@ -297,7 +334,7 @@ TEST_F(MatchmakingService, SlowAndIdleConnectionsAreCutWhileOthersAreServed) {
   for (auto& c : idle) EXPECT_TRUE(c->ClosedWithin(1.0));
 }
 
-TEST_F(MatchmakingService, ConnectionsFromOneAddressAreCapped) {
+TEST_F(MatchmakingHttp, ConnectionsFromOneAddressAreCapped) {
   MatchmakingServerOptions o;
   o.http.connectionsPerAddress = 3;
   StartWith(o);
@@ -311,10 +348,10 @@ TEST_F(MatchmakingService, ConnectionsFromOneAddressAreCapped) {
   EXPECT_TRUE(testing::PollUntilTrue([&] { return Ask(server->port(), "127.0.0.2", "GET", "/v1/matches").status == 200; }));
 }
 
-TEST_F(MatchmakingService, FailedJoinsAreLimitedPerAddressAndPerMatch) {
+TEST_P(MatchmakingService, FailedJoinsAreLimitedPerAddressAndPerMatch) {
   MatchmakingServerOptions o;
-  o.abuse.guessesPerAddress = 3;
-  o.abuse.guessesPerMatch = 5;
+  o.limits.guessesPerAddress = 3;
+  o.limits.guessesPerMatch = 5;
   StartWith(o);
   auto [id, token] = Create("vault", "right");
   const std::string join = Path(id, "/join");
@@ -332,6 +369,11 @@ TEST_F(MatchmakingService, FailedJoinsAreLimitedPerAddressAndPerMatch) {
   EXPECT_EQ(guess("127.0.0.4", "wrong").status, 403);
   EXPECT_EQ(guess("127.0.0.5", "right").status, 429);
   EXPECT_EQ(guess("127.0.0.1", "right").status, 429);
+  // Leading zeros name the same match, and its budget.
+  EXPECT_EQ(Ask(server->port(), "127.0.0.7", "POST", "/v1/matches/000" + std::to_string(id) + "/join",
+                R"({"password":"wrong"})")
+                .status,
+            429);
 
   // Walking ids costs guesses too.
   for (uint64_t other : {id + 1, id + 2, id + 3}) {
@@ -344,10 +386,10 @@ TEST_F(MatchmakingService, FailedJoinsAreLimitedPerAddressAndPerMatch) {
   EXPECT_EQ(guess("127.0.0.2", "right").status, 200);  // a right password costs nothing
 }
 
-TEST_F(MatchmakingService, CreatesAndHeldMatchesAreLimitedPerAddress) {
+TEST_P(MatchmakingService, CreatesAndHeldMatchesAreLimitedPerAddress) {
   MatchmakingServerOptions o;
-  o.abuse.createsPerAddress = 4;
-  o.abuse.matchesPerAddress = 2;
+  o.limits.createsPerAddress = 4;
+  o.limits.matchesPerAddress = 2;
   StartWith(o);
   auto create = [&](const char* from) {
     return Ask(server->port(), from, "POST", "/v1/matches", R"({"name":"m","size":2,"port":7000})");
@@ -372,7 +414,7 @@ TEST_F(MatchmakingService, CreatesAndHeldMatchesAreLimitedPerAddress) {
   EXPECT_EQ(ListedNames("").size(), 3u);
 }
 
-TEST_F(MatchmakingService, MatchIdsAreRandomAndListedInCreationOrder) {
+TEST_P(MatchmakingService, MatchIdsAreRandomAndListedInCreationOrder) {
   std::vector<uint64_t> ids;
   for (const char* name : {"a", "b", "c", "d", "e"}) ids.push_back(Create(name).first);
   std::vector<uint64_t> sorted = ids;
@@ -385,7 +427,103 @@ TEST_F(MatchmakingService, MatchIdsAreRandomAndListedInCreationOrder) {
   EXPECT_EQ(ListedNames(""), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
 }
 
-TEST_F(MatchmakingService, StopsAndRestartsOnTheSamePort) {
+// Requests that race for one thing, sent at once from many threads to the instances (one on
+// memory, two sharing Redis): exactly as many win as the limit allows, and a match expires once.
+TEST_P(MatchmakingService, RacingRequestsNeverPassALimit) {
+  MatchmakingServerOptions o;
+  o.limits.matchesPerAddress = 1;
+  o.limits.createsPerAddress = 1000;
+  o.limits.guessesPerMatch = 5;
+  StartWith(o);
+  std::vector<uint16_t> ports = {server->port()};
+  std::unique_ptr<MatchmakingServer> second;
+  if (GetParam() == "redis") {
+    second = Serve(o);
+    ASSERT_TRUE(second);
+    ports.push_back(second->port());
+  }
+  constexpr int kRacers = 16;
+  // The statuses of `kRacers` requests made at once; racer i asks instance i % instances.
+  auto race = [&](const std::function<RawReply(int racer, uint16_t port)>& ask) {
+    std::vector<int> statuses(kRacers);
+    std::vector<std::thread> threads;
+    std::atomic<int> ready{0};
+    for (int i = 0; i < kRacers; ++i) {
+      threads.emplace_back([&, i] {
+        ++ready;
+        while (ready < kRacers) std::this_thread::yield();
+        statuses[static_cast<size_t>(i)] = ask(i, ports[static_cast<size_t>(i) % ports.size()]).status;
+      });
+    }
+    for (std::thread& t : threads) t.join();
+    std::sort(statuses.begin(), statuses.end());
+    return statuses;
+  };
+  auto expectWinners = [&](const std::vector<int>& statuses, int winStatus, int winners) {
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), winStatus), winners);
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 429), kRacers - winners);
+  };
+
+  SCOPED_TRACE("the last match one address may hold");
+  expectWinners(race([](int, uint16_t port) {
+                  return Ask(port, "127.0.0.2", "POST", "/v1/matches", R"({"name":"last","size":2,"port":7000})");
+                }),
+                201, 1);
+
+  SCOPED_TRACE("the last wrong guesses at one match");
+  auto [id, token] = Create("vault", "right");
+  expectWinners(race([&, id = id](int racer, uint16_t port) {
+                  const std::string from = "127.0.1." + std::to_string(racer + 1);
+                  return Ask(port, from.c_str(), "POST", Path(id, "/join"), R"({"password":"wrong"})");
+                }),
+                403, 5);
+
+  SCOPED_TRACE("expiry");
+  LogCapture log(Logger::Process());
+  now = now + matchlimits::kExpirySeconds;
+  const std::vector<int> lists = race([](int, uint16_t port) { return Ask(port, "127.0.0.1", "GET", "/v1/matches"); });
+  EXPECT_EQ(std::count(lists.begin(), lists.end(), 200), kRacers);
+  EXPECT_EQ(log.count("Match " + std::to_string(id) + " expired"), 1);
+  // The expired match no longer counts against its owner.
+  EXPECT_EQ(Ask(ports.back(), "127.0.0.2", "POST", "/v1/matches", R"({"name":"again","size":2,"port":7000})").status,
+            201);
+}
+
+// An instance whose Redis goes away answers 503 with the error body, and serves again, with the
+// matches Redis kept, once it is back; an instance started while Redis is down does the same.
+TEST(MatchmakingRedis, AnswersUnavailableWhileRedisIsDownAndRecovers) {
+  testing::RedisProcess redis;
+  ASSERT_TRUE(redis.running()) << "redis-server did not start";
+  MatchmakingServerOptions o;
+  o.store = redis.url();
+  MatchmakingServer first(o);
+  ASSERT_TRUE(first.Start("127.0.0.1", 0));
+  const RawReply created = Ask(first.port(), "127.0.0.1", "POST", "/v1/matches", R"({"name":"kept","size":2,"port":7000})");
+  ASSERT_EQ(created.status, 201) << created.body;
+
+  redis.Stop();
+  MatchmakingServer late(o);
+  ASSERT_TRUE(late.Start("127.0.0.1", 0));
+  for (uint16_t port : {first.port(), late.port()}) {
+    for (const auto& [method, path] : {std::pair{"GET", "/v1/matches"}, std::pair{"POST", "/v1/matches/1/join"}}) {
+      const RawReply r = Ask(port, "127.0.0.1", method, path, method == std::string("POST") ? "{}" : "");
+      EXPECT_EQ(r.status, 503) << method << " " << path;
+      EXPECT_TRUE(json::parse(r.body, nullptr, false)["error"].is_string()) << r.body;
+    }
+  }
+
+  ASSERT_TRUE(redis.Start());
+  for (uint16_t port : {first.port(), late.port()}) {
+    RawReply listed;
+    EXPECT_TRUE(testing::PollUntilTrue([&] {
+      listed = Ask(port, "127.0.0.1", "GET", "/v1/matches");
+      return listed.status == 200;
+    }));
+    EXPECT_EQ(json::parse(listed.body, nullptr, false)["matches"][0]["name"], "kept") << listed.body;
+  }
+}
+
+TEST_F(MatchmakingHttp, StopsAndRestartsOnTheSamePort) {
   const uint16_t port = server->port();
   server->Stop();
   EXPECT_FALSE(http->Get("/v1/matches"));
