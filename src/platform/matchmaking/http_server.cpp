@@ -1,11 +1,12 @@
 #include "platform/matchmaking/http_server.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -294,21 +295,24 @@ HttpResponse ErrorResponse(int status, std::string_view text) {
 
 struct HttpServer::Impl {
   Shared shared;
-  // Only between Start() and Stop(); the acceptor goes before the context that owns its socket.
-  std::unique_ptr<asio::io_context> io;
-  std::unique_ptr<tcp::acceptor> acceptor;
-  std::unique_ptr<asio::steady_timer> retryTimer;
+  // Only between Start() and Stop(); the acceptors go before the contexts that own their sockets.
+  // Each I/O thread runs a context of its own with an acceptor on the one listening socket, so
+  // a connection is accepted and served by the same thread, and the threads share no queue (a
+  // connection needs no strand).
+  std::vector<std::unique_ptr<asio::io_context>> contexts;
+  std::vector<std::unique_ptr<tcp::acceptor>> acceptors;  // one a context, same socket
+  std::vector<std::unique_ptr<asio::steady_timer>> retryTimers;
   std::vector<std::thread> threads;
   uint16_t port = 0;
 
-  void Accept() {
-    acceptor->async_accept(asio::make_strand(*io), [this](error_code ec, tcp::socket socket) {
+  void Accept(size_t i) {
+    acceptors[i]->async_accept([this, i](error_code ec, tcp::socket socket) {
       if (ec == asio::error::operation_aborted) return;
       if (ec) {
         // Out of descriptors, most likely: wait a moment instead of spinning on the error.
-        retryTimer->expires_after(std::chrono::milliseconds(50));
-        retryTimer->async_wait([this](error_code e) {
-          if (!e) Accept();
+        retryTimers[i]->expires_after(std::chrono::milliseconds(50));
+        retryTimers[i]->async_wait([this, i](error_code e) {
+          if (!e) Accept(i);
         });
         return;
       }
@@ -319,7 +323,7 @@ struct HttpServer::Impl {
         socket.set_option(tcp::no_delay(true), peerError);
         std::make_shared<Connection>(std::move(socket), std::move(address), shared)->Start();
       }
-      Accept();  // a refused socket closes as it goes out of scope
+      Accept(i);  // a refused socket closes as it goes out of scope
     });
   }
 };
@@ -333,13 +337,17 @@ HttpServer::HttpServer(HttpLimits limits, Handler handler, IsQuick quick) : impl
 HttpServer::~HttpServer() { Stop(); }
 
 bool HttpServer::Start(const std::string& address, uint16_t port) {
-  if (impl_->io) return false;
+  if (!impl_->contexts.empty()) return false;
   RaiseDescriptorLimit(impl_->shared.limits.maxConnections);
-  auto io = std::make_unique<asio::io_context>(impl_->shared.limits.ioThreads);
+  std::vector<std::unique_ptr<asio::io_context>> contexts;
+  for (int i = 0; i < std::max(1, impl_->shared.limits.ioThreads); ++i) {
+    contexts.push_back(std::make_unique<asio::io_context>(1));
+  }
+  asio::io_context& first = *contexts.front();
   error_code ec;
-  tcp::resolver resolver(*io);
+  tcp::resolver resolver(first);
   const auto endpoints = resolver.resolve(address, std::to_string(port), tcp::resolver::passive, ec);
-  auto acceptor = std::make_unique<tcp::acceptor>(*io);
+  auto acceptor = std::make_unique<tcp::acceptor>(first);
   if (!ec && !endpoints.empty()) {
     const tcp::endpoint endpoint = endpoints.begin()->endpoint();
     // SO_REUSEADDR alone allows a quick restart; SO_REUSEPORT is never set, so a second service
@@ -355,26 +363,40 @@ bool HttpServer::Start(const std::string& address, uint16_t port) {
   }
   impl_->port = acceptor->local_endpoint().port();
   impl_->shared.workers = std::make_unique<asio::thread_pool>(std::max(1, impl_->shared.limits.workerThreads));
-  impl_->retryTimer = std::make_unique<asio::steady_timer>(*io);
-  impl_->acceptor = std::move(acceptor);
-  impl_->io = std::move(io);
-  impl_->Accept();
-  for (int i = 0; i < std::max(1, impl_->shared.limits.ioThreads); ++i) {
-    impl_->threads.emplace_back([io = impl_->io.get()] { io->run(); });
+  impl_->acceptors.push_back(std::move(acceptor));
+  const tcp::acceptor& listening = *impl_->acceptors.front();
+  for (size_t i = 1; i < contexts.size(); ++i) {
+    const int fd = dup(const_cast<tcp::acceptor&>(listening).native_handle());
+    auto more = std::make_unique<tcp::acceptor>(*contexts[i]);
+    if (fd >= 0) more->assign(listening.local_endpoint().protocol(), fd, ec);
+    if (fd < 0 || ec) {
+      if (fd >= 0) close(fd);
+      Log::Error("Match maker cannot share its listening socket between threads");
+      impl_->acceptors.clear();
+      impl_->shared.workers.reset();
+      return false;
+    }
+    impl_->acceptors.push_back(std::move(more));
+  }
+  for (auto& context : contexts) impl_->retryTimers.push_back(std::make_unique<asio::steady_timer>(*context));
+  impl_->contexts = std::move(contexts);
+  for (size_t i = 0; i < impl_->contexts.size(); ++i) {
+    impl_->Accept(i);
+    impl_->threads.emplace_back([io = impl_->contexts[i].get()] { io->run(); });
   }
   return true;
 }
 
 void HttpServer::Stop() {
-  if (!impl_->io) return;
-  impl_->io->stop();
+  if (impl_->contexts.empty()) return;
+  for (auto& context : impl_->contexts) context->stop();
   for (std::thread& t : impl_->threads) t.join();
   impl_->threads.clear();
-  // Handlers still running finish; what they post back is dropped with the context.
+  // Handlers still running finish; what they post back is dropped with the contexts.
   impl_->shared.workers->join();
-  impl_->acceptor.reset();
-  impl_->retryTimer.reset();
-  impl_->io.reset();  // destroys the connections still waiting on it
+  impl_->acceptors.clear();
+  impl_->retryTimers.clear();
+  impl_->contexts.clear();  // destroys the connections still waiting on them
   impl_->shared.workers.reset();
   impl_->port = 0;
 }
