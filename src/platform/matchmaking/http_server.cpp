@@ -364,9 +364,9 @@ bool HttpServer::Start(const std::string& address, uint16_t port) {
   impl_->port = acceptor->local_endpoint().port();
   impl_->shared.workers = std::make_unique<asio::thread_pool>(std::max(1, impl_->shared.limits.workerThreads));
   impl_->acceptors.push_back(std::move(acceptor));
-  const tcp::acceptor& listening = *impl_->acceptors.front();
+  tcp::acceptor& listening = *impl_->acceptors.front();
   for (size_t i = 1; i < contexts.size(); ++i) {
-    const int fd = dup(const_cast<tcp::acceptor&>(listening).native_handle());
+    const int fd = dup(listening.native_handle());
     auto more = std::make_unique<tcp::acceptor>(*contexts[i]);
     if (fd >= 0) more->assign(listening.local_endpoint().protocol(), fd, ec);
     if (fd < 0 || ec) {
