@@ -1,6 +1,9 @@
 // Instantiating a template of 50 objects and 100 components against building the same tree
 // through the public API (create, parent, place, add components, set their fields). The ratio
 // is what copying costs beyond building (goal: at most 1.25).
+// The baseline is the fastest honest way to build that tree by hand: AddComponent<T> finds each
+// type once and keeps it, as any game code calling it does, so neither side pays a registry
+// look-up per component; both end with the same live, awake objects in the active scene.
 #include <benchmark/benchmark.h>
 
 #include <string>

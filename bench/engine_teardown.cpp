@@ -1,6 +1,9 @@
 // Tearing down 10,000 root objects (a single-mode load of an empty scene unloads them) against
 // creating the same 10,000 roots with their component. Teardown does the work of creation
-// backwards, so it should cost about as much (goal: at most twice).
+// backwards, so it should cost about as much (goal: at most 1.5).
+// The baseline creates through the public API as game code does (CreateObject, then
+// AddComponent<T>, whose type is found once and kept), so the creation side pays no registry
+// look-up per component that teardown does not pay either.
 #include <benchmark/benchmark.h>
 
 #include "engine_common.h"

@@ -6,7 +6,11 @@
 // - BM_ServerFrameWith16Walkers: the server's frame while 16 clients' players walk in circles
 //   (scripted input, as --input plays it); only the server's frame is timed. Counters: the bytes
 //   per second the server sends to all its clients (ENet's count, headers included) and what
-//   it receives, and how far a walker moved on average on its own client and on the server.
+//   it receives, and how far a walker moved on average on its own client and on the server;
+//   `bytes_per_client_vs_minimum`: what one client receives a second (every message, every
+//   channel, as the layer counts them) over the payload minimum of the character updates it
+//   hears, 16 B (position and yaw) for each update due at each character's send rate (5 a second,
+//   1 for an animal nobody is near).
 // Every world runs 60 frames a second of game time, as a headless program does.
 // Run: bench_network_game --benchmark_format=json
 #include <benchmark/benchmark.h>
@@ -162,6 +166,12 @@ void BM_ServerFrameWith16Walkers(benchmark::State& state) {
     ownWalked += (LocalPlayerCharacter(clients[i]->world)->transform().position() - ownFrom[i]).magnitude();
   state.counters["own_walked_m_avg"] = ownWalked / static_cast<double>(clients.size());
   state.counters["characters"] = static_cast<double>(walkers.size());
+  double updatesPerSecond = 0;  // of every character, the level's animals included
+  for (CharacterSystem* c : server.world.FindObjectsOfType<CharacterSystem>())
+    updatesPerSecond += c->currentSendingRate;
+  const double perClient =
+      static_cast<double>(server.bytes(true) - sent) / seconds / static_cast<double>(clients.size());
+  state.counters["bytes_per_client_vs_minimum"] = perClient / (16 * updatesPerSecond);
   state.counters["walked_m_avg"] = walkers.empty() ? 0 : walked / static_cast<double>(walkers.size());
 }
 BENCHMARK(BM_ServerFrameWith16Walkers)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);

@@ -13,14 +13,20 @@ struct BadData {
   const char* what;
   const char* text;
   const char* error;  // after "Scene load failed: {file}"; {data} is the data folder
+  ExtraFiles files = {};
+  const char* warning = nullptr;  // data that still plays: the whole warning instead of the error
 };
 
 class BadGameData : public ::testing::TestWithParam<BadData> {};
 
 TEST_P(BadGameData, FailsTheLoadNamingFileAndPlace) {
   // The one texture the cases may use: data needs the file to be there, not to be an image.
-  EXPECT_EQ(SceneLoadError(GetParam().text, {{"textures/rust.png", ""}}),
-            std::string("Scene load failed: {file}") + GetParam().error);
+  ExtraFiles files{{"textures/rust.png", ""}};
+  files.insert(files.end(), GetParam().files.begin(), GetParam().files.end());
+  if (GetParam().warning)
+    EXPECT_EQ(SceneLoadLine(GetParam().text, files, BadLoad::Warns), GetParam().warning);
+  else
+    EXPECT_EQ(SceneLoadError(GetParam().text, files), std::string("Scene load failed: {file}") + GetParam().error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -129,7 +135,47 @@ INSTANTIATE_TEST_SUITE_P(
         BadData{"unknown navigation setting", R"({"settings": {"navigation": {"cellsize": 0.2}}, "objects": []})",
                 ": /settings/navigation/cellsize: unknown navigation setting; did you mean \"cellSize\"?"},
         BadData{"unknown settings block", R"({"settings": {"navigaton": {}}, "objects": []})",
-                ": /settings/navigaton: unknown settings block \"navigaton\"; did you mean \"navigation\"?"}),
+                ": /settings/navigaton: unknown settings block \"navigaton\"; did you mean \"navigation\"?"},
+        // Files that are folders: opened as streams they read as endless or empty.
+        BadData{"scene that is a folder", "{}", ": not a regular file", {{"scenes/bad.json/", ""}}},
+        BadData{"template that is a folder", R"({"objects": [{"template": "templates/box"}]})",
+                ": /objects/0/template: template cannot be loaded: {data}/templates/box.json: not a regular file",
+                {{"templates/box.json/", ""}}},
+        BadData{"texture that is a folder",
+                R"({"objects": [{"components": [{"type": "MeshRenderer", "material": {"texture": "bark"}}]}]})",
+                ": /objects/0/components/0/material/texture: {data}/textures/bark.png: not a regular file",
+                {{"textures/bark.png/", ""}}},
+        // Values a sibling field already refuses in its own kind.
+        BadData{"negative box size", R"({"objects": [{"components": [{"type": "BoxCollider", "size": [1, -1, 1]}]}]})",
+                ": /objects/0/components/0/size: a box's size must not be negative"},
+        BadData{"capsule of nothing",
+                R"({"objects": [{"components": [{"type": "CapsuleCollider", "radius": 0, "height": 0}]}]})",
+                ": /objects/0/components/0/radius: a capsule of radius and height 0 has no shape"},
+        BadData{"zero scale", R"({"objects": [{"name": "Flat", "scale": [1, 0, 1]}]})",
+                ": /objects/0/scale (object \"Flat\"): a scale's parts are above 0"},
+        BadData{"negative scale", R"({"objects": [{"scale": [-1, 1, 1]}]})",
+                ": /objects/0/scale: a scale's parts are above 0"},
+        BadData{"negative mass", R"({"objects": [{"components": [{"type": "Rigidbody", "mass": -5}]}]})",
+                ": /objects/0/components/0/mass: must not be negative"},
+        BadData{"camera seeing nothing", R"({"objects": [{"components": [{"type": "Camera", "fieldOfView": 0}]}]})",
+                ": /objects/0/components/0/fieldOfView: a field of view is above 0 and below 180 degrees"},
+        BadData{"camera far plane behind it",
+                R"({"objects": [{"components": [{"type": "Camera", "farClipPlane": -1}]}]})",
+                ": /objects/0/components/0/farClipPlane: the far plane must be beyond the near plane"},
+        BadData{"negative save interval",
+                R"({"objects": [{"components": [{"type": "PlayerManager", "SaveInterval": -1}]}]})",
+                ": /objects/0/components/0/SaveInterval: must not be negative"},
+        BadData{"empty catalogue entry", R"({"objects": [{"components": [{"type": "ItemManager", "ItemsList": [null]}]}]})",
+                ": /objects/0/components/0/ItemsList/0: a catalogue entry names an item"},
+        BadData{"component reference to an object without it", R"({"objects": [
+                    {"id": "empty"},
+                    {"components": [{"type": "PlayerManager", "Spectre": {"ref": "empty"}}]}]})",
+                ": /objects/1/components/0/Spectre: broken reference: object \"empty\" has no component of the expected type (SpectreCamera)"},
+        // Data that still plays, with a warning naming what is missing.
+        BadData{"level without spawn points", R"({"objects": [{"components": [{"type": "PlayerManager"}]}]})", "", {},
+                "Level \"bad\" has no PlayerSpawner: players start at the origin"},
+        BadData{"two item catalogues", R"({"objects": [{"components": [{"type": "ItemManager"}, {"type": "ItemManager"}]}]})",
+                "", {}, "A second ItemManager woke in world \"world\"; the newest is the one from now on"}),
     [](const auto& info) {
       std::string n = info.param.what;
       for (char& c : n)

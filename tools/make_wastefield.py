@@ -119,13 +119,15 @@ SPAWN_POINTS = [(0, 0), (20, 0), (-20, -2), (0, 22), (2, -24), (22, 22), (-22, 2
 
 
 def players(objects):
-    """The level's players: spawn points, the player manager, the status line of the local player's
+    """The level's players: spawn points, the player manager, the world's bounds, the status line of the local player's
     character, and for a level opened on its own the network manager and the character catalogue
     (reached from the menu, the boot scene's stay and these step aside)."""
     objects += [{"name": f"PlayerSpawner {k + 1}", "position": [x, 0.05, z], "components": [{"type": "PlayerSpawner"}]}
                 for k, (x, z) in enumerate(SPAWN_POINTS)]
     objects += [
         {"name": "PlayerManager", "components": [{"type": "PlayerManager", "SaveToServer": True}]},
+        # The terrain's box: what falls off its edge is brought back.
+        {"name": "WorldBounds", "components": [{"type": "WorldBounds"}]},
         {"name": "Status", "components": [{"type": "StatusText"}]},
         {"name": "GameNetwork", "components": [{
             "type": "GameNetwork", "LevelAlone": True,
@@ -136,6 +138,37 @@ def players(objects):
             {"CharacterPrefab": {"template": "templates/characters/survivor"}, "Icon": "ui/icons/survivor",
              "Name": "Survivor", "Description": "A hardy all-rounder."}]}]},
     ]
+
+
+# Where zombies come out: beside the warehouse and the house, in view of the middle ground.
+ZOMBIE_AREAS = [("Warehouse", (7, 6)), ("House", (-10, 5))]
+
+
+def enemies(objects):
+    """The level's enemies: the AI manager, a zombie spawner by each building that works while a
+    player is within 40 m, and the on-demand spawner of the match's bots, which puts them at the
+    players' spawn points (the first, the single player's, left free). A level opened on its own
+    has no bots unless --bots asks for them."""
+    for o in objects:
+        for c in o.get("components", []):
+            if c["type"] == "GameManager":
+                c["BotNumber"] = 0
+    objects.append({"name": "AIManager", "components": [{"type": "AIManager"}]})
+    bot_areas = [{"id": f"bot_area_{k}", "name": f"BotArea {k}", "position": [x, 0.5, z], "scale": [4, 1, 4],
+                  "components": [{"type": "SubSpawner"}]} for k, (x, z) in enumerate(SPAWN_POINTS[1:], 1)]
+    objects += bot_areas
+    objects.append({"name": "BotSpawner", "components": [{
+        "type": "EnemySpawner", "AutoSpawn": False, "PlayerEnter": False, "MaxObject": 0,
+        "ObjectSpawn": [{"template": "templates/characters/bot"}],
+        "SubSpawner": [{"ref": a["id"]} for a in bot_areas]}]})
+    for name, (x, z) in ZOMBIE_AREAS:
+        area = f"zombie_area_{name.lower()}"
+        objects += [
+            {"id": area, "name": f"ZombieArea {name}", "position": [x, 0.5, z], "scale": [4, 1, 3],
+             "components": [{"type": "SubSpawner"}]},
+            {"name": f"ZombieSpawner {name}", "position": [x, 0, z], "scale": [40, 1, 40], "components": [{
+                "type": "EnemySpawner", "AutoSpawn": True, "PlayerEnter": True, "TimeSpawn": 5, "MaxObject": 2,
+                "ObjectSpawn": [{"template": "templates/characters/zombie"}], "SubSpawner": [{"ref": area}]}]}]
 
 
 def main():
@@ -207,6 +240,7 @@ def main():
     objects += pickups()
     held_item_display(objects)
     players(objects)
+    enemies(objects)
     scene = {
         "settings": {
             "physics": {"gravity": [0, -9.81, 0]},

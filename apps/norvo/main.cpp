@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
   if (!world.scenes().LoadScene(loop.scene)) return 1;
 
   CommandLineStart starter(flags.start);
+  starter.prepare(world);
   RunTrace trace(std::cout, flags.trace);
   return RunMainLoop(world, loop, [&](World& w) {
     starter.afterFrame(w);

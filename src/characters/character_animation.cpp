@@ -13,7 +13,6 @@ namespace norvo {
 NORVO_NETWORK_COMPONENT(CharacterAnimation, NetworkBehaviour) {
   type.fields<&Self::animator, &Self::headCamera, &Self::character>();
   type.syncVars<&Self::cameraRotationSync>();
-  type.commands<&Self::CmdCameraUpdate>(kUnreliableChannel).rpcs<&Self::RpcRotation>(kUnreliableChannel);
 }
 
 void CharacterAnimation::Start() {
@@ -35,16 +34,11 @@ float CharacterAnimation::LocalPitch() const {
 void CharacterAnimation::Update() {
   CharacterSystem* c = character.get();
   if (!animator || !c) return;
-  const float now = static_cast<float>(world().time.time);
   if (isLocalPlayer()) {
-    const float pitch = LocalPitch();
-    UpperBodyRotation = Quat::Euler(0, 0, -pitch);
-    if (c->currentSendingRate > 0 && now > timeTmpsending + 1 / c->currentSendingRate) {
-      Command<&CharacterAnimation::CmdCameraUpdate>(pitch);
-      timeTmpsending = now;
-    }
+    UpperBodyRotation = Quat::Euler(0, 0, -LocalPitch());
     return;
   }
+  const float now = static_cast<float>(world().time.time);
   const float t = latencyTime > 0 ? mathf::Clamp01((now - timeLastTrip) / latencyTime) : 1.0f;
   const Vec3 euler = UpperBodyRotation.eulerAngles();
   UpperBodyRotation = Slerp(UpperBodyRotation, Quat::Euler(euler.x, euler.y, -cameraRotationSync), t);
@@ -54,9 +48,12 @@ void CharacterAnimation::OnAnimatorIK(int /*layer*/) {
   if (Animator* a = animator.get()) a->SetBoneLocalRotation(kUpperChest, UpperBodyRotation);
 }
 
-// A pitch that is not a number goes no further.
+float CharacterAnimation::SentPitch() const {
+  return character.get() && isLocalPlayer() ? LocalPitch() : cameraRotationSync;
+}
+
 void CharacterAnimation::CmdCameraUpdate(float camRotaion) {
-  if (std::isfinite(camRotaion)) Rpc<&CharacterAnimation::RpcRotation>(camRotaion);
+  if (std::isfinite(camRotaion)) relayedPitch_ = camRotaion;
 }
 
 void CharacterAnimation::RpcRotation(float camRotaion) {

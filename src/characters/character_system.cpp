@@ -5,6 +5,7 @@
 
 #include "core/game_manager.h"
 #include "core/norvo.h"
+#include "characters/character_animation.h"
 #include "characters/damage_base.h"
 #include "items/character_inventory.h"
 #include "items/fps_item_placing.h"
@@ -338,10 +339,12 @@ void CharacterSystem::UpdatePosition() {
   const float now = static_cast<float>(world().time.time);
   if (currentSendingRate > 0 && now > timeTmpsending + 1 / currentSendingRate) {
     if (IsAlive) {
+      const CharacterAnimation* animation = GetComponent<CharacterAnimation>();
+      const float pitch = animation ? animation->SentPitch() : 0.0f;
       if (IsMine)
-        Command<&CharacterSystem::CmdUpdateTransform>(t.position(), t.eulerAngles().y);
+        Command<&CharacterSystem::CmdUpdateTransform>(t.position(), t.eulerAngles().y, pitch);
       else if (isServer() && NetID == -1)
-        Rpc<&CharacterSystem::RpcUpdateTransform>(t.position(), t.eulerAngles().y);
+        Rpc<&CharacterSystem::RpcUpdateTransform>(t.position(), t.eulerAngles().y, pitch);
     }
     timeTmpsending = now;
   }
@@ -371,13 +374,17 @@ void CharacterSystem::UpdatePosition() {
 }
 
 // A moving copy's transform reaches the server, which repeats it to everyone. A yaw that is not a
-// number, or a transform from a character the server holds dead, goes no further.
-void CharacterSystem::CmdUpdateTransform(Vec3 position, float rotationY) {
+// number, or a transform from a character the server holds dead, goes no further; the pitch goes
+// as the character's animation last took it (a pitch that is not a number is not taken).
+void CharacterSystem::CmdUpdateTransform(Vec3 position, float rotationY, float pitch) {
   if (!IsAlive || !std::isfinite(rotationY)) return;
-  Rpc<&CharacterSystem::RpcUpdateTransform>(position, rotationY);
+  CharacterAnimation* animation = GetComponent<CharacterAnimation>();
+  if (animation) animation->CmdCameraUpdate(pitch);
+  Rpc<&CharacterSystem::RpcUpdateTransform>(position, rotationY, animation ? animation->RelayedPitch() : 0.0f);
 }
 
-void CharacterSystem::RpcUpdateTransform(Vec3 newposition, float rotationY) {
+void CharacterSystem::RpcUpdateTransform(Vec3 newposition, float rotationY, float pitch) {
+  if (CharacterAnimation* animation = GetComponent<CharacterAnimation>()) animation->RpcRotation(pitch);
   const float now = static_cast<float>(world().time.time);
   positionLate = positionLastTrip;
   // Stored without marking them changed: a joining client reads them with the whole state, and

@@ -127,8 +127,10 @@ class CharacterSystem : public DamageManager {
   // character whatever the sender says.
   void CmdRequestThrowObject(Vec3 position, Quat rotation, std::string itemID, Vec3 force);
   void CmdRequestSpawnObject(Vec3 position, Quat rotation, std::string itemID, std::string itemData);
-  void CmdUpdateTransform(Vec3 position, float rotationY);
-  void RpcUpdateTransform(Vec3 newposition, float rotationY);
+  // The head pitch (degrees) rides with the transform, one message a send; the character's
+  // CharacterAnimation takes it on arrival (CmdCameraUpdate on the server, RpcRotation on clients).
+  void CmdUpdateTransform(Vec3 position, float rotationY, float pitch);
+  void RpcUpdateTransform(Vec3 newposition, float rotationY, float pitch);
 
   // ---- Interaction (character_interaction.cpp). The use ray is cast on the owner's machine
   // ("PickupLocal") and again on the server ("Pickup"), the server's from no further than

@@ -1,5 +1,6 @@
 #include "core/game_manager.h"
 
+#include "ai/ai_manager.h"
 #include "core/first_instance.h"
 #include "core/norvo.h"
 #include "multiplayer/game_network.h"
@@ -30,8 +31,9 @@ void GameManager::UpdateProfile() { world().prefs().SetString("user_name", UserN
 void GameManager::RestartGame() {}
 
 void GameManager::QuitGame() {
-  // The match manager's chat log, the player manager and the AI manager are cleared here as
-  // they join the game; leaving the network game returns to the menu.
+  // The match manager's chat log and the player manager are cleared here as they join the
+  // game; leaving the network game returns to the menu.
+  if (AIManager* ai = Norvo::Of(world()).aiManager.get()) ai->Clear();
   if (auto* network = Norvo::Of(world()).gameNetwork.get()) network->Disconnect();
 }
 

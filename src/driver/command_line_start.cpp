@@ -141,6 +141,10 @@ bool ParseGameFlags(const std::vector<std::string>& args, GameFlags& flags, std:
   return true;
 }
 
+void CommandLineStart::prepare(World& world) {
+  if (auto* gm = Norvo::Of(world).gameManager.get(); gm && request_.bots >= 0) gm->BotNumber = request_.bots;
+}
+
 void CommandLineStart::afterFrame(World& world) {
   if (!request_.type && !request_.rooms) return;
   World::Scope scope(world);

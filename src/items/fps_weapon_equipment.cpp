@@ -45,7 +45,7 @@ void FPSWeaponEquipment::Start() {
     holder->object().SendMessage("OnEquipChanged", {std::any(UsingType)});
   }
   if (FPSController* controller = fpsController.get()) controller->zooming = false;
-  Hide(true);
+  Hide(IsVisible);
   timeTemp = Now();
   if (Animator* a = animator.get()) animationSpeedTemp = a->speed;
 }
@@ -118,7 +118,14 @@ void FPSWeaponEquipment::OnAction() {
     PlayOnce(audioSource.get(), SoundNoclip);
   }
   if (FPSController* controller = fpsController.get()) controller->kickPower = KickPower;
-  if (CharacterSystem* holder = character.get(); holder && pointer)
+  CharacterSystem* holder = character.get();
+  if (!holder || !pointer) return;
+  // A held thing the catalogue does not list (a character's own hands) strikes with the
+  // holder's own attack, which the server holds it to.
+  if (ItemIndex < 0)
+    holder->DoDamage(pointer->position(), pointer->forward(), 1, 0, seed, Damage, Distance, MaxPenetrate,
+                     holder->NetID, holder->Team);
+  else
     holder->DoDamageByItemIndex(pointer->position(), pointer->forward(), ItemIndex, seed);
 }
 
@@ -126,7 +133,7 @@ void FPSWeaponEquipment::OnAction() {
 
 void FPSWeaponEquipment::Update() {
   if (!reloading && Ammo < 1) Reload();
-  Hide(true);
+  Hide(IsVisible);
   if (FPSController* controller = fpsController.get()) {
     if (FPSCamera* head = controller->Head()) head->hideWhenScoping = HideWhenZoom;
     if (HideWhenZoom && controller->zooming) Hide(false);

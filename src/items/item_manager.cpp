@@ -7,7 +7,19 @@
 
 namespace norvo {
 
-NORVO_COMPONENT(ItemManager, Component) { type.fields<&Self::ItemsList, &Self::Suffix>(); }
+NORVO_COMPONENT(ItemManager, Component) {
+  type.fields<&Self::ItemsList, &Self::Suffix>().dataCheck<&Self::CheckData>().singleton();
+}
+
+// An empty entry would hold an item index that no item has.
+void ItemManager::CheckData(DataContext& data) const {
+  DataContext::At at(data, "ItemsList");
+  for (size_t i = 0; i < ItemsList.size(); ++i)
+    if (!ItemsList[i]) {
+      DataContext::At atEntry(data, i);
+      data.fail("a catalogue entry names an item");
+    }
+}
 NORVO_REGISTRY_FILL(itemManager, ItemManager);
 
 void ItemManager::Awake() {

@@ -19,6 +19,7 @@ class ItemManager : public Component {
 
   // Numbers the entries and writes their identity into the templates they share with every copy.
   void Awake() override;
+  void CheckData(DataContext& data) const;
   // Lets every machine spawn the entries' world copies.
   void Start() override;
 

@@ -50,7 +50,7 @@ void PlayerConnector::Update() {
       }
   }
   if (GameManager* game = registry.gameManager.get()) game->PlayerNetID = ConnectID;
-  if (!PlayingCharacter && AutoSpawn && world().time.time > *timetmp_ + SpawnwDelay) {
+  if (!PlayingCharacter && AutoSpawn && !*spawnAsked_ && world().time.time > *timetmp_ + SpawnwDelay) {
     sendSpawnRequest(0, -1);
     *timetmp_ = world().time.time;
   }
@@ -72,8 +72,9 @@ void PlayerConnector::sendSpawnRequest(uint8_t team, int spawnpoint) {
   else
     Command<&PlayerConnector::CmdRequestSpawnWithTeam>(Vec3{}, ConnectID, userID, userName, index, key, team,
                                                         spawnpoint);
-  // On the host the command ran at once and the server has destroyed this connector already.
-  if (!isServer()) world().Destroy(&object());
+  // The server answers with the character and destroys this connector; a copy gone before that
+  // would miss the server's messages about it (its ownership passing to the character).
+  *spawnAsked_ = true;
 }
 
 void PlayerConnector::CmdRequestSpawnPlayer(Vec3 /*position*/, int /*connectid*/, std::string userid,

@@ -43,6 +43,7 @@ class PlayerConnector : public NetworkBehaviour {
                      std::string characterkey, int spawn);
   PerInstance<double> timetmp_;
   PerInstance<bool> spawnHandled_;  // server: this connector's request was answered
+  PerInstance<bool> spawnAsked_;    // client: the request is on its way; the server then destroys this connector
 };
 
 }  // namespace norvo

@@ -10,6 +10,7 @@
 #include "multiplayer/player_spawner.h"
 #include "persistence/player_save.h"
 #include "platform/engine/reflect.h"
+#include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
 
 namespace norvo {
@@ -17,9 +18,23 @@ namespace norvo {
 NORVO_COMPONENT(PlayerManager, Component) {
   type.fields<&Self::AutoRespawnDelay, &Self::AutoRespawn, &Self::AskForRespawn, &Self::SaveInterval,
               &Self::SavePlayer, &Self::SaveToServer, &Self::Spectre>()
+      .nonNegative<&Self::SaveInterval>()
       .methods<&Self::SpectreMode, &Self::Reset, static_cast<void (Self::*)(int)>(&Self::Respawn)>();
 }
 NORVO_REGISTRY_FILL(playerManager, PlayerManager);
+
+namespace {
+std::string LevelName(const Component& c) {
+  const Scene* scene = c.object().scene();
+  return scene ? scene->name() : c.world().scenes().activeSceneName();
+}
+}  // namespace
+
+// Every object of the level exists by now; a level without spawn points still plays, from the origin.
+void PlayerManager::Awake() {
+  if (world().FindObjectsOfType<PlayerSpawner>(true).empty())
+    world().log().Warning("Level \"" + LevelName(*this) + "\" has no PlayerSpawner: players start at the origin");
+}
 
 void PlayerManager::Start() {
   *savePlayerTemp_ = SavePlayer;
@@ -33,10 +48,18 @@ SceneObject* PlayerManager::InstantiatePlayer(int playerID, std::string userID, 
                                               std::string characterKey, int characterIndex, uint8_t team,
                                               int spawner) {
   CharacterManager* characters = Norvo::Of(world()).characterManager.get();
-  if (!characters || characterIndex < 0 || characterIndex >= static_cast<int>(characters->CharacterPresets.size()))
+  if (!characters || characters->CharacterPresets.empty()) {
+    world().log().Warning("Level \"" + LevelName(*this) + "\" has no player character: no CharacterManager preset");
     return nullptr;
+  }
+  // The index is the joining player's choice.
+  if (characterIndex < 0 || characterIndex >= static_cast<int>(characters->CharacterPresets.size())) return nullptr;
   SceneObject* prefab = characters->CharacterPresets[static_cast<size_t>(characterIndex)].CharacterPrefab.get();
-  if (!prefab) return nullptr;
+  if (!prefab) {
+    world().log().Warning("Level \"" + LevelName(*this) + "\" has no player character: character preset " +
+                          std::to_string(characterIndex) + " has no CharacterPrefab");
+    return nullptr;
+  }
   SceneObject& templ = prefab->transform().root().object();
   // Every machine registers the catalogue when its menu starts; a level opened directly may spawn first.
   if (GameNetwork* network = Norvo::Of(world()).gameNetwork.get()) network->RegisterSpawnable(templ);

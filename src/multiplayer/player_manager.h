@@ -23,6 +23,7 @@ class PlayerManager : public Component {
   bool SaveToServer = false;   // the save goes to the host rather than this machine's store
   Ref<SpectreCamera> Spectre;  // found in the scene when not set
 
+  void Awake() override;  // warns of a level without spawn points
   void Start() override;
   void Update() override;
   void OnApplicationQuit() override;

@@ -88,10 +88,13 @@ TEST(NorvoProgram, AnInputScriptThatDrivesNothingSaysSo) {
 TEST(NorvoProgram, AMalformedInputScriptNamesItsLine) {
   TestData data;
   data.write("bad.txt", "0 axis Vertical 1\nsoon button Jump 1\n");
-  ProgramRun r = RunNorvo("--headless --frames 5 --scene wastefield --input " + data.path("bad.txt") + " --prefs " +
-                          data.path("p.db"));
-  EXPECT_EQ(r.code, 2);
-  EXPECT_NE(r.out.find(data.path("bad.txt") + ":2:"), std::string::npos) << r.out;
+  std::filesystem::create_directories(data.path("folder.txt"));
+  for (const auto& [file, error] : {std::pair{"bad.txt", ":2:"}, std::pair{"folder.txt", ": not a regular file"}}) {
+    ProgramRun r = RunNorvo("--headless --frames 5 --scene wastefield --input " + data.path(file) + " --prefs " +
+                            data.path("p.db"));
+    EXPECT_EQ(r.code, 2) << file;
+    EXPECT_NE(r.out.find(data.path(file) + error), std::string::npos) << r.out;
+  }
 }
 
 TEST(NorvoProgram, ASceneItCannotLoadIsNamedAndEndsTheRun) {
@@ -101,15 +104,19 @@ TEST(NorvoProgram, ASceneItCannotLoadIsNamedAndEndsTheRun) {
     close += "]}";
   }
   const struct {
-    std::string text;
+    std::string text;   // "" for a folder where the file should be
     std::string error;  // after the file's path
   } cases[] = {
       {"{\"objects\": [{\"position\": [1e400, 0, 0]}]}", ":1:28: number out of range: 1e400"},
       {R"({"objects": [)" + open + close + "]}", ":1:1792: nested deeper than 256 levels"},
+      {"", ": not a regular file"},
   };
   for (const auto& c : cases) {
     TestData data;
-    data.scene("bad", c.text);
+    if (c.text.empty())
+      std::filesystem::create_directories(data.path("scenes/bad.json"));
+    else
+      data.scene("bad", c.text);
     ProgramRun r = RunNorvo("--headless --frames 5 --data " + data.dir() + " --scene bad --prefs " + data.path("p.db"));
     EXPECT_EQ(r.code, 1) << r.out;
     EXPECT_NE(r.out.find(data.path("scenes/bad.json") + c.error), std::string::npos) << r.out;

@@ -9,6 +9,7 @@
 #include "../platform/replication/net_harness.h"
 #include "../support/character_players.h"
 #include "../support/test_data.h"
+#include "characters/character_animation.h"
 #include "characters/character_system.h"
 #include "core/game_manager.h"
 #include "core/norvo.h"
@@ -64,6 +65,7 @@ constexpr const char* kCharacter = R"({"object": {"name": "Character", "componen
   {"type": "CharacterMotor", "maxForwardSpeed": 1, "maxSidewaysSpeed": 1, "maxBackwardsSpeed": 1},
   {"type": "RecordingCaster"},
   {"type": "CharacterInventory"},
+  {"type": "CharacterAnimation"},
   {"type": "CharacterSystem", "Damage": 20, "DamageLength": 30,
    "MovementPreset": [{"MoveSpeed": 3, "MoveSpeedMax": 5}, {"MoveSpeed": 1.5, "MoveSpeedMax": 2},
                       {"MoveSpeed": 8, "MoveSpeedMax": 8}]}]}})";
@@ -328,11 +330,20 @@ TEST_F(Characters, TheServerDropsTransformsThatAreNotNumbersOrFromTheDead) {
   // (A position that is not finite the network layer refuses at both ends.)
   {
     World::Scope scope(*c1);
-    on(c1, id)->Command<&CharacterSystem::CmdUpdateTransform>(known, nan);
+    on(c1, id)->Command<&CharacterSystem::CmdUpdateTransform>(known, nan, 0.0f);
   }
   peers->tick(2);
   EXPECT_EQ(on(host, id)->positionSync, known);
   EXPECT_FALSE(std::isnan(on(host, id)->rotationYSync));
+  // A pitch that is not a number travels no further; the transform it came with does.
+  const Vec3 moved = known + Vec3{0.5f, 0, 0};
+  {
+    World::Scope scope(*c1);
+    on(c1, id)->Command<&CharacterSystem::CmdUpdateTransform>(moved, 10.0f, nan);
+  }
+  peers->tick(2);
+  EXPECT_EQ(on(host, id)->positionSync, moved);
+  EXPECT_FALSE(std::isnan(on(host, id)->GetComponent<CharacterAnimation>()->cameraRotationSync));
   {
     World::Scope scope(*host);
     on(host, id)->SetSyncVar<&DamageManager::HP>(0);
@@ -341,10 +352,10 @@ TEST_F(Characters, TheServerDropsTransformsThatAreNotNumbersOrFromTheDead) {
   on(c1, id)->IsAlive = true;  // a client that has not heard, or lies
   {
     World::Scope scope(*c1);
-    on(c1, id)->Command<&CharacterSystem::CmdUpdateTransform>(known + Vec3{5, 0, 0}, 0.0f);
+    on(c1, id)->Command<&CharacterSystem::CmdUpdateTransform>(known + Vec3{5, 0, 0}, 0.0f, 0.0f);
   }
   peers->tick(2);
-  EXPECT_EQ(on(host, id)->positionSync, known);
+  EXPECT_EQ(on(host, id)->positionSync, moved);
 }
 
 TEST_F(Characters, ARelayedShotIsCastEverywhereButChangesHpOnceOnTheServer) {

@@ -111,8 +111,12 @@ TEST_F(NetworkGame, LateJoinersGetACharacterEachAndThePlayersListAgreesEverywher
   hostTheLevel();
   World& a = join("a");
   World& b = join("b");
+  LogCapture logA(a.log()), logB(b.log());
   ASSERT_TRUE(peers->tickUntil([&] { return mine(*host) && mine(a) && mine(b); }, 300));
   ASSERT_TRUE(peers->tickUntil([&] { return characters(a).size() == 3 && characters(b).size() == 3; }, 100));
+  // Every message of the server about a connector or a character finds it on the client.
+  for (const LogCapture* log : {&logA, &logB})
+    for (const std::string& line : log->texts()) EXPECT_EQ(line.find("Dropped a message"), std::string::npos) << line;
   std::set<int> ids;
   for (World* w : {host, &a, &b}) {
     ids.insert(mine(*w)->NetID);

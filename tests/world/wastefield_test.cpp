@@ -9,8 +9,10 @@
 #include "characters/local_player.h"
 #include "characters/mouse_lock.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/engine/template_library.h"
 #include "platform/engine/world.h"
 #include "platform/input/input_service.h"
+#include "platform/log/log.h"
 #include "platform/navigation/nav_mesh_agent.h"
 
 namespace norvo::testing {
@@ -93,6 +95,31 @@ TEST_F(Wastefield, ThePlatformMovesBackAndForth) {
   steps(100);
   float x1 = platform->transform().position().x;
   EXPECT_NEAR(x1 - x0, -3, 0.1) << "1.5 units a second towards -X";
+}
+
+// Past the terrain's edge the ground ends: what falls there is stopped at the level's bounds, 30 m
+// below the terrain, instead of falling for ever. The character dies of it, a crate is put back.
+TEST_F(Wastefield, WhatFallsOffTheEdgeOfTheTerrainIsBroughtBack) {
+  ASSERT_NE(hero, nullptr);
+  LogCapture log(world.log());
+  SceneObject* crate = world.Instantiate(*world.templates().Load("templates/crate"), {0, 2, 70}, Quat::identity());
+  hero->transform().setPosition({70, 2, 0});
+  float lowest = 0;
+  for (int i = 0; i < 300; ++i) {
+    world.Tick(0.02f);
+    lowest = std::min({lowest, hero->transform().position().y, crate->transform().position().y});
+  }
+  EXPECT_GT(lowest, -45.0f) << "a fall to at most one check beyond the bounds";
+  EXPECT_FALSE(hero->GetComponent<CharacterSystem>()->IsAlive);
+  const Vec3 back = crate->transform().position();
+  EXPECT_TRUE(back.y > 0 && back.y < 9 && back.z < 64) << "on the terrain (at most 8 m high): " << back.x << " " << back.y << " " << back.z;
+  int dies = 0, putBack = 0;
+  for (const std::string& line : log.texts()) {
+    dies += line.starts_with(hero->name + " left the world at (70.0, ") && line.ends_with("): it dies");
+    putBack += line.starts_with("Crate left the world at (0.0, ") && line.ends_with(", 63.0)");
+  }
+  EXPECT_EQ(dies, 1);
+  EXPECT_EQ(putBack, 1);
 }
 
 TEST_F(Wastefield, AnAgentWalksRoundTheWarehouseToTheFarSide) {

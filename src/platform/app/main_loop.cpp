@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/app/frontend.h"
+#include "platform/audio/audio_service.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
 #include "platform/input/input_service.h"
@@ -176,6 +177,7 @@ int RunMainLoop(World& world, const LoopOptions& o, const std::function<void(Wor
     }
   }
   if (!o.screenshot.empty() && !frontend) world.log().Warning("--screenshot needs a window; no screenshot is taken");
+  if (AudioRecorder* sounds = world.service<AudioService>().recorder()) sounds->setKept(0);
 
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();

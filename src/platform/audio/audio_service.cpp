@@ -12,7 +12,12 @@ namespace norvo {
 
 void AudioRecorder::start(const VoiceStart& voice, const ClipData& clip) {
   sounds_.push_back({voice, clip.name, voice.params, -1});
-  if (sounds_.size() > kKept) sounds_.pop_front();
+  while (sounds_.size() > kept_) sounds_.pop_front();
+}
+
+void AudioRecorder::setKept(size_t kept) {
+  kept_ = kept;
+  while (sounds_.size() > kept_) sounds_.pop_front();
 }
 
 AudioRecorder::Sound* AudioRecorder::find(VoiceId id) {

@@ -50,8 +50,9 @@ class AudioBackend {
   virtual void setListener(Vec3 position, Quat rotation) = 0;
 };
 
-// The headless back-end: remembers the voices it was asked to start, with what changed later.
-// A dedicated server plays for days, so only the latest `kKept` sounds are kept.
+// The headless back-end: remembers the voices it was asked to start, with what changed later,
+// for tests to read. Only the latest `kKept` sounds are kept; a program, which nothing reads them
+// in, keeps none (a footstep's record every half second grew a client by 0.5 KB/s for half an hour).
 class AudioRecorder : public AudioBackend {
  public:
   struct Sound {
@@ -76,11 +77,13 @@ class AudioRecorder : public AudioBackend {
   int count(const std::string& clip) const;
   Vec3 listener() const { return listener_; }
   void clear() { sounds_.clear(); }
+  void setKept(size_t kept);  // how many of the latest sounds stay
 
  private:
   Sound* find(VoiceId id);
   World& world_;
   std::deque<Sound> sounds_;
+  size_t kept_ = kKept;
   Vec3 listener_;
 };
 

@@ -123,12 +123,22 @@ size_t overflowingNumberAt(const std::string& text) {
 }
 }  // namespace
 
-Json ReadDataFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
+std::string ReadWholeFile(const std::string& path) {
+  // Checked before opening: a folder opens as a stream of unbounded size, and a pipe or device
+  // would block or never end.
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+    throw DataError(path + ": not a regular file");
+  std::ifstream in(path, std::ios::binary);
   if (!in) throw DataError(path + ": cannot be read");
-  std::string text(static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
-  in.seekg(0);
-  if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) throw DataError(path + ": cannot be read");
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) throw DataError(path + ": cannot be read");
+  return text;
+}
+
+Json ReadDataFile(const std::string& path) {
+  const std::string text = ReadWholeFile(path);
   try {
     Json doc;
     DepthLimitedTree tree(doc);
@@ -340,7 +350,10 @@ std::string DataContext::readAssetName(const DataValue& v, const AssetKind& kind
     fail("\"" + name + "\" is not a " + kind.what + " name: a plain relative name inside " + kind.folder + "/");
   const std::string file = world_.dataDir() + "/" + kind.folder + "/" + name + kind.extension;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) fail(std::string("no ") + kind.what + " \"" + name + "\": " + file + " does not exist");
+  const auto status = std::filesystem::status(file, ec);
+  if (!std::filesystem::exists(status))
+    fail(std::string("no ") + kind.what + " \"" + name + "\": " + file + " does not exist");
+  if (!std::filesystem::is_regular_file(status)) fail(file + ": not a regular file");
   return name;
 }
 
@@ -383,11 +396,11 @@ std::shared_ptr<SceneObject> DataContext::resolveObject(const DataValue& v) {
 }
 
 std::shared_ptr<Component> DataContext::componentOn(const std::shared_ptr<SceneObject>& o,
-                                                    bool (*matches)(const Component&), const char* typeName) {
+                                                    bool (*matches)(const Component&), const std::string& typeName) {
   for (const auto& c : o->components())
     if (matches(*c)) return c;
   fail("broken reference: object \"" + o->name + "\" has no component of the expected type (" +
-       std::string(typeName) + ")");
+       typeName + ")");
 }
 
 namespace {
@@ -452,6 +465,12 @@ void FieldTraits<Color>::read(Color& out, const DataValue& v, DataContext& ctx) 
       ctx.fail("a colour's parts are 0 to 1");
     }
   out = {f[0], f[1], f[2], f[3]};
+}
+
+void RefRemap::seal() {
+  auto bySource = [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); };
+  std::sort(objects_.begin(), objects_.end(), bySource);
+  std::sort(components_.begin(), components_.end(), bySource);
 }
 
 }  // namespace norvo

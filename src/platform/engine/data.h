@@ -4,6 +4,7 @@
 // DataWriter; the JSON library itself stays inside the engine (data_file.h). Every read error
 // names the file and the place (line:column for syntax, a JSON pointer such as
 // /objects/2/components/0/BotNumber for content) and makes the whole load fail.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,6 +28,10 @@ class DataError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// The bytes of a file; throws DataError "<path>: not a regular file" for a folder, pipe or device
+// and "<path>: cannot be read" when it is missing or unreadable.
+std::string ReadWholeFile(const std::string& path);
 
 // True for a relative data path made of plain names ("templates/enemy", "scenes/boot"): no
 // "..", no absolute paths, no empty parts. Data can only name files inside the data folder.
@@ -200,7 +205,7 @@ class DataContext {
 
  private:
   std::shared_ptr<Component> componentOn(const std::shared_ptr<SceneObject>& o, bool (*matches)(const Component&),
-                                         const char* typeName);
+                                         const std::string& typeName);
   World& world_;
   std::string file_;
   std::vector<std::string> path_;
@@ -209,14 +214,39 @@ class DataContext {
   std::unordered_map<std::string, std::shared_ptr<Component>> components_;
 };
 
-// Redirects references into a copied tree: object -> copy, component -> copy.
+// Redirects references into a copied tree: object -> copy, component -> copy. Filled with
+// `add`, then `seal`ed before the first `apply`. Sorted lists, not hash maps: a copy is made of a
+// few dozen objects, and instantiation pays for every node a map allocates.
 class RefRemap {
  public:
-  std::unordered_map<const SceneObject*, std::shared_ptr<SceneObject>> objects;
-  std::unordered_map<const Component*, std::shared_ptr<Component>> components;
+  void add(const SceneObject* source, std::shared_ptr<SceneObject> copy) {
+    objects_.emplace_back(source, std::move(copy));
+  }
+  void add(const Component* source, std::shared_ptr<Component> copy) {
+    components_.emplace_back(source, std::move(copy));
+  }
+  void reserve(size_t objects, size_t components) {
+    objects_.reserve(objects);
+    components_.reserve(components);
+  }
+  void seal();
+  // The copy of `source`, or nullptr when it is not in the copied tree.
+  const std::shared_ptr<SceneObject>* copyOf(const SceneObject* source) const { return find(objects_, source); }
+  const std::shared_ptr<Component>* copyOf(const Component* source) const { return find(components_, source); }
 
   template <class T>
   void apply(Ref<T>& ref) const;
+
+ private:
+  template <class S, class C>
+  static const std::shared_ptr<C>* find(const std::vector<std::pair<const S*, std::shared_ptr<C>>>& list,
+                                        const S* source) {
+    auto it = std::lower_bound(list.begin(), list.end(), source,
+                               [](const auto& entry, const S* s) { return std::less<const S*>()(entry.first, s); });
+    return it != list.end() && it->first == source ? &it->second : nullptr;
+  }
+  std::vector<std::pair<const SceneObject*, std::shared_ptr<SceneObject>>> objects_;
+  std::vector<std::pair<const Component*, std::shared_ptr<Component>>> components_;
 };
 
 }  // namespace norvo

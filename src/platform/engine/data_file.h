@@ -12,7 +12,7 @@ namespace norvo {
 using Json = nlohmann::json;
 
 // Parses a data file; throws DataError "<file>:<line>:<column>: <what>" on a syntax error or
-// "<file>: cannot be read" when it is missing.
+// "<file>: cannot be read" or "<file>: not a regular file" as ReadWholeFile.
 Json ReadDataFile(const std::string& path);
 
 inline DataValue ValueOf(const Json& node) { return DataValue(&node); }

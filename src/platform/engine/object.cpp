@@ -122,6 +122,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     c.erase(std::remove(c.begin(), c.end(), this), c.end());
   }
   parent_ = parent;
+  world.hierarchyChanged();
   self.refreshActiveChain();
   if (parent) {
     parent->children_.push_back(this);
@@ -189,6 +190,7 @@ Component* SceneObject::AddComponent(const TypeInfo& type) {
     return nullptr;
   }
   std::shared_ptr<Component> c = type.create();
+  c->type_ = &type;  // known here; found from the class it would cost a registry look-up
   c->object_ = this;
   components_.push_back(c);
   if (registered_) world_->addComponentLive(*this, c);

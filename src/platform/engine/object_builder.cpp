@@ -124,6 +124,8 @@ std::shared_ptr<SceneObject> ObjectBuilder::buildOne(const Json& d, SceneObject*
     DataContext::At at(ctx_, "scale");
     Vec3 s;
     readValue(s, ValueOf(*given[kScale]), ctx_);
+    // A part at 0 flattens the object to nothing, one below 0 turns its shapes inside out.
+    if (!(s.x > 0 && s.y > 0 && s.z > 0)) ctx_.fail("a scale's parts are above 0");
     t.setLocalScale(s);
   }
   if (parent) o->transform().SetParent(&parent->transform(), false);

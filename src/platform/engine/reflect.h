@@ -626,7 +626,7 @@ std::shared_ptr<T> DataContext::resolveComponent(const DataValue& value) {
       fail("component \"" + value["ref"].asString() + "\" is not of the expected type");
     }
   auto c = componentOn(
-      o, [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }, typeid(T).name());
+      o, [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }, detail::RegisteredName<T>());
   return std::static_pointer_cast<T>(c);
 }
 
@@ -635,14 +635,12 @@ void RefRemap::apply(Ref<T>& ref) const {
   T* target = ref.get();
   if (!target) return;
   if constexpr (std::is_same_v<T, SceneObject>) {
-    auto it = objects.find(target);
-    if (it != objects.end()) ref = Ref<SceneObject>(std::weak_ptr<SceneObject>(it->second));
+    if (auto* copy = copyOf(target)) ref = Ref<SceneObject>(std::weak_ptr<SceneObject>(*copy));
   } else if constexpr (std::is_same_v<T, Transform>) {
-    auto it = objects.find(&target->object());
-    if (it != objects.end()) ref = Ref<Transform>(&it->second->transform());
+    if (auto* copy = copyOf(&target->object())) ref = Ref<Transform>(&(*copy)->transform());
   } else {
-    auto it = components.find(target);
-    if (it != components.end()) ref = Ref<T>(std::weak_ptr<T>(std::static_pointer_cast<T>(it->second)));
+    if (auto* copy = copyOf(static_cast<const Component*>(target)))
+      ref = Ref<T>(std::weak_ptr<T>(std::static_pointer_cast<T>(*copy)));
   }
 }
 

@@ -22,6 +22,11 @@ bool TypeInfo::isA(const TypeInfo& other) const {
   return false;
 }
 
+void TypeInfo::addField(FieldInfo f) {
+  fields_.push_back(std::move(f));
+  TypeRegistry::Instance().linked_ = false;  // the lists of fields it keeps are out of date
+}
+
 FieldInfo* TypeInfo::ownField(std::string_view name) {
   for (auto& f : fields_)
     if (f.name == name) return &f;
@@ -89,8 +94,12 @@ void TypeRegistry::link() {
     auto it = byType_.find(*info->baseType_);
     info->base_ = it == byType_.end() ? nullptr : it->second;
   }
-  for (auto& [name, info] : byName_)
+  for (auto& [name, info] : byName_) {
     for (TypeInfo* t = info.get(); t; t = const_cast<TypeInfo*>(t->base_)) t->derived_.push_back(info.get());
+    info->refFields_.clear();
+    for (const FieldInfo* f : info->allFields())
+      if (f->remap) info->refFields_.push_back(f);
+  }
   linked_ = true;
 }
 

@@ -9,6 +9,7 @@
 // all, so a use the registry does not back stops the program at start-up with the type and the
 // member named, instead of doing nothing at the moment it is reached.
 #include <any>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,6 +19,7 @@
 #include <string_view>
 #include <typeindex>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/member.h"
@@ -93,6 +95,8 @@ class TypeInfo {
   const MethodInfo* findMethod(std::string_view name, int arity) const;
   // Every field in declaration order, base class fields first.
   std::vector<const FieldInfo*> allFields() const;
+  // The fields holding references, base class fields included: what a copy redirects.
+  const std::vector<const FieldInfo*>& refFields() const { return refFields_; }
   // This type and every registered type derived from it.
   const std::vector<const TypeInfo*>& selfAndDerived() const { return derived_; }
 
@@ -118,7 +122,7 @@ class TypeInfo {
   }
 
   // Registration (used by the TypeBuilder).
-  void addField(FieldInfo f) { fields_.push_back(std::move(f)); }
+  void addField(FieldInfo f);
   void addMethod(MethodInfo m) { methods_.push_back(std::move(m)); }
   FieldInfo* ownField(std::string_view name);
   void addDataCheck(std::function<void(const Component&, DataContext&)> check) { checks_.push_back(std::move(check)); }
@@ -139,6 +143,7 @@ class TypeInfo {
   std::optional<std::type_index> baseType_;
   const TypeInfo* base_ = nullptr;
   std::vector<const TypeInfo*> derived_;
+  std::vector<const FieldInfo*> refFields_;
   size_t size_ = 0;
   bool singleton_ = false;
   bool abstract_ = false;
@@ -157,9 +162,14 @@ class TypeRegistry {
   TypeInfo& add(std::string name, std::type_index type);
   const TypeInfo* find(std::string_view name);
   const TypeInfo* find(std::type_index type);
+  // Looked up once per type and kept: types are never unregistered, and the pointer stays put.
+  // Not kept while T is unregistered, as static initialisation may register it later.
   template <class T>
   const TypeInfo* find() {
-    return find(std::type_index(typeid(T)));
+    static std::atomic<const TypeInfo*> known{nullptr};
+    const TypeInfo* type = known.load(std::memory_order_acquire);
+    if (!type && (type = find(std::type_index(typeid(T))))) known.store(type, std::memory_order_release);
+    return type;
   }
   std::vector<const TypeInfo*> all();
   // True when some registered type answers a method of that name and arity by name.
@@ -174,9 +184,10 @@ class TypeRegistry {
   std::vector<std::string> useProblems();
 
  private:
+  friend class TypeInfo;
   void link();
   std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName_;
-  std::map<std::type_index, TypeInfo*> byType_;
+  std::unordered_map<std::type_index, TypeInfo*> byType_;
   std::vector<DataTypeDescription (*)()> dataTypes_;
   bool linked_ = false;
 };

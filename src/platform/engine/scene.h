@@ -29,6 +29,7 @@ class Scene {
   bool loaded_ = false;
   std::vector<std::weak_ptr<SceneObject>> roots_;  // in the order they became roots; empty where one left
   size_t rootHoles_ = 0;
+  bool unloading_ = false;  // its roots are all going: their slots need no upkeep
 };
 
 // Handle of an asynchronous load: progress runs 0 -> 0.9 while the file is read and checked,

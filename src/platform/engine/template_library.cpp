@@ -9,8 +9,15 @@
 namespace norvo {
 
 namespace {
+size_t countTree(const SceneObject& o) {
+  size_t n = 1;
+  for (const Transform* child : o.transform().children())
+    if (!child->object().destroyed()) n += countTree(child->object());
+  return n;
+}
+
 void cloneInto(World& world, SceneObject& src, SceneObject* parent, RefRemap& remap,
-               std::vector<std::shared_ptr<SceneObject>>& out) {
+               std::vector<std::shared_ptr<SceneObject>>& out, std::vector<SceneObject*>& sources) {
   auto copy = world.newObject(src.name);
   copy->tag = src.tag;
   copy->setLayer(src.layer());
@@ -20,37 +27,43 @@ void cloneInto(World& world, SceneObject& src, SceneObject* parent, RefRemap& re
   t.setLocalRotation(src.transform().localRotation());
   t.setLocalScale(src.transform().localScale());
   if (parent) t.SetParent(&parent->transform(), false);
-  remap.objects[&src] = copy;
+  remap.add(&src, copy);
   out.push_back(copy);
+  sources.push_back(&src);
   for (Transform* child : src.transform().children())
-    if (!child->object().destroyed()) cloneInto(world, child->object(), copy.get(), remap, out);
+    if (!child->object().destroyed()) cloneInto(world, child->object(), copy.get(), remap, out, sources);
 }
 }  // namespace
 
 std::vector<std::shared_ptr<SceneObject>> CloneTree(World& world, SceneObject& source) {
   RefRemap remap;
+  const size_t objects = countTree(source);
+  remap.reserve(objects, objects * 2);
   std::vector<std::shared_ptr<SceneObject>> out;
-  cloneInto(world, source, nullptr, remap, out);
+  std::vector<SceneObject*> sources;
+  out.reserve(objects);
+  sources.reserve(objects);
+  cloneInto(world, source, nullptr, remap, out, sources);
   out.front()->templatePath_ = source.templatePath_;
-  // Components after all objects, so that references between them can be redirected.
-  for (const auto& [src, copy] : remap.objects) {
-    for (const auto& c : src->components_) {
+  // Components after all objects, so that references between them can be redirected; each
+  // copy keeps its source's order.
+  std::vector<Component*> clones;
+  clones.reserve(objects * 2);
+  for (size_t i = 0; i < out.size(); ++i) {
+    SceneObject& copy = *out[i];
+    copy.components_.reserve(sources[i]->components_.size());
+    for (const auto& c : sources[i]->components_) {
       if (c->destroyed_) continue;
       auto clone = c->type().clone(*c);
-      clone->object_ = copy.get();
-      remap.components[c.get()] = clone;
+      clone->object_ = &copy;
+      clones.push_back(clone.get());
+      copy.components_.push_back(clone);
+      remap.add(c.get(), std::move(clone));
     }
   }
-  // Keep the components' order: walk the sources again in their own order.
-  for (const auto& [src, copy] : remap.objects)
-    for (const auto& c : src->components_) {
-      auto it = remap.components.find(c.get());
-      if (it != remap.components.end()) copy->components_.push_back(it->second);
-    }
-  for (const auto& [src, clone] : remap.components)
-    for (const TypeInfo* t = &clone->type(); t; t = t->base())
-      for (const FieldInfo& f : t->ownFields())
-        if (f.remap) f.remap(*clone, remap);
+  remap.seal();
+  for (Component* clone : clones)
+    for (const FieldInfo* f : clone->type().refFields()) f->remap(*clone, remap);
   return out;
 }
 

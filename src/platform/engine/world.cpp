@@ -1,6 +1,7 @@
 #include "platform/engine/world.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstdlib>
 #include <stdexcept>
@@ -60,6 +61,13 @@ World::World(WorldOptions options)
   keptScene_->loaded_ = true;
   scenes_ = std::make_unique<SceneManager>(*this);
 }
+
+namespace detail {
+size_t NextWorldSlot() {
+  static std::atomic<size_t> next{0};
+  return next++;
+}
+}  // namespace detail
 
 World::~World() {
   Scope scope(*this);
@@ -251,7 +259,7 @@ SceneObject* World::CreateObject(std::string name) {
 
 void World::setRootScene(SceneObject& root, Scene* scene) {
   if (root.scene_ == scene) return;
-  if (Scene* old = root.scene_) {
+  if (Scene* old = root.scene_; old && !old->unloading_) {
     // A root leaves a hole in its slot; the list closes up once half of it is holes.
     old->roots_[root.rootSlot_].reset();
     if (++old->rootHoles_ * 2 > old->roots_.size()) {
@@ -545,8 +553,10 @@ void World::unloadSceneObjects(Scene& scene) {
   std::vector<std::shared_ptr<SceneObject>> roots;
   for (const auto& w : scene.roots_)
     if (auto o = w.lock()) roots.push_back(std::move(o));
+  scene.unloading_ = true;
   for (const auto& root : roots)
     if (!root->destroyed_) destroyNow(*root);
+  scene.unloading_ = false;
   scene.roots_.clear();
   scene.rootHoles_ = 0;
   compactIfIdle();

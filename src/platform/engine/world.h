@@ -27,6 +27,17 @@ class Scheduler;
 class SceneManager;
 class TemplateLibrary;
 
+namespace detail {
+size_t NextWorldSlot();
+// A small number per type, the same in every world: where a world keeps its service or
+// local of that type, found without comparing type names.
+template <class T>
+size_t WorldSlot() {
+  static const size_t slot = NextWorldSlot();
+  return slot;
+}
+}  // namespace detail
+
 // An engine service living in one world. Services are created on first use and get the
 // frame's hooks in the order they were created.
 class WorldService {
@@ -109,24 +120,27 @@ class World {
   // ---- services and world-local state ----
   template <class T>
   T& service() {
-    auto it = servicesByType_.find(typeid(T));
-    if (it != servicesByType_.end()) return static_cast<T&>(*it->second);
+    const size_t slot = detail::WorldSlot<T>();
+    if (slot < servicesBySlot_.size() && servicesBySlot_[slot]) return static_cast<T&>(*servicesBySlot_[slot]);
     auto s = std::make_unique<T>(*this);
     T& ref = *s;
-    servicesByType_[typeid(T)] = s.get();
+    if (slot >= servicesBySlot_.size()) servicesBySlot_.resize(slot + 1);
+    servicesBySlot_[slot] = s.get();
     services_.push_back(std::move(s));
     return ref;
   }
   template <class T>
   T* findService() const {
-    auto it = servicesByType_.find(typeid(T));
-    return it == servicesByType_.end() ? nullptr : static_cast<T*>(it->second);
+    const size_t slot = detail::WorldSlot<T>();
+    return slot < servicesBySlot_.size() ? static_cast<T*>(servicesBySlot_[slot]) : nullptr;
   }
   template <class T>
   T& local() {
-    auto& slot = locals_[typeid(T)];
-    if (!slot) slot = std::shared_ptr<void>(new T(), [](void* p) { delete static_cast<T*>(p); });
-    return *static_cast<T*>(slot.get());
+    const size_t slot = detail::WorldSlot<T>();
+    if (slot >= localsBySlot_.size()) localsBySlot_.resize(slot + 1);
+    auto& held = localsBySlot_[slot];
+    if (!held) held = std::shared_ptr<void>(new T(), [](void* p) { delete static_cast<T*>(p); });
+    return *static_cast<T*>(held.get());
   }
 
   // ---- objects ----
@@ -173,6 +187,9 @@ class World {
   }
   // Live objects in creation order.
   std::vector<SceneObject*> objects() const;
+  // Goes up whenever an object changes parent: what keeps the result of a walk up the tree
+  // checks it to know the walk still holds.
+  uint64_t hierarchyVersion() const { return hierarchyVersion_; }
 
   // ---- internal: used by objects, the loader and the scene manager ----
   std::shared_ptr<SceneObject> newObject(std::string name);
@@ -187,6 +204,7 @@ class World {
   void unloadSceneObjects(Scene& scene);
   Scene* dontDestroyOnLoadScene() { return keptScene_.get(); }
   void setRootScene(SceneObject& root, Scene* scene);
+  void hierarchyChanged() { ++hierarchyVersion_; }
   void notifySceneLoaded(const Scene& scene) {
     for (auto& s : services_) s->sceneLoaded(scene);
   }
@@ -232,8 +250,9 @@ class World {
   std::unique_ptr<TemplateLibrary> templates_;
   std::unique_ptr<Scene> keptScene_;
   std::vector<std::unique_ptr<WorldService>> services_;
-  std::map<std::type_index, WorldService*> servicesByType_;
-  std::map<std::type_index, std::shared_ptr<void>> locals_;
+  // By WorldSlot: services and locals are asked for every frame, often many times.
+  std::vector<WorldService*> servicesBySlot_;
+  std::vector<std::shared_ptr<void>> localsBySlot_;
 
   std::vector<std::shared_ptr<SceneObject>> objects_;  // live objects, creation order
   std::vector<Component*> order_;                      // live components, creation order
@@ -246,6 +265,7 @@ class World {
   struct StartPass;
   StartPass* startPass_ = nullptr;  // the start pass under way
   bool orderDirty_ = false;
+  uint64_t hierarchyVersion_ = 1;
   uint64_t nextId_ = 1;
   bool inFrame_ = false;
   double fixedAccumulator_ = 0;

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
+#include "platform/engine/data.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/input/input.h"
@@ -383,16 +382,15 @@ bool InputService::PlayScript(std::string_view text, std::string_view sourceName
 }
 
 bool InputService::PlayScriptFile(const std::string& path, std::string* error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    std::string why = path + ": cannot be read";
-    world().log().Error("Input script rejected: " + why);
-    if (error) *error = why;
+  std::string text;
+  try {
+    text = ReadWholeFile(path);
+  } catch (const DataError& e) {
+    world().log().Error(std::string("Input script rejected: ") + e.what());
+    if (error) *error = e.what();
     return false;
   }
-  std::stringstream text;
-  text << file.rdbuf();
-  return PlayScript(text.str(), path, error);
+  return PlayScript(text, path, error);
 }
 
 bool InputService::keyRead(KeyCode key) const {

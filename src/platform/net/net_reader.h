@@ -64,8 +64,16 @@ class NetReader {
     std::span<const uint8_t> bytes;
     if (!ReadBlock(bytes, maxBytes)) return false;
     if (!utf8::IsValid(bytes.data(), bytes.size())) return Fail();
-    out.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    // Most strings a peer receives again are the ones it holds (names in a state update).
+    if (out.size() != bytes.size() || (!bytes.empty() && std::memcmp(out.data(), bytes.data(), bytes.size()) != 0))
+      out.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return true;
+  }
+  // Checks a string as ReadString does and moves past it without copying it.
+  bool SkipString(size_t maxBytes = kDefaultMaxStringBytes) {
+    std::span<const uint8_t> bytes;
+    if (!ReadBlock(bytes, maxBytes)) return false;
+    return utf8::IsValid(bytes.data(), bytes.size()) || Fail();
   }
   // A view of the next `n` bytes, valid while the message buffer lives.
   bool ReadBytes(std::span<const uint8_t>& out, size_t n) {

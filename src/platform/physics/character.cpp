@@ -331,6 +331,7 @@ void PhysicsScene::SetCharacterSettings(ColliderId id, const CharacterSettings& 
 CollisionFlags PhysicsScene::MoveCharacter(ColliderId id, Vec3 motion) {
   Collider* c = impl_->FindCollider(id);
   if (!c || !c->character) return CollisionNone;
+  impl_->JoinPending();
   return impl_->MoveCharacter(*c, motion);
 }
 

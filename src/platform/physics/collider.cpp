@@ -10,9 +10,9 @@
 namespace norvo {
 
 NORVO_COMPONENT(Collider, Component) {
-  type.fields<&Self::isTrigger, &Self::center>();
+  type.fields<&Self::isTrigger, &Self::triggersWithStatic, &Self::center>();
 }
-NORVO_COMPONENT(BoxCollider, Collider) { type.fields<&Self::size>(); }
+NORVO_COMPONENT(BoxCollider, Collider) { type.fields<&Self::size>().dataCheck<&Self::CheckData>(); }
 NORVO_COMPONENT(SphereCollider, Collider) { type.fields<&Self::radius>().nonNegative<&Self::radius>(); }
 NORVO_COMPONENT(CapsuleCollider, Collider) {
   type.fields<&Self::radius, &Self::height, &Self::direction>()
@@ -36,10 +36,22 @@ Vec3 AbsScale(const Transform& t) {
 
 }  // namespace
 
-Rigidbody* Collider::attachedRigidbody() const {
+Rigidbody* Collider::findRigidbody() const {
   for (const Transform* t = &transform(); t; t = t->parent())
     if (auto* b = t->object().GetComponent<Rigidbody>(); b && b->isActiveAndEnabled()) return b;
   return nullptr;
+}
+
+Rigidbody* Collider::attachedRigidbody() const {
+  const uint64_t version = world().hierarchyVersion();
+  if (*bodyKnownAt_ == version) {
+    Rigidbody* b = body_->get();
+    if (!b || b->isActiveAndEnabled()) return b;
+  }
+  Rigidbody* b = findRigidbody();
+  *body_ = Ref<Rigidbody>(b);
+  *bodyKnownAt_ = version;
+  return b;
 }
 
 Vec3 Collider::worldCenter() const { return transform().TransformPoint(center); }
@@ -50,6 +62,7 @@ physics::ColliderDesc Collider::Describe() const {
   physics::ColliderDesc d;
   d.shape = shape();
   d.isTrigger = isTrigger;
+  d.triggersWithStatic = triggersWithStatic;
   d.layer = object().layer();
   physics::Pose pose = ShapePose();
   Rigidbody* body = attachedRigidbody();
@@ -83,6 +96,7 @@ void Collider::OnDestroy() {
 }
 
 void Collider::Refresh() {
+  *bodyKnownAt_ = 0;  // a body may have come or gone
   if (!live()) return;
   *layer_ = object().layer();
   *pose_ = ShapePose();
@@ -115,7 +129,16 @@ physics::Shape MeshCollider::shape() const {
   return physics::Shape::Mesh(std::move(v), std::move(idx));
 }
 
+void BoxCollider::CheckData(DataContext& data) const {
+  DataContext::At at(data, "size");
+  if (size.x < 0 || size.y < 0 || size.z < 0) data.fail("a box's size must not be negative");
+}
+
 void CapsuleCollider::CheckData(DataContext& data) const {
+  if (radius == 0 && height == 0) {
+    DataContext::At at(data, "radius");
+    data.fail("a capsule of radius and height 0 has no shape");
+  }
   DataContext::At at(data, "direction");
   if (direction < 0 || direction > 2) data.fail("direction is 0 (X), 1 (Y) or 2 (Z)");
 }

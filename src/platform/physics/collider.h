@@ -14,6 +14,10 @@ class PhysicsService;
 class Collider : public Component {
  public:
   bool isTrigger = false;
+  // A trigger on a body hears static solid colliders (ground, walls) only when one of the two
+  // asks for it (in data, or code that then calls Refresh); static triggers and solid contacts
+  // are not affected.
+  bool triggersWithStatic = false;
   Vec3 center;  // in the object's local space
 
   Rigidbody* attachedRigidbody() const;
@@ -42,12 +46,20 @@ class Collider : public Component {
   PerInstance<physics::ColliderId> id_;
   PerInstance<int> layer_;           // the layer it was built with
   PerInstance<physics::Pose> pose_;  // the pose it was last given
+  // attachedRigidbody's walk, kept: contacts and hits ask for it many times a step. Valid while
+  // the world's hierarchy version is the one noted; a body's arrival or leave refreshes it.
+  mutable PerInstance<Ref<Rigidbody>> body_;
+  mutable PerInstance<uint64_t> bodyKnownAt_;
+
+ private:
+  Rigidbody* findRigidbody() const;
 };
 
 class BoxCollider : public Collider {
  public:
   Vec3 size = Vec3::one();
   physics::Shape shape() const override;
+  void CheckData(DataContext& data) const;  // no part below 0
 };
 
 class SphereCollider : public Collider {

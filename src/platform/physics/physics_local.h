@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/physics/physics_scene.h"
@@ -35,6 +36,8 @@ struct ObjectInfo {
   uint32_t layerBits = 0;        // union of the layers of its colliders, for a quick reject
   int layer = 0;                 // the layer the collision matrix uses
   bool trigger = false;
+  bool triggersWithStatic = false;  // ColliderDesc::triggersWithStatic
+  int joiningSlot = -1;          // its place in Impl::joining while it waits to join the world
 
   static ObjectInfo* Of(const btCollisionObject* o) { return static_cast<ObjectInfo*>(o->getUserPointer()); }
   bool IsDynamicBody() const;
@@ -109,13 +112,28 @@ struct PairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
 };
 
+// Bullet's own pair cache finds the pairs of one proxy by walking every pair of the world, so
+// removing the N bodies of a level cost N times its pairs; this one keeps each proxy's partners.
+class IndexedPairCache : public btHashedOverlappingPairCache {
+ public:
+  btBroadphasePair* addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) override;
+  void* removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b, btDispatcher* dispatcher) override;
+  void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+  void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+
+ private:
+  void unlink(btBroadphaseProxy* from, btBroadphaseProxy* partner);
+  std::unordered_map<btBroadphaseProxy*, std::vector<btBroadphaseProxy*>> partners_;
+};
+
 struct PhysicsScene::Impl {
   Impl();
   ~Impl();
 
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
+  IndexedPairCache pairCache;
+  btDbvtBroadphase broadphase{&pairCache};
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   PairFilter filter;
@@ -134,6 +152,7 @@ struct PhysicsScene::Impl {
     bool operator<(const PairState& o) const { return key < o.key; }
   };
   std::vector<PairState> pairs;  // touching after the last step, sorted by key
+  std::unordered_set<uint32_t> forgotten;  // destroyed colliders still in `pairs`, dropped at the next step
   std::vector<ContactEvent> events;
 
   Collider* FindCollider(ColliderId id) const;
@@ -143,8 +162,13 @@ struct PhysicsScene::Impl {
   // Colliders.
   void BuildCollider(Collider& c);
   void ReleaseCollider(Collider& c);
+  // Objects join the world in one batch, before the next step or query: Bullet's removal of an
+  // object walks every pair of the world, and a body is removed and added again for each of its
+  // parts, so a level of N touching bodies joined one by one costs N times its pairs.
   void AddObject(btCollisionObject& o, ObjectInfo& info);
   void RemoveObject(btCollisionObject& o);
+  void JoinPending();
+  std::vector<btCollisionObject*> joining;  // in the order they were added; removed ones are null
   void ForgetPairs(ColliderId id);
   void Refilter(btCollisionObject& o);
 

@@ -121,6 +121,7 @@ std::optional<RaycastHit> PhysicsScene::Impl::RayClosest(const btVector3& from, 
 
 std::optional<RaycastHit> PhysicsScene::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
                                                 bool hitTriggers) const {
+  impl_->JoinPending();
   QueryFilter f;
   f.layers = layerMask;
   f.triggers = hitTriggers;
@@ -133,6 +134,7 @@ std::vector<RaycastHit> PhysicsScene::RaycastAll(Vec3 origin, Vec3 direction, fl
   float length = std::min(maxDistance, kMaxRayLength);
   btVector3 dir = ToBt(direction);
   if (!(length > 0) || dir.length2() < 1e-12f) return out;
+  impl_->JoinPending();
   QueryFilter f;
   f.layers = layerMask;
   f.triggers = hitTriggers;
@@ -147,6 +149,7 @@ std::vector<RaycastHit> PhysicsScene::RaycastAll(Vec3 origin, Vec3 direction, fl
 std::vector<ColliderId> PhysicsScene::OverlapSphere(Vec3 center, float radius, uint32_t layerMask,
                                                     bool hitTriggers) const {
   if (!(radius > 0)) return {};
+  impl_->JoinPending();
   QueryFilter f;
   f.layers = layerMask;
   f.triggers = hitTriggers;
@@ -160,6 +163,7 @@ std::vector<ColliderId> PhysicsScene::OverlapSphere(Vec3 center, float radius, u
 }
 
 std::optional<Vec3> PhysicsScene::FindGround(Vec3 point, float maxDistance) const {
+  impl_->JoinPending();
   QueryFilter f;
   f.triggers = false;
   auto hit = impl_->RayClosest(ToBt(point), btVector3(0, -1, 0), maxDistance, f);

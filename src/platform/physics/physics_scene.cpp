@@ -88,8 +88,15 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* pa, btBroadphaseProx
   if (!a || !b) return false;
   if (!(matrix[a->layer] & (1u << b->layer))) return false;
   if (a->body && a->body == b->body) return false;  // a body and its own trigger parts
-  if (a->trigger || b->trigger)
-    return !(a->kind == ObjectInfo::Kind::Static && b->kind == ObjectInfo::Kind::Static);
+  const bool aStatic = a->kind == ObjectInfo::Kind::Static, bStatic = b->kind == ObjectInfo::Kind::Static;
+  if (aStatic && bStatic) return false;
+  if (a->trigger || b->trigger) {
+    // A moving trigger against static solid geometry (ground, walls) only where someone asked
+    // for it; static triggers are zones on moving things (a hand, hit boxes) and stay paired.
+    const bool movingTriggerOnStatic = (a->trigger && !aStatic && bStatic && !b->trigger) ||
+                                       (b->trigger && !bStatic && aStatic && !a->trigger);
+    return !movingTriggerOnStatic || a->triggersWithStatic || b->triggersWithStatic;
+  }
   // Solid contacts need something that the solver moves; characters sweep on their own.
   return a->IsDynamicBody() || b->IsDynamicBody();
 }
@@ -131,13 +138,29 @@ Collider* PhysicsScene::Impl::ColliderOf(const btCollisionObject* o, int childIn
 
 void PhysicsScene::Impl::AddObject(btCollisionObject& o, ObjectInfo& info) {
   o.setUserPointer(&info);
-  if (auto* rigid = btRigidBody::upcast(&o))
-    world.addRigidBody(rigid);
-  else
-    world.addCollisionObject(&o);
+  if (info.joiningSlot >= 0) return;
+  info.joiningSlot = static_cast<int>(joining.size());
+  joining.push_back(&o);
+}
+
+void PhysicsScene::Impl::JoinPending() {
+  for (btCollisionObject* o : joining) {
+    if (!o) continue;
+    ObjectInfo::Of(o)->joiningSlot = -1;
+    if (auto* rigid = btRigidBody::upcast(o))
+      world.addRigidBody(rigid);
+    else
+      world.addCollisionObject(o);
+  }
+  joining.clear();
 }
 
 void PhysicsScene::Impl::RemoveObject(btCollisionObject& o) {
+  if (ObjectInfo* info = ObjectInfo::Of(&o); info && info->joiningSlot >= 0) {
+    joining[static_cast<size_t>(info->joiningSlot)] = nullptr;
+    info->joiningSlot = -1;
+    return;
+  }
   if (!o.getBroadphaseHandle()) return;
   if (auto* rigid = btRigidBody::upcast(&o))
     world.removeRigidBody(rigid);
@@ -153,10 +176,54 @@ void PhysicsScene::Impl::Refilter(btCollisionObject& o) {
   AddObject(o, *info);
 }
 
-void PhysicsScene::Impl::ForgetPairs(ColliderId id) {
-  std::erase_if(pairs, [id](const PairState& p) {
-    return static_cast<ColliderId>(p.key >> 32) == id || static_cast<ColliderId>(p.key & 0xffffffffu) == id;
-  });
+// Once per step rather than per collider: a level unloading would otherwise walk the touching
+// pairs once for each of its colliders.
+void PhysicsScene::Impl::ForgetPairs(ColliderId id) { forgotten.insert(static_cast<uint32_t>(id)); }
+
+btBroadphasePair* IndexedPairCache::addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) {
+  const int before = getNumOverlappingPairs();
+  btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(a, b);
+  if (pair && getNumOverlappingPairs() > before) {
+    partners_[a].push_back(b);
+    partners_[b].push_back(a);
+  }
+  return pair;
+}
+
+void* IndexedPairCache::removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b, btDispatcher* dispatcher) {
+  const int before = getNumOverlappingPairs();
+  void* info = btHashedOverlappingPairCache::removeOverlappingPair(a, b, dispatcher);
+  if (getNumOverlappingPairs() < before) {
+    unlink(a, b);
+    unlink(b, a);
+  }
+  return info;
+}
+
+void IndexedPairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+  auto it = partners_.find(proxy);
+  if (it == partners_.end()) return;
+  const std::vector<btBroadphaseProxy*> partners = it->second;
+  for (btBroadphaseProxy* partner : partners) removeOverlappingPair(proxy, partner, dispatcher);
+}
+
+void IndexedPairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+  auto it = partners_.find(proxy);
+  if (it == partners_.end()) return;
+  for (btBroadphaseProxy* partner : it->second)
+    if (btBroadphasePair* pair = findPair(proxy, partner)) cleanOverlappingPair(*pair, dispatcher);
+}
+
+void IndexedPairCache::unlink(btBroadphaseProxy* from, btBroadphaseProxy* partner) {
+  auto it = partners_.find(from);
+  if (it == partners_.end()) return;
+  std::vector<btBroadphaseProxy*>& list = it->second;
+  auto at = std::find(list.begin(), list.end(), partner);
+  if (at != list.end()) {
+    *at = list.back();
+    list.pop_back();
+  }
+  if (list.empty()) partners_.erase(it);
 }
 
 namespace {
@@ -237,6 +304,7 @@ void PhysicsScene::Impl::BuildCollider(Collider& c) {
   c.info.layer = std::clamp(d.layer, 0, kLayerCount - 1);
   c.info.layerBits = 1u << c.info.layer;
   c.info.trigger = d.isTrigger;
+  c.info.triggersWithStatic = d.triggersWithStatic;
 
   if (body && !d.isTrigger) {
     body->parts.push_back(&c);
@@ -376,6 +444,12 @@ btVector3 VelocityBefore(const Collider& c, const btVector3& point) {
 }  // namespace
 
 void PhysicsScene::Impl::CollectContacts() {
+  if (!forgotten.empty()) {
+    std::erase_if(pairs, [&](const PairState& p) {
+      return forgotten.count(static_cast<uint32_t>(p.key >> 32)) || forgotten.count(static_cast<uint32_t>(p.key));
+    });
+    forgotten.clear();
+  }
   std::vector<PairState> now;
   for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -433,6 +507,7 @@ PhysicsScene::~PhysicsScene() = default;
 void PhysicsScene::Step(float dt) {
   if (!(dt > 0)) return;
   Impl& m = *impl_;
+  m.JoinPending();
   for (auto& [id, b] : m.bodies) {
     btRigidBody& r = *b->rigid;
     if (!b->settings.isKinematic && r.isActive()) {
@@ -608,7 +683,7 @@ void PhysicsScene::SetBodyPose(BodyId id, const Pose& pose) {
     b->rigid->setInterpolationWorldTransform(t);
     b->rigid->activate(true);
   }
-  impl_->world.updateSingleAabb(b->rigid.get());
+  if (b->rigid->getBroadphaseHandle()) impl_->world.updateSingleAabb(b->rigid.get());
   impl_->SyncBodyTriggers(*b);
 }
 

@@ -40,11 +40,6 @@ const bool kSettingsRegistered = [] {
   return true;
 }();
 
-template <class T>
-void Erase(std::vector<T*>& v, T* p) {
-  v.erase(std::remove(v.begin(), v.end(), p), v.end());
-}
-
 // The receivers of a contact: the collider's object and, when elsewhere, its body's object.
 template <class Fn>
 void Notify(Collider& c, Fn&& fn) {
@@ -87,7 +82,7 @@ void PhysicsService::Add(Collider& c) {
   *c.pose_ = c.ShapePose();
   *c.id_ = c.Create(scene_);
   byId_[*c.id_] = &c;
-  colliders_.push_back(&c);
+  colliders_.add(&c);
 }
 
 void PhysicsService::Remove(Collider& c) {
@@ -95,16 +90,17 @@ void PhysicsService::Remove(Collider& c) {
   scene_.DestroyCollider(*c.id_);
   byId_.erase(*c.id_);
   *c.id_ = physics::ColliderId::None;
-  Erase(colliders_, &c);
+  colliders_.remove(&c);
 }
 
-void PhysicsService::Add(Rigidbody& b) { bodies_.push_back(&b); }
-void PhysicsService::Remove(Rigidbody& b) { Erase(bodies_, &b); }
-void PhysicsService::Add(WheelCollider& w) { wheels_.push_back(&w); }
-void PhysicsService::Remove(WheelCollider& w) { Erase(wheels_, &w); }
+void PhysicsService::Add(Rigidbody& b) { bodies_.add(&b); }
+void PhysicsService::Remove(Rigidbody& b) { bodies_.remove(&b); }
+void PhysicsService::Add(WheelCollider& w) { wheels_.add(&w); }
+void PhysicsService::Remove(WheelCollider& w) { wheels_.remove(&w); }
 
 void PhysicsService::SyncBeforeStep() {
-  for (Rigidbody* b : bodies_) {
+  for (Rigidbody* b : bodies_.items()) {
+    if (!b) continue;
     b->Refresh();
     physics::Pose p{b->transform().position(), b->transform().rotation()};
     // Kinematic bodies follow their objects; a dynamic one only when code moved it.
@@ -113,18 +109,20 @@ void PhysicsService::SyncBeforeStep() {
       *b->written_ = p;
     }
   }
-  for (Collider* c : colliders_) {
+  for (Collider* c : colliders_.items()) {
+    if (!c) continue;
     if (c->object().layer() != *c->layer_)
       c->Refresh();
     else
       c->SyncPose(scene_);
   }
-  for (WheelCollider* w : wheels_) w->Sync();
+  for (WheelCollider* w : wheels_.items())
+    if (w) w->Sync();
 }
 
 void PhysicsService::SyncAfterStep() {
-  for (Rigidbody* b : bodies_) {
-    if (b->isKinematic) continue;
+  for (Rigidbody* b : bodies_.items()) {
+    if (!b || b->isKinematic) continue;
     physics::Pose p = scene_.GetBodyPose(b->id());
     Transform& t = b->transform();
     t.SetPositionAndRotation(p.position, p.rotation);

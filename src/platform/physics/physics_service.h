@@ -8,6 +8,7 @@
 // only after the next step, except a character controller, which moves at once.
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/world.h"
@@ -18,6 +19,37 @@ namespace norvo {
 class Collider;
 class Rigidbody;
 class WheelCollider;
+
+// Components in the order they registered, each removed in constant time: a level unloading
+// removes thousands, and erasing each from a vector would cost the level's size every time.
+template <class T>
+class RegisteredInOrder {
+ public:
+  void add(T* p) {
+    at_[p] = items_.size();
+    items_.push_back(p);
+  }
+  void remove(T* p) {
+    auto it = at_.find(p);
+    if (it == at_.end()) return;
+    items_[it->second] = nullptr;
+    at_.erase(it);
+    ++holes_;
+  }
+  // The ones still registered; one removed while the list is walked reads as nullptr.
+  const std::vector<T*>& items() const {
+    if (holes_ == 0) return items_;
+    std::erase(items_, nullptr);
+    for (size_t i = 0; i < items_.size(); ++i) at_[items_[i]] = i;
+    holes_ = 0;
+    return items_;
+  }
+
+ private:
+  mutable std::vector<T*> items_;
+  mutable std::unordered_map<T*, size_t> at_;
+  mutable size_t holes_ = 0;
+};
 
 // The other side of a collision, as delivered to OnCollisionEnter/Exit.
 struct Collision {
@@ -58,7 +90,7 @@ class PhysicsService : public WorldService {
   void Add(WheelCollider& w);
   void Remove(WheelCollider& w);
 
-  const std::vector<Collider*>& colliders() const { return colliders_; }
+  const std::vector<Collider*>& colliders() const { return colliders_.items(); }
 
  private:
   void SyncBeforeStep();
@@ -66,9 +98,9 @@ class PhysicsService : public WorldService {
   void Deliver(const physics::ContactEvent& e);
 
   physics::PhysicsScene scene_;
-  std::vector<Collider*> colliders_;   // enabled colliders, in the order they were enabled
-  std::vector<Rigidbody*> bodies_;
-  std::vector<WheelCollider*> wheels_;
+  RegisteredInOrder<Collider> colliders_;  // enabled colliders, in the order they were enabled
+  RegisteredInOrder<Rigidbody> bodies_;
+  RegisteredInOrder<WheelCollider> wheels_;
   std::map<physics::ColliderId, Collider*> byId_;
 };
 

@@ -69,6 +69,9 @@ struct ColliderDesc {
   int layer = 0;              // 0..31
   bool isTrigger = false;
   bool enabled = true;        // a disabled collider is out of the world: no queries, no contacts
+  // A trigger on a body meets static solid colliders only when this is set on one side: those
+  // tests cost much (a box against a terrain) and almost nothing listens to them.
+  bool triggersWithStatic = false;
 };
 
 // Force modes, numbered as scene data numbers them.

@@ -7,7 +7,8 @@
 namespace norvo {
 
 NORVO_COMPONENT(Rigidbody, Component) {
-  type.fields<&Self::mass, &Self::drag, &Self::angularDrag, &Self::useGravity, &Self::isKinematic>();
+  type.fields<&Self::mass, &Self::drag, &Self::angularDrag, &Self::useGravity, &Self::isKinematic>()
+      .nonNegative<&Self::mass>();
   type.methods<&Self::WakeUp>();
 }
 

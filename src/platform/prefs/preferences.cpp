@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "platform/log/log.h"
 
 namespace norvo {
@@ -21,7 +23,36 @@ bool isReadOnlyFile(const std::string& path) {
   if (::stat(path.c_str(), &st) != 0) return false;  // not there yet: created on open
   return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
 }
+
+// A store in WAL mode is read through files beside it that the reader creates: on a read-only
+// mount, or in a folder this process may not write, SQLite cannot open it even to read.
+bool folderIsWritable(const std::string& path) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  return ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0;
+}
 }  // namespace
+
+// A copy of a store whose folder cannot be written, with its log of recent commits, in a
+// private folder that goes when the store closes.
+struct Preferences::ReadCopy {
+  std::filesystem::path folder;
+  std::string file;
+  ~ReadCopy() {
+    std::error_code ec;
+    if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+  }
+  bool make(const std::string& path) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "norvo-prefs-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return false;
+    folder = pattern;
+    file = (folder / "prefs.db").string();
+    std::error_code ec;
+    if (!std::filesystem::copy_file(path, file, ec)) return false;
+    // The log holds the last commits of a process that did not close the store.
+    if (std::filesystem::exists(path + "-wal", ec)) std::filesystem::copy_file(path + "-wal", file + "-wal", ec);
+    return !ec;
+  }
+};
 
 struct Preferences::Db {
   sqlite3* db = nullptr;
@@ -69,9 +100,16 @@ Preferences::Preferences(const std::string& path, Logger& log) : path_(path), lo
 
 bool Preferences::open(const std::string& path) {
   db_ = std::make_unique<Db>();
+  readCopy_.reset();
   readOnly_ = !path.empty() && isReadOnlyFile(path);
+  std::string file = path.empty() ? ":memory:" : path;
+  if (readOnly_ && !folderIsWritable(path)) {
+    readCopy_ = std::make_unique<ReadCopy>();
+    if (!readCopy_->make(path)) return false;
+    file = readCopy_->file;
+  }
   const int flags = (readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX;
-  if (sqlite3_open_v2(path.empty() ? ":memory:" : path.c_str(), &db_->db, flags, nullptr) != SQLITE_OK) return false;
+  if (sqlite3_open_v2(file.c_str(), &db_->db, flags, nullptr) != SQLITE_OK) return false;
   sqlite3_busy_timeout(db_->db, kBusyWaitMs);
   // WAL: a commit is one append, readers never wait for a writer, and a killed writer leaves the
   // last committed state intact.

@@ -67,6 +67,8 @@ class Preferences {
   std::string path_;
   Logger& log_;
   struct Db;
+  struct ReadCopy;
+  std::unique_ptr<ReadCopy> readCopy_;  // what is read of a store on a read-only mount; before db_, which uses it
   std::unique_ptr<Db> db_;
   // The writes since the last commit, in the order their keys were first written, so that a
   // commit walks the file as the game wrote it. Entries from heldCount_ on are spent; they are

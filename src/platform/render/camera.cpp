@@ -15,7 +15,23 @@ NORVO_ENUM(CameraClearFlags, {{"Skybox", CameraClearFlags::Skybox},
 
 NORVO_COMPONENT(Camera, Component) {
   type.fields<&Self::fieldOfView, &Self::nearClipPlane, &Self::farClipPlane, &Self::depth, &Self::clearFlags,
-              &Self::backgroundColor>();
+              &Self::backgroundColor>()
+      .dataCheck<&Self::CheckData>();
+}
+
+void Camera::CheckData(DataContext& data) const {
+  if (!(fieldOfView > 0 && fieldOfView < 180)) {
+    DataContext::At at(data, "fieldOfView");
+    data.fail("a field of view is above 0 and below 180 degrees");
+  }
+  if (!(nearClipPlane > 0)) {
+    DataContext::At at(data, "nearClipPlane");
+    data.fail("the near plane must be above 0");
+  }
+  if (!(farClipPlane > nearClipPlane)) {
+    DataContext::At at(data, "farClipPlane");
+    data.fail("the far plane must be beyond the near plane");
+  }
 }
 
 namespace {

@@ -31,6 +31,8 @@ class Camera : public Component {
   CameraClearFlags clearFlags = CameraClearFlags::Skybox;
   Color backgroundColor{0.19f, 0.3f, 0.47f, 1};
 
+  void CheckData(DataContext& data) const;  // a field of view and planes that show something
+
   int pixelWidth() const;
   int pixelHeight() const;
   float aspect() const;

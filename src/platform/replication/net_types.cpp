@@ -43,6 +43,7 @@ const NetClassTable& NetTable(const TypeInfo& type) {
   resolveBits(type);
   std::vector<const TypeInfo*> chain;
   for (const TypeInfo* t = &type; t; t = t->base()) chain.insert(chain.begin(), t);
+  std::vector<size_t> offsets;  // of each codec's bits in groupBits
   for (const TypeInfo* t : chain) {
     const NetTypeInfo* own = t->findExtension<NetTypeInfo>();
     if (!own) continue;
@@ -51,6 +52,15 @@ const NetClassTable& NetTable(const TypeInfo& type) {
       table->vars.push_back(&v);
       table->allBits |= v.bit;
     }
+    for (const SyncVarGroup& g : own->groups) {
+      uint64_t bits = 0;
+      for (size_t k = 0; k < g.count; ++k) {
+        table->groupBits.push_back(own->vars[g.first + k].bit);
+        bits |= own->vars[g.first + k].bit;
+      }
+      offsets.push_back(table->groupBits.size() - g.count);
+      table->codecs.push_back({bits, nullptr, &g});
+    }
     for (const NetCallInfo& c : own->calls) {
       auto [at, fresh] = table->calls.emplace(c.id, &c);
       if (!fresh)
@@ -58,6 +68,8 @@ const NetClassTable& NetTable(const TypeInfo& type) {
                                 " have the same id");
     }
   }
+  // Pointed into groupBits once it no longer grows.
+  for (size_t i = 0; i < table->codecs.size(); ++i) table->codecs[i].bits = table->groupBits.data() + offsets[i];
   return *cache.emplace(&type, std::move(table)).first->second;
 }
 

@@ -39,11 +39,9 @@ struct SyncVarInfo {
   uint64_t explicitBit = 0;  // 0: numbered after the previous variable
   mutable uint64_t bit = 0;  // resolved on first use of the class's table
   std::string encoding;      // how the value travels, in the words of docs/protocol.md
-  std::function<void(const NetworkBehaviour&, NetWriter&)> write;
-  // Reads one value; with `apply` it is stored (initial state) or handed to the hook (update).
-  std::function<bool(NetworkBehaviour&, NetReader&, bool initialState, bool apply)> read;
-  // The change hook with a pointer to the new value; empty when the variable has none.
-  std::function<void(NetworkBehaviour&, const void* value)> hook;
+
+  // The change hook with a pointer to the new value; null when the variable has none.
+  void (*hook)(NetworkBehaviour&, const void* value) = nullptr;
 };
 
 struct NetCallInfo {
@@ -57,15 +55,34 @@ struct NetCallInfo {
   std::function<bool(NetworkBehaviour&, NetReader&, NetworkConnection* connection)> invoke;
 };
 
+// Variables registered together (one syncVars<...> or one hooked variable), coded by one call
+// each way: a state update makes a call per group, not per variable. `bits` are the group's
+// variables' dirty bits in order, as resolved in the class table.
+struct SyncVarGroup {
+  size_t first = 0, count = 0;  // in NetTypeInfo::vars
+  void (*write)(const NetworkBehaviour&, NetWriter&, uint64_t mask, const uint64_t* bits) = nullptr;
+  bool (*check)(NetReader&, uint64_t mask, const uint64_t* bits) = nullptr;
+  bool (*apply)(NetworkBehaviour&, NetReader&, uint64_t mask, const uint64_t* bits, bool initialState) = nullptr;
+};
+
 // What one class declares itself.
 struct NetTypeInfo {
   std::vector<SyncVarInfo> vars;
+  std::vector<SyncVarGroup> groups;
   std::vector<NetCallInfo> calls;
 };
 
 // Everything a class has on the wire, its bases' declarations included.
 struct NetClassTable {
+  // What a state update runs per variable, side by side in memory: `vars` in the same order.
+  struct Codec {
+    uint64_t groupBits;           // any of these dirty: the group has something to code
+    const uint64_t* bits;         // per variable of the group
+    const SyncVarGroup* group;
+  };
   std::vector<const SyncVarInfo*> vars;  // base classes first, declaration order
+  std::vector<Codec> codecs;             // the groups of `vars`, in the same order
+  std::vector<uint64_t> groupBits;       // what the codecs' `bits` point into
   std::unordered_map<uint32_t, const NetCallInfo*> calls;
   uint64_t allBits = 0;
 };
@@ -99,6 +116,14 @@ bool ReadArgs(NetReader& r, std::tuple<Arg<P>...>& values) {
 }  // namespace detail
 
 namespace detail {
+// A value to read into that is not the variable: one per thread, so that a string read keeps its
+// buffer from one message to the next.
+template <class V>
+V& Scratch() {
+  thread_local V value{};
+  return value;
+}
+
 template <class F>
 struct HookOf;
 template <class C, class H>
@@ -118,19 +143,26 @@ class NetTypeBuilder : public TypeBuilderBase<T, NetTypeBuilder<T>> {
   // Synchronised variables that data may also set, numbered after the previous one.
   template <auto... Members>
   NetTypeBuilder& syncVars() {
+    const size_t first = table().vars.size();
     (addVar<Members, nullptr>(0), ...);
+    addGroup<Members...>(first);
     return *this;
   }
   // One with a change hook: `syncVar<&Self::HP, &Self::OnHPChanged>()`.
   template <auto Member, auto Hook>
   NetTypeBuilder& syncVar() {
+    const size_t first = table().vars.size();
     addVar<Member, Hook>(0);
+    addHookedGroup<Member, Hook>(first);
     return *this;
   }
   // One with an explicit dirty bit: a value shared with another variable travels with it.
   template <auto Member, auto Hook = nullptr>
   NetTypeBuilder& syncVarBit(uint64_t bit) {
+    const size_t first = table().vars.size();
     addVar<Member, Hook>(bit);
+    if constexpr (std::is_same_v<decltype(Hook), std::nullptr_t>) addGroup<Member>(first);
+    else addHookedGroup<Member, Hook>(first);
     return *this;
   }
 
@@ -165,29 +197,57 @@ class NetTypeBuilder : public TypeBuilderBase<T, NetTypeBuilder<T>> {
     v.member = Member;
     v.explicitBit = bit;
     v.encoding = NetValue<V>::Encoding();
-    v.write = [](const NetworkBehaviour& b, NetWriter& w) { NetValue<V>::Write(w, static_cast<const T&>(b).*Member); };
-    v.read = [](NetworkBehaviour& b, NetReader& r, bool initialState, bool apply) {
-      V value{};
-      if (!NetValue<V>::Read(r, value)) return false;
-      if (!apply) return true;
-      T& self = static_cast<T&>(b);
-      // The whole state of a new copy is stored as it is; an update goes through the hook,
-      // which stores it through the setter.
-      if constexpr (hooked) {
-        if (!initialState) {
-          (self.*Hook)(static_cast<typename detail::HookOf<decltype(Hook)>::Value>(value));
-          return true;
-        }
-      }
-      self.*Member = std::move(value);
-      return true;
-    };
     if constexpr (hooked)
       v.hook = [](NetworkBehaviour& b, const void* value) {
         (static_cast<T&>(b).*Hook)(
             static_cast<typename detail::HookOf<decltype(Hook)>::Value>(*static_cast<const V*>(value)));
       };
     table().vars.push_back(std::move(v));
+  }
+
+  template <auto Member>
+  using ValueOf = typename detail::MemberOf<decltype(Member)>::Value;
+
+  // Plain variables: each read straight into place (the peer checks a message whole first).
+  template <auto... Members>
+  void addGroup(size_t first) {
+    SyncVarGroup g;
+    g.first = first;
+    g.count = sizeof...(Members);
+    g.write = [](const NetworkBehaviour& b, NetWriter& w, uint64_t mask, const uint64_t* bits) {
+      const T& self = static_cast<const T&>(b);
+      size_t i = 0;
+      ((mask & bits[i++] ? NetValue<ValueOf<Members>>::Write(w, self.*Members) : void()), ...);
+    };
+    g.check = [](NetReader& r, uint64_t mask, const uint64_t* bits) {
+      size_t i = 0;
+      return ((!(mask & bits[i++]) || CheckNetValue<ValueOf<Members>>(r)) && ...);
+    };
+    g.apply = [](NetworkBehaviour& b, NetReader& r, uint64_t mask, const uint64_t* bits, bool) {
+      T& self = static_cast<T&>(b);
+      size_t i = 0;
+      return ((!(mask & bits[i++]) || NetValue<ValueOf<Members>>::Read(r, self.*Members)) && ...);
+    };
+    table().groups.push_back(g);
+  }
+
+  // A variable with a change hook: the whole state of a new copy is stored as it is; an update
+  // goes through the hook, which stores it through the setter. The value read for the hook
+  // goes through a scratch value kept per thread, so a string keeps its buffer.
+  template <auto Member, auto Hook>
+  void addHookedGroup(size_t first) {
+    using V = ValueOf<Member>;
+    addGroup<Member>(first);
+    table().groups.back().apply = [](NetworkBehaviour& b, NetReader& r, uint64_t mask, const uint64_t* bits,
+                                     bool initialState) {
+      if (!(mask & bits[0])) return true;
+      T& self = static_cast<T&>(b);
+      if (initialState) return NetValue<V>::Read(r, self.*Member);
+      V& value = detail::Scratch<V>();
+      if (!NetValue<V>::Read(r, value)) return false;
+      (self.*Hook)(static_cast<typename detail::HookOf<decltype(Hook)>::Value>(value));
+      return true;
+    };
   }
 
   template <auto Method, bool Targeted, class C, class... P>

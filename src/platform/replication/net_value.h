@@ -148,4 +148,19 @@ struct NetValue<Ref<T>> {
   }
 };
 
+// Reads past one value without keeping it: true when NetValue<T>::Read would take it. A peer
+// checks a whole message before it applies any of it, so this runs for every value received.
+template <class T>
+bool CheckNetValue(NetReader& r) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    return r.SkipString();
+  } else if constexpr (std::is_trivially_copyable_v<T>) {
+    T value{};
+    return NetValue<T>::Read(r, value);
+  } else {
+    thread_local T value{};
+    return NetValue<T>::Read(r, value);
+  }
+}
+
 }  // namespace norvo

@@ -59,39 +59,49 @@ uint32_t NetworkBehaviour::componentIndex() const {
   return 0;
 }
 
+const NetClassTable& NetworkBehaviour::netTable() const {
+  if (!*netTable_) *netTable_ = &NetTable(type());
+  return **netTable_;
+}
+
 void NetworkBehaviour::OnSerialize(NetWriter& w, bool initialState) {
-  const NetClassTable& table = NetTable(type());
-  if (initialState) {
-    for (const SyncVarInfo* v : table.vars) v->write(*this, w);
-    return;
+  const NetClassTable& table = netTable();
+  uint64_t mask = ~uint64_t{0};
+  if (!initialState) {
+    mask = *dirtyBits_ & table.allBits;
+    w.WritePackedUInt64(mask);
   }
-  const uint64_t mask = *dirtyBits_ & table.allBits;
-  w.WritePackedUInt64(mask);
-  for (const SyncVarInfo* v : table.vars)
-    if (mask & v->bit) v->write(*this, w);
+  for (const auto& c : table.codecs)
+    if (mask & c.groupBits) c.group->write(*this, w, mask, c.bits);
 }
 
 namespace {
-bool readState(NetworkBehaviour& b, const NetClassTable& table, NetReader& r, bool initialState, bool apply) {
-  if (initialState) {
-    for (const SyncVarInfo* v : table.vars)
-      if (!v->read(b, r, true, apply)) return false;
-    return true;
-  }
-  uint64_t mask;
-  if (!r.ReadPackedUInt64(mask) || (mask & ~table.allBits)) return false;
-  for (const SyncVarInfo* v : table.vars)
-    if ((mask & v->bit) && !v->read(b, r, false, apply)) return false;
-  return true;
+// The dirty mask a block starts with, or every variable for a whole state; 0 with `ok` false when
+// the mask is malformed or names a variable the class does not have.
+uint64_t blockMask(const NetClassTable& table, NetReader& r, bool initialState, bool& ok) {
+  ok = true;
+  if (initialState) return ~uint64_t{0};
+  uint64_t mask = 0;
+  ok = r.ReadPackedUInt64(mask) && !(mask & ~table.allBits);
+  return ok ? mask : 0;
 }
 }  // namespace
 
 void NetworkBehaviour::OnDeserialize(NetReader& r, bool initialState) {
-  readState(*this, NetTable(type()), r, initialState, true);
+  const NetClassTable& table = netTable();
+  bool ok;
+  const uint64_t mask = blockMask(table, r, initialState, ok);
+  for (const auto& c : table.codecs)
+    if (ok && (mask & c.groupBits)) ok = c.group->apply(*this, r, mask, c.bits, initialState);
 }
 
 bool NetworkBehaviour::CheckState(NetReader& r, bool initialState) {
-  return readState(*this, NetTable(type()), r, initialState, false);
+  const NetClassTable& table = netTable();
+  bool ok;
+  const uint64_t mask = blockMask(table, r, initialState, ok);
+  for (const auto& c : table.codecs)
+    if (ok && (mask & c.groupBits)) ok = c.group->check(r, mask, c.bits);
+  return ok;
 }
 
 bool NetworkBehaviour::hooksRunInSetter() const {

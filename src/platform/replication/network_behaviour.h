@@ -103,6 +103,9 @@ class NetworkBehaviour : public Component {
   // Reads without applying: true when OnDeserialize would accept these bytes.
   virtual bool CheckState(NetReader& r, bool initialState);
 
+  // The class's network table, looked up once per instance: every state update and call reads it.
+  const NetClassTable& netTable() const;
+
   uint64_t syncVarDirtyBits() const { return *dirtyBits_; }
   void SetDirtyBit(uint64_t bits) { *dirtyBits_ |= bits; }
   void ClearAllDirtyBits() { *dirtyBits_ = 0; }
@@ -178,6 +181,7 @@ class NetworkBehaviour : public Component {
   // The identity on this object once looked up; an identity that wakes makes it look again.
   mutable PerInstance<Ref<NetworkIdentity>> identity_;
   mutable PerInstance<bool> identityKnown_;
+  mutable PerInstance<const NetClassTable*> netTable_;
 };
 
 }  // namespace norvo

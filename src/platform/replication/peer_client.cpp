@@ -241,7 +241,7 @@ void NetworkPeer::onClientCall(NetworkConnection& conn, MsgType type, NetReader&
     return refuse(conn, "call for unknown object " + std::to_string(m.netId), false);
   NetworkBehaviour* b = identity->behaviour(m.component);
   const NetCallKind kind = type == msgtype::Rpc ? NetCallKind::Rpc : NetCallKind::TargetRpc;
-  const NetClassTable* table = b ? &NetTable(b->type()) : nullptr;
+  const NetClassTable* table = b ? &b->netTable() : nullptr;
   const NetCallInfo* call = nullptr;
   if (table)
     if (auto it = table->calls.find(m.callId); it != table->calls.end() && it->second->kind == kind) call = it->second;

@@ -115,7 +115,7 @@ void NetworkPeer::onCommand(NetworkConnection& conn, NetReader& r) {
   if (identity->connectionToClient() != &conn)
     return refuse(conn, "Command for object " + std::to_string(m.netId) + ", which it does not own", false);
   NetworkBehaviour* b = identity->behaviour(m.component);
-  const NetClassTable* table = b ? &NetTable(b->type()) : nullptr;
+  const NetClassTable* table = b ? &b->netTable() : nullptr;
   auto call = table ? table->calls.find(m.callId) : decltype(table->calls.end()){};
   if (!table || call == table->calls.end() || call->second->kind != NetCallKind::Cmd)
     return refuse(conn, "Command " + std::to_string(m.callId) + " is not a command of component " +

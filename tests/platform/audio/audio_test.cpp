@@ -1,9 +1,11 @@
 // Sound sources against the headless recorder: what played, when, how loud, how fast, where.
 #include <gtest/gtest.h>
 
+#include "platform/app/main_loop.h"
 #include "platform/audio/audio_service.h"
 #include "platform/audio/audio_source.h"
 #include "platform/engine/object_builder.h"
+#include "platform/engine/reflect.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
 
@@ -230,6 +232,27 @@ TEST(WavTest, ParsesFormatsAndRefusesBrokenFiles) {
   noData.resize(36);
   bad.push_back({noData, "no data chunk"});
   for (const auto& b : bad) EXPECT_FALSE(ParseWav("x", b.bytes, error)) << b.why;
+}
+
+// Plays a footstep every frame.
+class StepEachFrame : public Component {
+ public:
+  AudioSource* feet = nullptr;
+  void Update() override { feet->PlayOneShot(AudioClip("step"), 1); }
+};
+NORVO_COMPONENT(StepEachFrame, Component) {}
+
+// A program has nothing that reads the record: a headless client's footsteps would otherwise
+// pile up for half an hour before the oldest went.
+TEST_F(AudioTest, AHeadlessProgramKeepsNoRecordOfItsSounds) {
+  AudioSource* s = makeSource("Feet", "step");
+  world.CreateObject("Walker")->AddComponent<StepEachFrame>()->feet = s;
+  LoopOptions loop;
+  loop.headless = true;
+  loop.frames = 50;
+  loop.fixedDt = 0.02f;
+  EXPECT_EQ(RunMainLoop(world, loop, {}), 0);
+  EXPECT_TRUE(rec().sounds().empty());
 }
 
 }  // namespace

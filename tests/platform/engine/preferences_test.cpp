@@ -1,6 +1,8 @@
 // The preference store: values by kind, missing keys, durability, and failed writes.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,7 +11,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -249,6 +253,61 @@ TEST(Preferences, AReadOnlyFileIsReadAndTheGameRunsOnInMemory) {
   Preferences reader(path, log);
   EXPECT_EQ(reader.GetInt("kept"), 1);
   EXPECT_FALSE(reader.HasKey("new"));
+}
+
+// A store on a read-only mount is read in full: one closed as the game closes it (SQLite cannot
+// make the files it reads it through there), and one left by a process that was killed with its
+// last commit still in the log beside it. The mount is made in a child's own mount namespace.
+TEST(Preferences, AStoreOnAReadOnlyMountIsRead) {
+  for (const bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "left by a killed process" : "closed");
+    TestData data;
+    const std::string folder = data.path("mount");
+    const std::string path = folder + "/prefs.db";
+    std::filesystem::create_directories(folder);
+    const pid_t writer = fork();
+    ASSERT_NE(writer, -1);
+    if (writer == 0) {
+      Logger log("prefs");
+      auto store = std::make_unique<Preferences>(path, log);
+      store->SetInt("kept", 7);
+      store->SetString("name", "Lí");
+      const bool saved = store->Save();
+      if (killed) _exit(saved ? 0 : 1);  // the store is never closed
+      store.reset();
+      _exit(saved ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(std::filesystem::exists(path + "-wal"), killed);
+
+    const pid_t reader = fork();
+    ASSERT_NE(reader, -1);
+    if (reader == 0) {
+      // 2: no mount of our own here (no rights), 3..: what the store read.
+      if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+          mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+        _exit(2);
+      Logger log("prefs");
+      LogCapture capture(log);
+      int code = 0;
+      {
+        Preferences store(path, log);
+        if (!store.readOnly()) code = 3;
+        else if (store.GetInt("kept") != 7 || store.GetString("name") != "Lí") code = 4;
+        else if (capture.lines().size() != 1 || capture.lines()[0].level != LogLevel::Warning ||
+                 capture.lines()[0].text.find("Preference store " + path + " is read-only") != 0)
+          code = 5;
+      }
+      _exit(code);
+    }
+    ASSERT_EQ(waitpid(reader, &status, 0), reader);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "no mount namespace for this process";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: not read-only, 4: values not read, 5: not just the read-only warning";
+  }
 }
 
 TEST(Preferences, AnUnopenableFileFallsBackToMemory) {

@@ -201,5 +201,28 @@ TEST_F(SceneFixture, CarOfWheelCollidersRestsAndDrives) {
   EXPECT_GT(ws[2]->rpm(), 50);
 }
 
+// The body a collider answers to follows the tree as it changes: a new parent, a body turned
+// off and on, a parent left.
+TEST(ColliderBody, AttachedRigidbodyFollowsParentsAndBodies) {
+  TestData data;
+  data.scene("empty", R"({"objects": []})");
+  World world(WorldOptions{}.withData(data.dir()));
+  World::Scope scope(world);
+  SceneObject* crate = world.CreateObject("Crate");
+  Rigidbody* body = crate->AddComponent<Rigidbody>();
+  SceneObject* lid = world.CreateObject("Lid");
+  Collider* collider = lid->AddComponent<BoxCollider>();
+  Frames(world, 1);
+  EXPECT_EQ(collider->attachedRigidbody(), nullptr);
+  lid->transform().SetParent(&crate->transform(), false);
+  EXPECT_EQ(collider->attachedRigidbody(), body);
+  body->SetEnabled(false);
+  EXPECT_EQ(collider->attachedRigidbody(), nullptr);
+  body->SetEnabled(true);
+  EXPECT_EQ(collider->attachedRigidbody(), body);
+  lid->transform().SetParent(nullptr, false);
+  EXPECT_EQ(collider->attachedRigidbody(), nullptr);
+}
+
 }  // namespace
 }  // namespace norvo

@@ -229,6 +229,46 @@ TEST(Contacts, StaticTriggerIgnoresStaticCollidersButSeesKinematicBodies) {
   EXPECT_TRUE(scene.Contacts()[0].a == kinematicPart || scene.Contacts()[0].b == kinematicPart);
 }
 
+// A trigger on a kinematic body (a pick-up) overlapping things that stand still: static ground is
+// only heard when one side asks for it; a static trigger (a hand on a character) always is.
+TEST(Contacts, BodyTriggerMeetsStaticGroundOnlyWhenAsked) {
+  struct Case {
+    const char* what;
+    bool staticIsTrigger;
+    bool triggerAsks, staticAsks;
+    bool heard;
+  };
+  const Case cases[] = {
+      {"ground, nobody asks", false, false, false, false},
+      {"ground, the trigger asks", false, true, false, true},
+      {"ground, the ground asks", false, false, true, true},
+      {"a static trigger, nobody asks", true, false, false, true},
+  };
+  for (const Case& c : cases) {
+    PhysicsScene scene;
+    ColliderDesc ground;
+    ground.shape = Shape::Box({4, 1, 4});
+    ground.isTrigger = c.staticIsTrigger;
+    ground.triggersWithStatic = c.staticAsks;
+    ColliderId still = scene.CreateCollider(ground);
+    BodyDesc kd;
+    kd.settings.isKinematic = true;
+    BodyId pickup = scene.CreateBody(kd);
+    ColliderDesc box;
+    box.shape = Shape::Box({1, 1, 1});
+    box.body = pickup;
+    box.isTrigger = true;
+    box.triggersWithStatic = c.triggerAsks;
+    ColliderId trigger = scene.CreateCollider(box);
+    scene.Step();
+    const auto& events = scene.Contacts();
+    const bool heard = std::any_of(events.begin(), events.end(), [&](const ContactEvent& e) {
+      return e.type == ContactType::TriggerEnter && ((e.a == still && e.b == trigger) || (e.a == trigger && e.b == still));
+    });
+    EXPECT_EQ(heard, c.heard) << c.what;
+  }
+}
+
 TEST(Contacts, CollisionEnterCarriesImpactVelocityAndExitFollowsSeparation) {
   PhysicsScene scene;
   ColliderId ground = StaticBox(scene, {0, -0.5f, 0}, {20, 1, 20});

@@ -1,0 +1,79 @@
+// Headless single player on the default level, as `norvo --single` starts it without a window:
+// the boot scene, the menu's single-player start, then the player walking in circles (scripted
+// input, as --input plays it) among the level's animals and pick-ups. Each iteration is one
+// frame of 1/60 s of game time; the counter is game time over wall time (how many times faster
+// than real time the game runs on one core; pin it with taskset).
+// Run: taskset -c 2 bench_single_player --benchmark_format=json
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "characters/character_system.h"
+#include "characters/local_player.h"
+#include "driver/command_line_start.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/engine/world.h"
+#include "platform/input/input_service.h"
+#include "platform/physics/character_controller.h"
+
+namespace {
+
+using namespace norvo;
+using Clock = std::chrono::steady_clock;
+
+constexpr float kDt = 1.0f / 60;
+
+StartRequest Single() {
+  StartRequest r;
+  r.type = NorvoGameType::Single;
+  return r;
+}
+
+struct Player {
+  Player() : start(Single()) {
+    world.log().setLevel(LogLevel::Warning);
+    World::Scope scope(world);
+    world.scenes().LoadScene("boot");
+  }
+  void frame() {
+    world.Tick(kDt);
+    start.afterFrame(world);
+  }
+  bool standing() {
+    World::Scope scope(world);
+    CharacterSystem* c = LocalPlayerCharacter(world);
+    if (!c) return false;
+    auto* body = c->object().GetComponent<CharacterController>();
+    return body && body->isGrounded();
+  }
+  World world{WorldOptions{}.withName("single")};
+  CommandLineStart start;
+};
+
+void BM_SinglePlayerFrame(benchmark::State& state) {
+  Player player;
+  int frames = 0;
+  while (!player.standing() && frames++ < 6000) player.frame();
+  if (!player.standing()) {
+    state.SkipWithError("the player's character never stood on the level");
+    return;
+  }
+  player.world.service<InputService>().PlayScript("0 axis Vertical 1\n0 axis Mouse X 0.15\n", "walk");
+  for (int i = 0; i < 60; ++i) player.frame();
+  double wall = 0;
+  int timed = 0;
+  for (auto _ : state) {
+    const auto began = Clock::now();
+    player.frame();
+    const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
+    state.SetIterationTime(seconds);
+    wall += seconds;
+    ++timed;
+  }
+  state.counters["game_time_per_wall_time"] = timed * static_cast<double>(kDt) / wall;
+}
+BENCHMARK(BM_SinglePlayerFrame)->UseManualTime()->Iterations(7200)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
