@@ -1,11 +1,12 @@
 #include "platform/matchmaking/http_server.h"
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
@@ -144,6 +145,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   ~Connection() { shared_.count.Release(address_); }
 
   void Start() { WaitForRequest(); }
+  asio::any_io_executor executor() { return stream_.get_executor(); }
 
  private:
   // A keep-alive connection may stay quiet for the idle time; its request's deadline starts with
@@ -295,24 +297,27 @@ HttpResponse ErrorResponse(int status, std::string_view text) {
 
 struct HttpServer::Impl {
   Shared shared;
-  // Only between Start() and Stop(); the acceptors go before the contexts that own their sockets.
-  // Each I/O thread runs a context of its own with an acceptor on the one listening socket, so
-  // a connection is accepted and served by the same thread, and the threads share no queue (a
-  // connection needs no strand).
+  // Only between Start() and Stop(); the acceptor goes before the contexts that own the sockets.
+  // Each I/O thread runs a context of its own, and each connection lives on one of them, so the
+  // threads share no queue (and a connection needs no strand). One thread accepts and deals the
+  // connections out in turn: acceptors on every thread would all be woken by each connection.
   std::vector<std::unique_ptr<asio::io_context>> contexts;
-  std::vector<std::unique_ptr<tcp::acceptor>> acceptors;  // one a context, same socket
-  std::vector<std::unique_ptr<asio::steady_timer>> retryTimers;
+  std::unique_ptr<tcp::acceptor> acceptor;  // on the first context
+  std::unique_ptr<asio::steady_timer> retryTimer;
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keepRunning;
   std::vector<std::thread> threads;
+  size_t nextContext = 0;  // only the accepting thread touches it
   uint16_t port = 0;
 
-  void Accept(size_t i) {
-    acceptors[i]->async_accept([this, i](error_code ec, tcp::socket socket) {
+  void Accept() {
+    asio::io_context& home = *contexts[nextContext++ % contexts.size()];
+    acceptor->async_accept(home, [this](error_code ec, tcp::socket socket) {
       if (ec == asio::error::operation_aborted) return;
       if (ec) {
         // Out of descriptors, most likely: wait a moment instead of spinning on the error.
-        retryTimers[i]->expires_after(std::chrono::milliseconds(50));
-        retryTimers[i]->async_wait([this, i](error_code e) {
-          if (!e) Accept(i);
+        retryTimer->expires_after(std::chrono::milliseconds(50));
+        retryTimer->async_wait([this](error_code e) {
+          if (!e) Accept();
         });
         return;
       }
@@ -321,9 +326,11 @@ struct HttpServer::Impl {
       std::string address = peerError ? std::string() : peer.address().to_string();
       if (!peerError && shared.count.Admit(address)) {
         socket.set_option(tcp::no_delay(true), peerError);
-        std::make_shared<Connection>(std::move(socket), std::move(address), shared)->Start();
+        auto connection = std::make_shared<Connection>(std::move(socket), std::move(address), shared);
+        // Its first read is started by its own thread, as everything else it does.
+        asio::dispatch(connection->executor(), [connection] { connection->Start(); });
       }
-      Accept(i);  // a refused socket closes as it goes out of scope
+      Accept();  // a refused socket closes as it goes out of scope
     });
   }
 };
@@ -363,26 +370,14 @@ bool HttpServer::Start(const std::string& address, uint16_t port) {
   }
   impl_->port = acceptor->local_endpoint().port();
   impl_->shared.workers = std::make_unique<asio::thread_pool>(std::max(1, impl_->shared.limits.workerThreads));
-  impl_->acceptors.push_back(std::move(acceptor));
-  tcp::acceptor& listening = *impl_->acceptors.front();
-  for (size_t i = 1; i < contexts.size(); ++i) {
-    const int fd = dup(listening.native_handle());
-    auto more = std::make_unique<tcp::acceptor>(*contexts[i]);
-    if (fd >= 0) more->assign(listening.local_endpoint().protocol(), fd, ec);
-    if (fd < 0 || ec) {
-      if (fd >= 0) close(fd);
-      Log::Error("Match maker cannot share its listening socket between threads");
-      impl_->acceptors.clear();
-      impl_->shared.workers.reset();
-      return false;
-    }
-    impl_->acceptors.push_back(std::move(more));
-  }
-  for (auto& context : contexts) impl_->retryTimers.push_back(std::make_unique<asio::steady_timer>(*context));
+  impl_->acceptor = std::move(acceptor);
+  impl_->retryTimer = std::make_unique<asio::steady_timer>(first);
   impl_->contexts = std::move(contexts);
-  for (size_t i = 0; i < impl_->contexts.size(); ++i) {
-    impl_->Accept(i);
-    impl_->threads.emplace_back([io = impl_->contexts[i].get()] { io->run(); });
+  impl_->Accept();
+  for (auto& context : impl_->contexts) {
+    // The contexts other than the acceptor's have no work until a connection comes.
+    impl_->keepRunning.push_back(asio::make_work_guard(*context));
+    impl_->threads.emplace_back([io = context.get()] { io->run(); });
   }
   return true;
 }
@@ -394,8 +389,9 @@ void HttpServer::Stop() {
   impl_->threads.clear();
   // Handlers still running finish; what they post back is dropped with the contexts.
   impl_->shared.workers->join();
-  impl_->acceptors.clear();
-  impl_->retryTimers.clear();
+  impl_->acceptor.reset();
+  impl_->retryTimer.reset();
+  impl_->keepRunning.clear();
   impl_->contexts.clear();  // destroys the connections still waiting on them
   impl_->shared.workers.reset();
   impl_->port = 0;
