@@ -79,7 +79,8 @@ TEST(LossyWalk, ARunnerBehindABadLinkIsNeverPutBack) {
     }
     frame();
   }
-  for (int i = 0; i < 50; ++i) frame();
+  // A second standing still, so the last position gets through the loss.
+  for (auto stop = Clock::now(); Clock::now() - stop < std::chrono::seconds(1);) frame();
   EXPECT_GT(Distance(runner->transform().position(), from), 20) << "it ran";
   EXPECT_LT(Distance(onHost->ServerPosition(), runner->transform().position()), 2) << "the server took its steps";
   EXPECT_EQ(hostLog.count(LogLevel::Warning, "Put Runner back: it moved faster than it can"), 0);
