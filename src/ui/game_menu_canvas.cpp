@@ -1,5 +1,6 @@
 #include "ui/game_menu_canvas.h"
 
+#include "ads/ad_empty.h"
 #include "characters/mouse_lock.h"
 #include "core/game_manager.h"
 #include "core/norvo.h"
@@ -26,6 +27,7 @@ void GameMenuCanvas::Disconnect() {
   hideMenu();
   if (GameManager* game = Norvo::Of(world()).gameManager.get()) game->QuitGame();
   MouseLock::Of(world()).SetMouseLocked(false);
+  AdEmpty::EnableShowBanner_Static(world());
 }
 
 }  // namespace norvo
