@@ -26,8 +26,12 @@ TimeAd* TimeAd::Instance(World& world) {
   return offers.empty() ? nullptr : offers.front();
 }
 
+// Every peer knows the offer's weapons, whichever the server picks.
 void TimeAd::Awake() {
   if (SceneObject* popup = Popup.get()) popup->SetActive(false);
+  NetworkPeer& peer = world().service<NetworkPeer>();
+  for (const Ref<ItemData>& item : Itemlist)
+    if (ItemData* template_ = item.get()) peer.RegisterSpawnable(template_->object());
 }
 
 void TimeAd::Update() {

@@ -25,9 +25,11 @@ void GameMenuCanvas::Resume() {
 void GameMenuCanvas::Disconnect() {
   // The menu goes first: leaving from a paused game must not take the stopped clock along.
   hideMenu();
-  if (GameManager* game = Norvo::Of(world()).gameManager.get()) game->QuitGame();
-  MouseLock::Of(world()).SetMouseLocked(false);
-  AdEmpty::EnableShowBanner_Static(world());
+  // Quitting may unload this menu's scene, and this component with it.
+  World& w = world();
+  if (GameManager* game = Norvo::Of(w).gameManager.get()) game->QuitGame();
+  MouseLock::Of(w).SetMouseLocked(false);
+  AdEmpty::EnableShowBanner_Static(w);
 }
 
 }  // namespace norvo
