@@ -19,19 +19,21 @@ NORVO_COMPONENT(AdEmpty, Component) {
 
 AdEmpty* AdEmpty::Instance(World& world) {
   for (AdEmpty* facade : world.FindObjectsOfType<AdEmpty>(true))
-    if (facade->live_) return facade;
+    if (*facade->live_) return facade;
   return nullptr;
 }
 
+// A later facade (the menu's, when the menu comes back) gives way to the first. Only the
+// component goes: the object may carry what else the scene put on it.
 void AdEmpty::Awake() {
   world().log().Info("awake()...");
   if (AdEmpty* other = Instance(world()); other && other != this) {
     world().log().Info("销毁自身");
-    world().Destroy(&object());
+    world().Destroy(this);
     return;
   }
   world().log().Info("赋值自身instance");
-  live_ = true;
+  *live_ = true;
   world().DontDestroyOnLoad(&object());
 }
 

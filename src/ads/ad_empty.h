@@ -64,7 +64,7 @@ class AdEmpty : public Component {
   void requestReward(const std::string& award, bool pause);
   void resumeTime();
   Routine loadingSequence();
-  bool live_ = false;
+  PerInstance<bool> live_;  // the one facade of the world; a copy of it is not
   // Set while this facade holds the game paused for a reward; the real time it gives up waiting.
   PerInstance<bool> paused_;
   PerInstance<double> pauseDeadline_;

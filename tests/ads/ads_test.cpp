@@ -118,6 +118,7 @@ TEST_F(Facade, TheSecondFacadeDestroysItself) {
   EXPECT_EQ(log.count("销毁自身"), 1);
   EXPECT_EQ(AdEmpty::Instance(world), ads);
   EXPECT_EQ(world.FindObjectsOfType<AdEmpty>(true).size(), 1u);
+  EXPECT_EQ(second->GetComponent<AdEmpty>(), nullptr);
 }
 
 TEST_F(Facade, TheLoadingPanelShowsForTwoSecondsAroundAnAdvertisement) {
