@@ -175,7 +175,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadData{"level without spawn points", R"({"objects": [{"components": [{"type": "PlayerManager"}]}]})", "", {},
                 "Level \"bad\" has no PlayerSpawner: players start at the origin"},
         BadData{"two item catalogues", R"({"objects": [{"components": [{"type": "ItemManager"}, {"type": "ItemManager"}]}]})",
-                "", {}, "A second ItemManager woke in world \"world\"; the newest is the one from now on"}),
+                "", {}, "A second ItemManager woke in world \"world\"; the newest is the one from now on"},
+        BadData{"car without gears",
+                R"({"objects": [{"name": "Car", "components": [{"type": "CarControl", "GearRatio": []}]}]})",
+                ": /objects/0/components/0/GearRatio (object \"Car\"): a car has at least one gear"},
+        BadData{"car gear of ratio zero",
+                R"({"objects": [{"name": "Car", "components": [{"type": "CarControl", "GearRatio": [3, 0]}]}]})",
+                ": /objects/0/components/0/GearRatio (object \"Car\"): every gear ratio is above zero"}),
     [](const auto& info) {
       std::string n = info.param.what;
       for (char& c : n)

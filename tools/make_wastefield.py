@@ -20,11 +20,32 @@ CORNER = (-64.0, 0.0, -64.0)
 
 
 def height01(x, z):
-    """Rolling hills that fade to flat ground in the middle, where the buildings stand."""
+    """Rolling hills that fade to flat ground in the middle, where the buildings stand, and along
+    the road."""
     r = math.hypot(x, z)
-    flat = min(1.0, max(0.0, (r - 36.0) / 20.0))
+    flat = min(1.0, max(0.0, (r - 36.0) / 20.0)) * road_flattening(z)
     hills = 0.5 + 0.25 * math.sin(x * 0.09) * math.cos(z * 0.07) + 0.25 * math.sin((x + z) * 0.05)
     return max(0.0, min(1.0, flat * hills))
+
+
+# The road runs east to west across the whole level north of the spawn point, on flat ground.
+ROAD_Z = 19.0
+ROAD_WIDTH = 7.0
+
+
+def road_flattening(z):
+    """1 away from the road, 0 on it and on its verges, rising over 6 m beyond them."""
+    return min(1.0, max(0.0, (abs(z - ROAD_Z) - ROAD_WIDTH / 2 - 0.5) / 6.0))
+
+
+def road_and_cars():
+    """The road (a strip drawn just above the flat ground, nothing to collide with), and cars on
+    it: one at its west end heading east, one further on heading west, one parked by the verge."""
+    road = {"name": "Road", "position": [0, 0.02, ROAD_Z], "scale": [SIZE - 4, 0.02, ROAD_WIDTH],
+            "components": [{"type": "MeshRenderer", "mesh": "Box", "material": {"color": "#3A3A3CFF"}}]}
+    cars = [("Car", -46, ROAD_Z - 2, 90), ("Car 2", 30, ROAD_Z + 1.75, 270), ("Car 3", -10, ROAD_Z + 2.5, 90)]
+    return [road] + [{"name": name, "template": "templates/vehicles/car", "position": [x, 0.6, z], "rotation": [0, yaw, 0]}
+                     for name, x, z, yaw in cars]
 
 
 def grey_png(path, width, height, rows):
@@ -95,7 +116,7 @@ def held_item_display(objects):
 
     pages = [pause_menu()]
     objects.append({"name": "HUD", "components": [
-        {"type": "PlayerHUDCanvas", "Canvas": {"ref": "hud"}, "AmmoText": {"ref": "ammo"},
+        {"type": "PlayerHUDCanvas", "Canvas": {"ref": "hud"}, "AmmoText": {"ref": "ammo"}, "Info": {"ref": "info"},
          "Crosshair": {"ref": "Crosshair"}, "CrosshairHit": {"ref": "CrosshairHit"},
          "CrosshairScope": {"ref": "CrosshairScope"}, "Pages": [{"ref": p["id"]} for p in pages]}],
         "children": [
@@ -104,6 +125,11 @@ def held_item_display(objects):
                     {"type": "UIRect", "anchorMin": [1, 0], "anchorMax": [1, 0], "pivot": [1, 0],
                      "anchoredPosition": [-24, 24], "sizeDelta": [200, 40]},
                     {"type": "UIText", "fontSize": 28, "alignment": "LowerRight", "color": "#FFFFFFFF",
+                     "raycastTarget": False}]},
+                # The aim hint ("Get in", …), under the crosshair while something is aimed at.
+                {"id": "info", "name": "InfoText", "active": False, "components": [
+                    {"type": "UIRect", "anchoredPosition": [0, -70], "sizeDelta": [420, 70]},
+                    {"type": "UIText", "fontSize": 24, "alignment": "MiddleCenter", "color": "#FFFFFFFF",
                      "raycastTarget": False}]},
                 picture("CrosshairScope", 720, "scope"),
                 picture("Crosshair", 32, "crosshair"),
@@ -256,6 +282,7 @@ def main():
         {"name": "PlayerInput", "components": [{"type": "PlayerInputController"}]},
     ]
     objects += pickups()
+    objects += road_and_cars()
     held_item_display(objects)
     weapon_offer(objects)
     players(objects)

@@ -6,6 +6,7 @@
 #include "characters/fps_controller.h"
 #include "characters/player_view.h"
 #include "characters/score_calls.h"
+#include "characters/vehicle_driving.h"
 #include "items/character_inventory.h"
 #include "items/item_data.h"
 #include "platform/physics/character_controller.h"
@@ -20,9 +21,10 @@ void Switch(SceneObject& object, bool enable) {
 }
 }  // namespace
 
-// The vehicle driver is told to leave its vehicle here once vehicles exist.
 void SwitchPlayerParts(CharacterSystem& character, bool enable) {
   SceneObject& object = character.object();
+  // Dead or revived, the character is on foot; first, as getting out turns the capsule on.
+  if (VehicleDriving* driver = object.GetComponent<VehicleDriving>()) driver->NoVehicle();
   Switch<PlayerView>(object, enable);
   Switch<FPSController>(object, enable);
   if (CharacterMotor* motor = object.GetComponent<CharacterMotor>()) {

@@ -6,7 +6,7 @@ namespace norvo {
 class CharacterSystem;
 
 // Player view, first-person controller, motor (reset), collision capsule and transform sync of
-// the character's object, each when present, follow `enable`.
+// the character's object, each when present, follow `enable`; a seated character gets out.
 void SwitchPlayerParts(CharacterSystem& character, bool enable);
 // On the owner's copy: every stack of the inventory is dropped where the character fell.
 void DropBelongings(CharacterSystem& character);

@@ -7,6 +7,7 @@
 #include "core/norvo.h"
 #include "characters/character_animation.h"
 #include "characters/damage_base.h"
+#include "characters/vehicle_driving.h"
 #include "items/character_inventory.h"
 #include "items/fps_item_placing.h"
 #include "items/fps_item_throw.h"
@@ -26,6 +27,7 @@ NORVO_RECORD(BodyStatePreset) {
 }
 
 NORVO_COMPONENT(HitCaster, Component) {}
+NORVO_NETWORK_COMPONENT(VehicleDriving, NetworkBehaviour) {}
 
 NORVO_NETWORK_COMPONENT(CharacterSystem, DamageManager) {
   type.syncVars<&Self::CharacterKey>();

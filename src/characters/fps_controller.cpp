@@ -7,6 +7,7 @@
 #include "characters/look_angles.h"
 #include "characters/mouse_lock.h"
 #include "characters/orbit_camera.h"
+#include "characters/vehicle_driving.h"
 #include "items/character_inventory.h"
 #include "items/fps_item_equipment.h"
 #include "platform/engine/reflect.h"
@@ -18,12 +19,12 @@ namespace norvo {
 NORVO_COMPONENT(FPSController, Component) {
   type.fields<&Self::character, &Self::motor, &Self::PlayerView, &Self::sensitivityXMult, &Self::sensitivityYMult,
               &Self::sensitivityX, &Self::sensitivityY, &Self::DampingSpeed, &Self::minimumX, &Self::maximumX,
-              &Self::minimumY, &Self::maximumY, &Self::fovTemp, &Self::climbDirection>()
+              &Self::minimumY, &Self::maximumY, &Self::fovTemp, &Self::climbDirection, &Self::Driver>()
       .methods<&Self::MoveCommand, &Self::Move, &Self::Jump, &Self::Sprint, &Self::Aim, &Self::Sit, &Self::Trigger1,
                &Self::Trigger2, &Self::Reload, &Self::Interactive, &Self::Checking, &Self::SwithView,
                &Self::SwithSideView, &Self::Climb, static_cast<void (Self::*)(float)>(&Self::Zoom),
                static_cast<void (Self::*)(float, Vec3)>(&Self::Zoom), &Self::Kick, &Self::Stun, &Self::Boost,
-               &Self::HideGun, &Self::FixedRotation>();
+               &Self::HideGun, &Self::FixedRotation, &Self::OutVehicle, &Self::Drive>();
 }
 
 // Each frame recoil loses this share of what is left.
@@ -33,6 +34,7 @@ void FPSController::Start() {
   GetComponentUnlessSet(character);
   GetComponentUnlessSet(motor);
   GetComponentUnlessSet(PlayerView);
+  GetComponentUnlessSet(Driver);
   originalRotation = transform().localRotation();
   if (Camera* camera = MainCamera()) fovTemp = camera->fieldOfView;
   fovTarget = fovTemp;
@@ -83,8 +85,21 @@ Camera* FPSController::MainCamera() const {
 }
 
 void FPSController::MoveCommand(Vec3 direction, bool jump) {
+  if (VehicleDriving* d = Driver.get(); d && d->InDriverSeat()) {
+    Drive({direction.x, direction.z}, jump);
+    return;
+  }
   Move(direction);
   Jump(jump);
+}
+
+void FPSController::Drive(Vec2 axis, bool jump) {
+  if (VehicleDriving* d = Driver.get()) d->Drive(axis, jump);
+}
+
+// The sky-diving component opens its parachute here first, once it exists.
+void FPSController::OutVehicle() {
+  if (VehicleDriving* d = Driver.get()) d->OutVehicle();
 }
 
 void FPSController::Move(Vec3 direction) {

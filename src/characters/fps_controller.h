@@ -14,6 +14,7 @@ namespace norvo {
 class Camera;
 class CharacterSystem;
 class FPSItemEquipment;
+class VehicleDriving;
 
 class FPSController : public Component {
  public:
@@ -42,10 +43,13 @@ class FPSController : public Component {
   Vec3 aimPosition;                // item offset while aiming
   bool zooming = false;
   float climbDirection = 0;        // no game logic reads it
+  Ref<VehicleDriving> Driver;      // found at start when not set
 
   void Start() override;
   void Update() override;
 
+  // From a driver's seat the move input drives the vehicle (steering x, throttle z) and jump
+  // brakes; on foot it walks.
   void MoveCommand(Vec3 direction, bool jump);
   void Move(Vec3 directionVector);
   void Jump(bool jump);
@@ -65,6 +69,9 @@ class FPSController : public Component {
   FPSCamera* Head() const;
   void SwithView();
   void SwithSideView();
+  // The leave control: out of the vehicle the character sits in.
+  void OutVehicle();
+  void Drive(Vec2 axis, bool jump);
   // A ladder, each physics step the character is on it.
   void Climb(float speed);
   // Scopes: toggles zooming in to field of view `zoom` (with the item at `offset` while aiming).

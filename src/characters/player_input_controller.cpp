@@ -30,6 +30,8 @@ void PlayerInputController::Update() {
 
   fps->MoveCommand({input.GetAxis("Horizontal"), 0, input.GetAxis("Vertical")}, input.GetButton("Jump"));
   if (input.GetKeyDown(KeyCode::C)) fps->Sit();
+  // F leaves a vehicle first; the use ray below goes out in the same frame.
+  if (input.GetKeyDown(KeyCode::F)) fps->OutVehicle();
   fps->Sprint(input.GetKey(KeyCode::LeftShift));
   if (MouseLock::Of(world()).MouseLocked()) {
     fps->Aim({input.GetAxis("Mouse X"), input.GetAxis("Mouse Y")});

@@ -7,6 +7,7 @@
 #include "characters/human_character.h"
 #include "characters/player_view.h"
 #include "characters/fps_camera.h"
+#include "characters/vehicle_driving.h"
 #include "core/character_manager.h"
 #include "ui/main_menu_manager.h"
 #include "core/norvo.h"
@@ -90,7 +91,7 @@ void CharacterCreatorCanvas::ShowPreview() {
   *characterPreviewer = Ref<SceneObject>(preview);
   if (auto* inventory = preview->GetComponent<CharacterInventory>()) inventory->SetupStarterItem();
   SwitchOff<CharacterMotor, HumanCharacter, CharacterInventory, CharacterAnimation, CharacterFootStep,
-            FPSController>(*preview);
+            VehicleDriving, FPSController>(*preview);
   if (auto* view = preview->GetComponent<PlayerView>())
     if (FPSCamera* rig = view->FPSCamera.get()) rig->object().SetActive(false);
 }

@@ -13,7 +13,7 @@
 namespace norvo {
 
 NORVO_COMPONENT(PlayerHUDCanvas, PanelsManager) {
-  type.fields<&Self::Canvas, &Self::AmmoText, &Self::Crosshair, &Self::CrosshairHit, &Self::CrosshairScope>();
+  type.fields<&Self::Canvas, &Self::AmmoText, &Self::Crosshair, &Self::CrosshairHit, &Self::CrosshairScope, &Self::Info>();
 }
 NORVO_REGISTRY_FILL(Hud, PlayerHUDCanvas);
 
@@ -42,7 +42,26 @@ bool PlayerHUDCanvas::pageFreesPointer() const {
   return false;
 }
 
+namespace {
+// How long the aim hint stays after the last thing asked for it.
+constexpr double kInfoHold = 0.1;
+}  // namespace
+
+// The hint keeps its place on the display; it is not yet carried to the thing's screen point.
+void PlayerHUDCanvas::ShowInfo(std::string info, Vec3 /*worldPosition*/) {
+  UIText* text = Info.get();
+  if (!text) return;
+  text->text = std::move(info);
+  text->object().SetActive(true);
+  *infoShownAt_ = world().time.time;
+  *isShowinfo_ = true;
+}
+
 void PlayerHUDCanvas::Update() {
+  if (UIText* info = Info.get(); info && *isShowinfo_ && world().time.time > *infoShownAt_ + kInfoHold) {
+    *isShowinfo_ = false;
+    info->object().SetActive(false);
+  }
   SceneObject* canvas = Canvas.get();
   if (!canvas) return;
   CharacterSystem* playing = LocalPlayerCharacter(world());

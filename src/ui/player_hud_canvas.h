@@ -4,7 +4,9 @@
 // pause menu, the scoreboard) as a panel switcher that starts with every page shut. The pointer
 // is taken for looking while a character is played and no open page wants it free.
 #include <optional>
+#include <string>
 
+#include "platform/math/vector.h"
 #include "ui/kit/panels_manager.h"
 
 namespace norvo {
@@ -19,6 +21,10 @@ class PlayerHUDCanvas : public PanelsManager {
   Ref<UIImage> Crosshair;
   Ref<UIImage> CrosshairHit;
   Ref<UIImage> CrosshairScope;
+  Ref<UIText> Info;              // the aim hint: shown while something keeps asking for it
+
+  // The aim hint `info` about the thing at `worldPosition`, for this frame and a moment after.
+  void ShowInfo(std::string info, Vec3 worldPosition);
 
   void Awake() override;
   void Update() override;
@@ -28,6 +34,8 @@ class PlayerHUDCanvas : public PanelsManager {
  private:
   bool pageFreesPointer() const;  // an open page whose LockMouse is false
   PerInstance<std::optional<bool>> controlsShown_;
+  PerInstance<double> infoShownAt_;
+  PerInstance<bool> isShowinfo_;
 };
 
 // Shows or hides the object of a picture of the display, when it exists.

@@ -6,6 +6,7 @@
 #include "../platform/replication/net_harness.h"
 #include "../support/test_data.h"
 #include "characters/character_system.h"
+#include "core/character_manager.h"
 #include "core/game_manager.h"
 #include "core/norvo.h"
 #include "multiplayer/game_network.h"
@@ -105,6 +106,18 @@ TEST_F(NetworkGame, TheHostsStartLogsEveryStepAndPlaysItsOwnCharacter) {
   EXPECT_TRUE(Norvo::Of(*host).gameManager->IsBattleStart) << "the match manager began the battle";
   const float x = mine(*host)->transform().position().x;
   EXPECT_TRUE(std::abs(std::abs(x) - 10) < 0.1f) << "at a spawn point, not at " << x;
+}
+
+// A level whose character preset names no template plays on without a character, and says why.
+TEST_F(NetworkGame, AnEmptyCharacterPresetSpawnsNothingAndSaysWhy) {
+  Norvo::Of(*host).characterManager->CharacterPresets[0].CharacterPrefab = {};
+  LogCapture log(host->log());
+  hostTheLevel();
+  peers->tick(100);
+  EXPECT_EQ(mine(*host), nullptr);
+  EXPECT_EQ(log.count(LogLevel::Warning, "Level \"level\" has no player character: character preset 0 has no "
+                                         "CharacterPrefab"),
+            1);
 }
 
 TEST_F(NetworkGame, LateJoinersGetACharacterEachAndThePlayersListAgreesEverywhere) {

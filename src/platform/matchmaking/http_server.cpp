@@ -5,7 +5,9 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -143,6 +145,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   ~Connection() { shared_.count.Release(address_); }
 
   void Start() { WaitForRequest(); }
+  asio::any_io_executor executor() { return stream_.get_executor(); }
 
  private:
   // A keep-alive connection may stay quiet for the idle time; its request's deadline starts with
@@ -294,15 +297,21 @@ HttpResponse ErrorResponse(int status, std::string_view text) {
 
 struct HttpServer::Impl {
   Shared shared;
-  // Only between Start() and Stop(); the acceptor goes before the context that owns its socket.
-  std::unique_ptr<asio::io_context> io;
-  std::unique_ptr<tcp::acceptor> acceptor;
+  // Only between Start() and Stop(); the acceptor goes before the contexts that own the sockets.
+  // Each I/O thread runs a context of its own, and each connection lives on one of them, so the
+  // threads share no queue (and a connection needs no strand). One thread accepts and deals the
+  // connections out in turn: acceptors on every thread would all be woken by each connection.
+  std::vector<std::unique_ptr<asio::io_context>> contexts;
+  std::unique_ptr<tcp::acceptor> acceptor;  // on the first context
   std::unique_ptr<asio::steady_timer> retryTimer;
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keepRunning;
   std::vector<std::thread> threads;
+  size_t nextContext = 0;  // only the accepting thread touches it
   uint16_t port = 0;
 
   void Accept() {
-    acceptor->async_accept(asio::make_strand(*io), [this](error_code ec, tcp::socket socket) {
+    asio::io_context& home = *contexts[nextContext++ % contexts.size()];
+    acceptor->async_accept(home, [this](error_code ec, tcp::socket socket) {
       if (ec == asio::error::operation_aborted) return;
       if (ec) {
         // Out of descriptors, most likely: wait a moment instead of spinning on the error.
@@ -317,7 +326,9 @@ struct HttpServer::Impl {
       std::string address = peerError ? std::string() : peer.address().to_string();
       if (!peerError && shared.count.Admit(address)) {
         socket.set_option(tcp::no_delay(true), peerError);
-        std::make_shared<Connection>(std::move(socket), std::move(address), shared)->Start();
+        auto connection = std::make_shared<Connection>(std::move(socket), std::move(address), shared);
+        // Its first read is started by its own thread, as everything else it does.
+        asio::dispatch(connection->executor(), [connection] { connection->Start(); });
       }
       Accept();  // a refused socket closes as it goes out of scope
     });
@@ -333,13 +344,17 @@ HttpServer::HttpServer(HttpLimits limits, Handler handler, IsQuick quick) : impl
 HttpServer::~HttpServer() { Stop(); }
 
 bool HttpServer::Start(const std::string& address, uint16_t port) {
-  if (impl_->io) return false;
+  if (!impl_->contexts.empty()) return false;
   RaiseDescriptorLimit(impl_->shared.limits.maxConnections);
-  auto io = std::make_unique<asio::io_context>(impl_->shared.limits.ioThreads);
+  std::vector<std::unique_ptr<asio::io_context>> contexts;
+  for (int i = 0; i < std::max(1, impl_->shared.limits.ioThreads); ++i) {
+    contexts.push_back(std::make_unique<asio::io_context>(1));
+  }
+  asio::io_context& first = *contexts.front();
   error_code ec;
-  tcp::resolver resolver(*io);
+  tcp::resolver resolver(first);
   const auto endpoints = resolver.resolve(address, std::to_string(port), tcp::resolver::passive, ec);
-  auto acceptor = std::make_unique<tcp::acceptor>(*io);
+  auto acceptor = std::make_unique<tcp::acceptor>(first);
   if (!ec && !endpoints.empty()) {
     const tcp::endpoint endpoint = endpoints.begin()->endpoint();
     // SO_REUSEADDR alone allows a quick restart; SO_REUSEPORT is never set, so a second service
@@ -355,26 +370,29 @@ bool HttpServer::Start(const std::string& address, uint16_t port) {
   }
   impl_->port = acceptor->local_endpoint().port();
   impl_->shared.workers = std::make_unique<asio::thread_pool>(std::max(1, impl_->shared.limits.workerThreads));
-  impl_->retryTimer = std::make_unique<asio::steady_timer>(*io);
   impl_->acceptor = std::move(acceptor);
-  impl_->io = std::move(io);
+  impl_->retryTimer = std::make_unique<asio::steady_timer>(first);
+  impl_->contexts = std::move(contexts);
   impl_->Accept();
-  for (int i = 0; i < std::max(1, impl_->shared.limits.ioThreads); ++i) {
-    impl_->threads.emplace_back([io = impl_->io.get()] { io->run(); });
+  for (auto& context : impl_->contexts) {
+    // The contexts other than the acceptor's have no work until a connection comes.
+    impl_->keepRunning.push_back(asio::make_work_guard(*context));
+    impl_->threads.emplace_back([io = context.get()] { io->run(); });
   }
   return true;
 }
 
 void HttpServer::Stop() {
-  if (!impl_->io) return;
-  impl_->io->stop();
+  if (impl_->contexts.empty()) return;
+  for (auto& context : impl_->contexts) context->stop();
   for (std::thread& t : impl_->threads) t.join();
   impl_->threads.clear();
-  // Handlers still running finish; what they post back is dropped with the context.
+  // Handlers still running finish; what they post back is dropped with the contexts.
   impl_->shared.workers->join();
   impl_->acceptor.reset();
   impl_->retryTimer.reset();
-  impl_->io.reset();  // destroys the connections still waiting on it
+  impl_->keepRunning.clear();
+  impl_->contexts.clear();  // destroys the connections still waiting on them
   impl_->shared.workers.reset();
   impl_->port = 0;
 }

@@ -98,6 +98,17 @@ struct NetValue<std::string> {
   static bool Read(NetReader& r, std::string& out) { return r.ReadString(out); }
 };
 
+// Two plain floats: like a float, any bit pattern arrives and its user checks the range.
+template <>
+struct NetValue<Vec2> {
+  static std::string Encoding() { return "2-vector"; }
+  static void Write(NetWriter& w, Vec2 v) {
+    w.WriteFloat(v.x);
+    w.WriteFloat(v.y);
+  }
+  static bool Read(NetReader& r, Vec2& out) { return r.ReadFloat(out.x) && r.ReadFloat(out.y); }
+};
+
 template <>
 struct NetValue<Vec3> {
   static std::string Encoding() { return "vector"; }

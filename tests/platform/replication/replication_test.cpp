@@ -2,6 +2,8 @@
 // changes, custom messages and what a hostile peer can and cannot do.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "../../support/test_data.h"
 #include "net_harness.h"
 #include "platform/engine/scene_manager.h"
@@ -34,6 +36,7 @@ class Tally : public NetworkBehaviour {
   void RpcShout(std::string text, Vec3 where) {
     seen.push_back("RpcShout " + text + " " + std::to_string(where.y));
   }
+  void CmdSteer(Vec2 axis) { seen.push_back("CmdSteer " + std::to_string(axis.x) + " " + std::to_string(axis.y)); }
   void TargetWhisper(NetworkConnection* conn, int n) {
     seen.push_back("TargetWhisper " + std::to_string(n) + (conn && conn->toServer() ? " from server" : ""));
   }
@@ -47,7 +50,7 @@ class Tally : public NetworkBehaviour {
 NORVO_NETWORK_COMPONENT(Tally, NetworkBehaviour) {
   type.syncVar<&Self::Score, &Self::OnScoreChanged>()
       .syncVars<&Self::Label, &Self::Level, &Self::Buddy>();
-  type.commands<&Self::CmdAdd>()
+  type.commands<&Self::CmdAdd, &Self::CmdSteer>()
       .rpcs<&Self::RpcShout>()
       .targetRpcs<&Self::TargetWhisper>();
 }
@@ -311,6 +314,12 @@ TEST_F(Replication, CommandsRunOnTheServerOnlyForTheOwner) {
   Tally* onServer = CopyOn<Tally>(*host, mine->netId());
   EXPECT_EQ(Count(onServer->seen, "CmdAdd 3 me"), 1);
   EXPECT_EQ(mine->Score, 3);
+  // A 2-vector arrives as it was sent, a non-finite part included: its user judges the range.
+  mine->Command<&Tally::CmdSteer>(Vec2{0.5f, -1});
+  mine->Command<&Tally::CmdSteer>(Vec2{std::nanf(""), 2});
+  peers.tick(10);
+  EXPECT_EQ(Count(onServer->seen, "CmdSteer 0.500000 -1.000000"), 1);
+  EXPECT_EQ(Count(onServer->seen, "CmdSteer nan 2.000000"), 1);
 
   // Someone else's object: the client refuses to send.
   Tally* theirs = CopyOn<Tally>(*c2, mine->netId());
