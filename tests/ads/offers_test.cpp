@@ -192,6 +192,15 @@ TEST_F(Offers, AWatchedOfferGivesOneWeaponAtTheSpawnPointOnEveryPeer) {
   }
   EXPECT_EQ(offer(*host).itemPick.get()->ItemName, items(*host)[0]->ItemName);
 
+  // The host's own player asks through its own connection, and has an offer of its own.
+  ASSERT_TRUE(ApplyDesktopHostRules(desktop(*host), "ADShowReward=reward", error));
+  {
+    World::Scope scope(*host);
+    offer(*host).Click();
+  }
+  peers->tick(60);
+  EXPECT_EQ(items(*host).size(), 2u);
+
   // A client that claims again without a new offer, and one that claims with its own message.
   {
     World::Scope scope(client);
@@ -199,7 +208,7 @@ TEST_F(Offers, AWatchedOfferGivesOneWeaponAtTheSpawnPointOnEveryPeer) {
     offer(client).Spawn();
   }
   peers->tick(20);
-  EXPECT_EQ(items(*host).size(), 1u) << "one weapon per offer";
+  EXPECT_EQ(items(*host).size(), 2u) << "one weapon per offer";
   EXPECT_EQ(refusals(), 3);
 
   peers->tick(360, 0.1f);
@@ -208,7 +217,7 @@ TEST_F(Offers, AWatchedOfferGivesOneWeaponAtTheSpawnPointOnEveryPeer) {
     offer(*host).Itemlist.clear();
   }
   accept();
-  EXPECT_EQ(items(*host).size(), 1u) << "an empty list gives nothing";
+  EXPECT_EQ(items(*host).size(), 2u) << "an empty list gives nothing";
 }
 
 }  // namespace
