@@ -3,14 +3,16 @@
 // does, through the boot scene, the menu and its connect button.
 // - BM_ConnectToStanding: one client, from the creation of its world to its character standing
 //   on the level (made, on the ground); the server already serves. Counter: frames it took.
-// - BM_ServerFrameWith16Walkers: the server's frame while 16 clients' players walk in circles
-//   (scripted input, as --input plays it); only the server's frame is timed. Counters: the bytes
-//   per second the server sends to all its clients (ENet's count, headers included) and what
-//   it receives, and how far a walker moved on average on its own client and on the server;
-//   `bytes_per_client_vs_minimum`: what one client receives a second (every message, every
-//   channel, as the layer counts them) over the payload minimum of the character updates it
-//   hears, 16 B (position and yaw) for each update due at each character's send rate (5 a second,
-//   1 for an animal nobody is near).
+// - BM_ServerFrameWith16Walkers/checks:1 and /checks:0: the server's frame while 16 clients'
+//   players walk in circles and fire an assault rifle the server gave them (scripted input, as
+//   --input plays it), with the server's checks of their claims (moves, shots, what they hold)
+//   and, side by side, without them; only the server's frame is timed. Counters: the bytes per
+//   second the server sends to all its clients (ENet's count, headers included) and what it
+//   receives, how far a walker moved on average on its own client and on the server, the shots
+//   the clients fired a second, and `bytes_per_client_vs_minimum`: what one client receives a
+//   second (every message, every channel, as the layer counts them) over the payload minimum of
+//   the character updates it hears, 16 B (position and yaw) for each update due at each
+//   character's send rate (5 a second, 1 for an animal nobody is near).
 // Every world runs 60 frames a second of game time, as a headless program does.
 // Run: bench_network_game --benchmark_format=json
 #include <benchmark/benchmark.h>
@@ -21,6 +23,10 @@
 
 #include "characters/character_system.h"
 #include "characters/local_player.h"
+#include "items/character_inventory.h"
+#include "items/item_account.h"
+#include "items/fps_weapon_equipment.h"
+#include "items/item_manager.h"
 #include "driver/command_line_start.h"
 #include "core/norvo.h"
 #include "multiplayer/game_network.h"
@@ -124,21 +130,78 @@ void BM_ConnectToStanding(benchmark::State& state) {
 }
 BENCHMARK(BM_ConnectToStanding)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
+// Each player gets a rifle in hand and rounds for the whole run, the server's account and the
+// owner's list alike, as a pick-up the server handed over would give them.
+bool Arm(Server& server, std::vector<std::unique_ptr<Client>>& clients) {
+  for (auto& c : clients) {
+    World::Scope scope(c->world);
+    CharacterSystem* mine = LocalPlayerCharacter(c->world);
+    ItemManager* items = Norvo::Of(c->world).itemManager.get();
+    ItemData* rifle = items ? items->GetItemDataByName("Assault rifle") : nullptr;
+    ItemData* rounds = items ? items->GetItemDataByName("Rifle rounds") : nullptr;
+    if (!mine || !rifle || !rounds) return false;
+    for (CharacterSystem* there : server.world.FindObjectsOfType<CharacterSystem>())
+      if (there->NetID == mine->NetID && there->inventory) {
+        GrantItem(there->inventory->account(), *rifle, 1, -1);
+        GrantItem(there->inventory->account(), *rounds, 100000, -1);
+      }
+    CharacterInventory* list = mine->inventory.get();
+    list->AddItemByItemDataNoLimit(rounds, 100000, -1, -1);
+    list->ToggleUseEquipped(list->AddItemByItemData(rifle, 1, -1, -1));
+  }
+  return true;
+}
+
+// Rounds the clients' players have left, loaded and in reserve: what they fired is the fall.
+double RoundsLeft(std::vector<std::unique_ptr<Client>>& clients) {
+  double n = 0;
+  for (auto& c : clients) {
+    CharacterSystem* mine = LocalPlayerCharacter(c->world);
+    CharacterInventory* list = mine ? mine->inventory.get() : nullptr;
+    if (!list) continue;
+    if (auto* gun = dynamic_cast<FPSWeaponEquipment*>(list->FPSEquipment.get())) {
+      n += gun->Ammo;
+      if (gun->ItemUsed) n += list->GetItemNum(gun->ItemUsed.get());
+    }
+  }
+  return n;
+}
+
 void BM_ServerFrameWith16Walkers(benchmark::State& state) {
   Server server;
+  server.world.local<ClaimChecks>().enabled = state.range(0) != 0;
   std::vector<std::unique_ptr<Client>> clients;
-  for (int i = 0; i < 16; ++i) clients.push_back(std::make_unique<Client>(server.port()));
   auto allStanding = [&] {
     for (auto& c : clients)
       if (!c->standing()) return false;
     return true;
   };
-  if (!FramesUntil(server, clients, allStanding, 6000)) {
-    state.SkipWithError("not every client's character stood on the level");
+  // A few at a time: the server lets one address have only a few connections waiting to join.
+  for (int i = 0; i < 16; ++i) {
+    clients.push_back(std::make_unique<Client>(server.port()));
+    if (clients.size() % 4 == 0 && !FramesUntil(server, clients, allStanding, 6000)) {
+      state.SkipWithError("not every client's character stood on the level");
+      return;
+    }
+  }
+  // The record each client loads through the server sets what it holds; arming comes after.
+  auto allLoaded = [&] {
+    for (auto& c : clients)
+      if (CharacterSystem* mine = LocalPlayerCharacter(c->world); !mine || !mine->saveApplied()) return false;
+    return true;
+  };
+  FramesUntil(server, clients, allLoaded, 600);
+  FramesUntil(server, clients, [] { return false; }, 30);
+  if (!Arm(server, clients)) {
+    state.SkipWithError("the level's catalogue has no assault rifle and rounds");
     return;
   }
+  FramesUntil(server, clients, [] { return false; }, 30);
   for (auto& c : clients)
-    c->world.service<InputService>().PlayScript("0 axis Vertical 1\n0 axis Mouse X 0.15\n", "walk");
+    // Walking in circles, the rifle raised to the limit of the look (the sky or the ground, never a
+    // player), the trigger held.
+    c->world.service<InputService>().PlayScript(
+        "0 axis Vertical 1\n0 axis Mouse X 0.15\n0 axis Mouse Y 1\n0.5 axis Mouse Y 0\n0.5 key Mouse0 1\n", "walk");
   FramesUntil(server, clients, [] { return false; }, 60);
   std::vector<CharacterSystem*> walkers;  // the players' characters: the level's animals stand
   for (CharacterSystem* c : server.world.FindObjectsOfType<CharacterSystem>())
@@ -148,6 +211,7 @@ void BM_ServerFrameWith16Walkers(benchmark::State& state) {
   std::vector<Vec3> ownFrom;
   for (auto& c : clients) ownFrom.push_back(LocalPlayerCharacter(c->world)->transform().position());
   const uint64_t sent = server.bytes(true), received = server.bytes(false);
+  const double rounds = RoundsLeft(clients);
   int frames = 0;
   for (auto _ : state) {
     const auto began = Clock::now();
@@ -173,8 +237,15 @@ void BM_ServerFrameWith16Walkers(benchmark::State& state) {
       static_cast<double>(server.bytes(true) - sent) / seconds / static_cast<double>(clients.size());
   state.counters["bytes_per_client_vs_minimum"] = perClient / (16 * updatesPerSecond);
   state.counters["walked_m_avg"] = walkers.empty() ? 0 : walked / static_cast<double>(walkers.size());
+  state.counters["shots_fired_per_s"] = (rounds - RoundsLeft(clients)) / seconds;
 }
-BENCHMARK(BM_ServerFrameWith16Walkers)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServerFrameWith16Walkers)
+    ->ArgName("checks")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Iterations(600)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

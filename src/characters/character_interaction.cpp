@@ -5,9 +5,12 @@
 #include "characters/character_system.h"
 #include "core/norvo.h"
 #include "items/character_inventory.h"
+#include "characters/character_living.h"
+#include "items/item_account.h"
 #include "items/item_data.h"
 #include "items/item_manager.h"
 #include "items/item_text.h"
+#include "multiplayer/player_manager.h"
 #include "persistence/player_save.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
@@ -51,7 +54,7 @@ void CharacterSystem::Checking(Vec3 origin, Vec3 direction) {
 void CharacterSystem::CmdInteractive(Vec3 origin, Vec3 direction) {
   HitCaster* caster = rayActive.get();
   if (!caster) return;
-  if (!(Distance(origin, transform().position()) <= kHeldReach) || direction.magnitude() == 0) {
+  if (!(Distance(origin, ServerPosition()) <= kHeldReach) || direction.magnitude() == 0) {
     world().log().Warning("Refused a use ray of " + object().name + " from beyond its reach");
     return;
   }
@@ -61,7 +64,7 @@ void CharacterSystem::CmdInteractive(Vec3 origin, Vec3 direction) {
 void CharacterSystem::CmdDirectObjectInteractive(NetId objectid) {
   NetworkIdentity* thing = world().service<NetworkPeer>().Find(objectid);
   if (!thing) return;
-  if (!(Distance(thing->transform().position(), transform().position()) <= kUseReach)) {
+  if (!(Distance(thing->transform().position(), ServerPosition()) <= kUseReach)) {
     world().log().Warning("Refused the use of \"" + thing->object().name + "\" by " + object().name +
                           ", out of reach");
     return;
@@ -153,7 +156,27 @@ void CharacterSystem::CmdGetSaveData(std::string hasKey) {
     world().log().Warning("A load of " + object().name + " named another record; it gets its own");
   const PlayerSaveData record = save->ReadData(own);
   ApplyLoadedHealth(record.Health, IsBlank(record));
+  ApplyLoadedAccount(record);
   TargetRpc<&CharacterSystem::TargetGetData>(owner, WriteSaveText(record));
+}
+
+// What the owner will do with the record it is sent, the server does with what it keeps of the
+// character: the needs, the items (the record's list, else the starter items), and the place.
+void CharacterSystem::ApplyLoadedAccount(const PlayerSaveData& record) {
+  const bool blank = IsBlank(record);
+  if (auto* living = GetComponent<CharacterLiving>()) {
+    living->SetSyncVar<&CharacterLiving::Hungry>(blank ? living->HungryMax : std::min(record.Food, living->HungryMax));
+    living->SetSyncVar<&CharacterLiving::Water>(blank ? living->WaterMax : std::min(record.Water, living->WaterMax));
+  }
+  CharacterInventory* inv = inventory.get();
+  ItemManager* items = Norvo::Of(world()).itemManager.get();
+  if (inv && items) {
+    if (std::optional<std::vector<ItemListEntry>> entries = ReadItemListText(record.ItemData, 4))
+      GrantList(inv->account(), *items, *entries);
+    else
+      inv->GrantStarterItems();
+  }
+  if (std::optional<Vec3> at = ReadPositionText(record.Position)) movementCheck_->AllowArrival({*at});
 }
 
 void CharacterSystem::TargetGetData(NetworkConnection* /*target*/, std::string data) {
@@ -163,7 +186,8 @@ void CharacterSystem::TargetGetData(NetworkConnection* /*target*/, std::string d
   }
 }
 
-void CharacterSystem::CmdLoadedHealth(uint8_t health) { ApplyLoadedHealth(health, false); }
+// A record from the owner's own store can only say less than the server holds: it never heals.
+void CharacterSystem::CmdLoadedHealth(uint8_t health) { ApplyLoadedHealth(std::min(health, HP), false); }
 
 // A record's health reaches HP once a life: a second load would heal back to the last save.
 void CharacterSystem::ApplyLoadedHealth(uint8_t health, bool blank) {
@@ -182,8 +206,11 @@ void CharacterSystem::OnKilled(int killer, int me, std::string killtype) {
   DamageManager::OnKilled(killer, me, std::move(killtype));
 }
 
+// The owner picks the spawn point it comes back at, among the level's.
 void CharacterSystem::OnRespawn() {
   *healthLoaded_ = false;
+  if (PlayerManager* players = Norvo::Of(world()).playerManager.get(); players && isServer())
+    movementCheck_->AllowArrival(players->SpawnPoints());
   DamageManager::OnRespawn();
 }
 

@@ -4,7 +4,8 @@
 
 #include "characters/character_system.h"
 #include "core/norvo.h"
-#include "items/apply_food.h"
+#include "items/character_inventory.h"
+#include "items/item_account.h"
 #include "platform/engine/world.h"
 #include "platform/engine/reflect.h"
 
@@ -63,19 +64,18 @@ void CharacterLiving::Healing(uint8_t num) {
   if (character) Command<&CharacterLiving::CmdHealthUpdate>(num);
 }
 
-// No use gives more than the catalogue's best consumable, whatever the sender asks.
-FoodGifts CharacterLiving::Allowed() { return ApplyFood::Largest(Norvo::Of(world()).itemManager.get()); }
-
 void CharacterLiving::CmdEatUpdate(uint8_t num) {
-  SetSyncVar<&CharacterLiving::Hungry>(Raised(Hungry, std::min(num, Allowed().FoodPlus), HungryMax));
+  if (CharacterSystem* c = character.get(); c && (num = GrantedGift(*c, ItemAccount::kFood, num)) > 0)
+    SetSyncVar<&CharacterLiving::Hungry>(Raised(Hungry, num, HungryMax));
 }
 
 void CharacterLiving::CmdDrinkUpdate(uint8_t num) {
-  SetSyncVar<&CharacterLiving::Water>(Raised(Water, std::min(num, Allowed().WaterPlus), WaterMax));
+  if (CharacterSystem* c = character.get(); c && (num = GrantedGift(*c, ItemAccount::kWater, num)) > 0)
+    SetSyncVar<&CharacterLiving::Water>(Raised(Water, num, WaterMax));
 }
 
 void CharacterLiving::CmdHealthUpdate(uint8_t num) {
-  if (CharacterSystem* c = character.get()) c->Heal(std::min(num, Allowed().HealthPlus));
+  if (CharacterSystem* c = character.get(); c && (num = GrantedGift(*c, ItemAccount::kHealth, num)) > 0) c->Heal(num);
 }
 
 void CharacterLiving::Respawn() {

@@ -4,7 +4,6 @@
 // go past the maxima.
 #include <cstdint>
 
-#include "characters/food_gifts.h"
 #include "platform/replication/network_behaviour.h"
 
 namespace norvo {
@@ -42,8 +41,6 @@ class CharacterLiving : public NetworkBehaviour {
   void hungryUpdate();
   void thirstilyUpdate();
 
- private:
-  FoodGifts Allowed();
 };
 
 }  // namespace norvo

@@ -9,6 +9,7 @@
 #include "characters/damage_base.h"
 #include "characters/vehicle_driving.h"
 #include "items/character_inventory.h"
+#include "items/item_account.h"
 #include "items/fps_item_placing.h"
 #include "items/fps_item_throw.h"
 #include "items/fps_weapon_equipment.h"
@@ -47,7 +48,8 @@ NORVO_NETWORK_COMPONENT(CharacterSystem, DamageManager) {
             &Self::RpcdoOverlapDamage, &Self::RpcGotMessage>()
       .commands<&Self::CmdUpdateTransform>(kUnreliableChannel)
       .rpcs<&Self::RpcUpdateTransform>(kUnreliableChannel)
-      .targetRpcs<&Self::TargetReciveItem, &Self::TargetReciveItemBackpack, &Self::TargetGetData>();
+      .targetRpcs<&Self::TargetReciveItem, &Self::TargetReciveItemBackpack, &Self::TargetGetData,
+                  &Self::TargetPutBack>();
   type.methods<static_cast<void (Self::*)()>(&Self::Sit), static_cast<void (Self::*)(uint8_t)>(&Self::Sit),
                static_cast<void (Self::*)()>(&Self::AttackAnimation),
                static_cast<void (Self::*)(int)>(&Self::AttackAnimation), &Self::AttackTo,
@@ -197,12 +199,69 @@ void CharacterSystem::DoOverlapDamage(Vec3 origin, Vec3 direction, uint8_t damag
   Command<&CharacterSystem::CmddoOverlapDamage>(origin, direction, damage, distance, dot, id, team);
 }
 
+float CharacterSystem::MeleeReach() const {
+  float reach = DamageLength;
+  ItemManager* items = Norvo::Of(world()).itemManager.get();
+  const CharacterInventory* inv = inventory.get();
+  const auto* held = items && inv && inv->HeldItemIndex() >= 0
+                         ? dynamic_cast<const FPSWeaponEquipment*>(items->GetFPSitem(inv->HeldItemIndex()))
+                         : nullptr;
+  if (held && held->CurtaDistancia) reach = std::max(reach, held->Distance);
+  return reach;
+}
+
+Vec3 CharacterSystem::ServerPosition() const {
+  if (OwnedByRemoteClient(*this))
+    if (std::optional<Vec3> held = movementCheck_->held()) return *held;
+  return transform().position();
+}
+
+Vec3 CharacterSystem::EyePoint() const {
+  const CharacterMotor* motor = Motor.get();
+  if (!motor || motor->MotorPreset.empty()) return ServerPosition() + DamageOffset;
+  const size_t state = MovementIndex < motor->MotorPreset.size() ? MovementIndex : 0;
+  return ServerPosition() + motor->MotorPreset[state].FPSCamOffset;
+}
+
+float CharacterSystem::OriginReach() const {
+  return kOriginSlack + MovementCheck::TopSpeed(*this) * MovementCheck::kSpeedTolerance * kOriginSeconds;
+}
+
+bool CharacterSystem::OriginFits(Vec3 origin, const char* what) {
+  if (!OwnedByRemoteClient(*this) || Distance(origin, EyePoint()) <= OriginReach()) return true;
+  world().log().Warning(std::string("Refused ") + what + " of " + object().name + " from " +
+                        std::to_string(Distance(origin, EyePoint())) + " m off its eyes");
+  return false;
+}
+
+bool CharacterSystem::ShotPaid(int itemid) {
+  if (!OwnedByRemoteClient(*this)) return true;
+  ItemManager* items = Norvo::Of(world()).itemManager.get();
+  CharacterInventory* inv = inventory.get();
+  const auto* gun = items ? dynamic_cast<const FPSWeaponEquipment*>(items->GetFPSitem(itemid)) : nullptr;
+  // The bare hand is the character's own, whatever the account holds.
+  const FPSItemEquipment* hand = inv ? inv->DefaultHand.get() : nullptr;
+  const bool own = hand && hand->ItemIndex == itemid;
+  if (!gun || !inv || (!own && inv->account().Count(itemid) < 1)) {
+    world().log().Warning("Refused a shot of " + object().name + " with an item it was never given");
+    return false;
+  }
+  ItemAccount& account = inv->account();
+  const ItemData* ammo = gun->InfinityAmmo ? nullptr : gun->ItemUsed.get();
+  if (!account.Paced(itemid, world().time.time, gun->FireRate) ||
+      !account.SpendRound(itemid, ammo ? ammo->ItemIndex : -1)) {
+    world().log().Warning("Refused a shot of " + object().name + " beyond its gun's rate or rounds");
+    return false;
+  }
+  return true;
+}
+
 // The server speaks for the attacker: the shooter is this character, and an attack does no more
 // than what it holds allows, whatever the sender wrote. (Vectors that are not finite never get
 // this far: the network layer refuses them; a lone float it passes on.)
 void CharacterSystem::CmddoDamage(Vec3 origin, Vec3 direction, uint8_t num, uint8_t spread, uint8_t seed,
                                   uint8_t damage, float distance, uint8_t penetrate, int /*id*/, uint8_t /*team*/) {
-  if (!std::isfinite(distance)) return;
+  if (!std::isfinite(distance) || !OriginFits(origin, "an attack")) return;
   const ShotCast limit = AttackLimit();
   Rpc<&CharacterSystem::RpcdoDamage>(origin, direction, std::min(num, limit.num), spread, seed,
                                      std::min(damage, limit.damage), std::clamp(distance, 0.0f, limit.distance),
@@ -214,13 +273,15 @@ void CharacterSystem::RpcdoDamage(Vec3 origin, Vec3 direction, uint8_t num, uint
   doDamage({origin, direction, num, spread, seed, damage, distance, penetrate, id, team});
 }
 
-// Only a weapon this character holds as far as the server knows (or one it could not outdo).
+// Only a weapon this character holds as far as the server knows (or one it could not outdo). A
+// seed of 0 casts without spread, so a gun that spreads never gets it.
 void CharacterSystem::CmddoDamagebyItemIndex(Vec3 origin, Vec3 direction, int itemid, uint8_t seed) {
   const std::optional<ShotCast> shot = WeaponShot(itemid);
   const ShotCast limit = AttackLimit();
   if (!shot || shot->num > limit.num || shot->damage > limit.damage || shot->distance > limit.distance ||
-      shot->penetrate > limit.penetrate)
+      shot->penetrate > limit.penetrate || !OriginFits(origin, "a shot") || !ShotPaid(itemid))
     return;
+  if (shot->spread > 0 && seed == 0) seed = 1;
   Rpc<&CharacterSystem::RpcdoDamagebyItemIndex>(origin, direction, itemid, seed);
 }
 
@@ -233,12 +294,18 @@ void CharacterSystem::RpcdoDamagebyItemIndex(Vec3 origin, Vec3 direction, int it
   doDamage(*shot);
 }
 
+// A sweep reaches as far as a melee strike; a remote owner's looks ahead, along a unit direction.
 void CharacterSystem::CmddoOverlapDamage(Vec3 origin, Vec3 direction, uint8_t damage, float distance, float dot,
                                          int /*id*/, uint8_t /*team*/) {
-  if (!std::isfinite(distance) || !std::isfinite(dot)) return;
+  if (!std::isfinite(distance) || !std::isfinite(dot) || !OriginFits(origin, "a sweep")) return;
+  if (OwnedByRemoteClient(*this)) {
+    if (direction.magnitude() == 0) return;
+    direction = direction.normalized();
+    dot = std::max(dot, kSweepDotMin);
+  }
   const ShotCast limit = AttackLimit();
   Rpc<&CharacterSystem::RpcdoOverlapDamage>(origin, direction, std::min(damage, limit.damage),
-                                            std::clamp(distance, 0.0f, limit.distance), dot, limit.id, limit.team);
+                                            std::clamp(distance, 0.0f, MeleeReach()), dot, limit.id, limit.team);
 }
 
 void CharacterSystem::RpcdoOverlapDamage(Vec3 origin, Vec3 direction, uint8_t damage, float distance, float dot,
@@ -268,12 +335,30 @@ T* CharacterSystem::HeldKind(const std::string& itemID) const {
   return kind && kind->Item ? kind : nullptr;
 }
 
+bool CharacterSystem::UsePaid(const FPSItemTool& tool, const std::string& itemID) {
+  if (!OwnedByRemoteClient(*this)) return true;
+  ItemManager* items = Norvo::Of(world()).itemManager.get();
+  const ItemData* item = items ? items->GetItemDataByID(itemID) : nullptr;
+  CharacterInventory* inv = inventory.get();
+  if (!item || !inv) return false;
+  ItemAccount& account = inv->account();
+  const ItemData* spent = tool.InfinityAmmo ? nullptr : tool.ItemUsed.get();
+  if (account.Count(spent ? spent->ItemIndex : item->ItemIndex) < 1 ||
+      !account.Paced(item->ItemIndex, world().time.time, tool.FireRate)) {
+    world().log().Warning("Refused an object of " + itemID.substr(0, 64) + " for " + object().name +
+                          ", which holds none");
+    return false;
+  }
+  if (spent) account.Spend(spent->ItemIndex, 1);
+  return true;
+}
+
 SceneObject* CharacterSystem::InstantiateRequested(SceneObject& original, Vec3 position, Quat rotation, float reach,
                                                    const std::string& itemID) {
   const bool finite = std::isfinite(rotation.x) && std::isfinite(rotation.y) && std::isfinite(rotation.z) &&
                       std::isfinite(rotation.w) &&
                       Dot(rotation, rotation) > 0;
-  if (!finite || !(Distance(position, transform().position()) <= reach)) {
+  if (!finite || !(Distance(position, ServerPosition()) <= reach)) {
     world().log().Warning("Refused an object of " + itemID.substr(0, 64) + " for " + object().name);
     return nullptr;
   }
@@ -283,6 +368,10 @@ SceneObject* CharacterSystem::InstantiateRequested(SceneObject& original, Vec3 p
 void CharacterSystem::CmdRequestThrowObject(Vec3 position, Quat rotation, std::string itemID, Vec3 force) {
   FPSItemThrow* held = HeldKind<FPSItemThrow>(itemID);
   SceneObject* thrown = held ? InstantiateRequested(*held->Item.get(), position, rotation, kHeldReach, itemID) : nullptr;
+  if (thrown && !UsePaid(*held, itemID)) {
+    world().Destroy(thrown);
+    return;
+  }
   if (!thrown) return;
   if (auto* damage = thrown->GetComponent<DamageBase>()) {
     damage->OwnerID = NetID;
@@ -303,7 +392,7 @@ void CharacterSystem::CmdRequestSpawnObject(Vec3 position, Quat rotation, std::s
   FPSItemPlacing* held = HeldKind<FPSItemPlacing>(itemID);
   SceneObject* placed =
       held ? InstantiateRequested(*held->Item.get(), position, rotation, held->Ranged + kHeldReach, itemID) : nullptr;
-  if (placed && !world().service<NetworkPeer>().Spawn(placed)) world().Destroy(placed);
+  if (placed && (!UsePaid(*held, itemID) || !world().service<NetworkPeer>().Spawn(placed))) world().Destroy(placed);
 }
 
 // ---- Sounds.
@@ -380,9 +469,27 @@ void CharacterSystem::UpdatePosition() {
 // as the character's animation last took it (a pitch that is not a number is not taken).
 void CharacterSystem::CmdUpdateTransform(Vec3 position, float rotationY, float pitch) {
   if (!IsAlive || !std::isfinite(rotationY)) return;
+  if (OwnedByRemoteClient(*this)) {
+    const double now = world().time.time;
+    const MovementCheck::Verdict verdict = movementCheck_->Check(*this, position, now);
+    if (!verdict.accepted) {
+      if (movementCheck_->LogDue(now))
+        world().log().Warning("Put " + object().name + " back: it moved faster than it can");
+      if (movementCheck_->PutBackDue(now))
+        TargetRpc<&CharacterSystem::TargetPutBack>(connectionToClient(), verdict.position);
+      return;
+    }
+  }
   CharacterAnimation* animation = GetComponent<CharacterAnimation>();
   if (animation) animation->CmdCameraUpdate(pitch);
   Rpc<&CharacterSystem::RpcUpdateTransform>(position, rotationY, animation ? animation->RelayedPitch() : 0.0f);
+}
+
+// The owner stands where the server holds it, and goes on from there.
+void CharacterSystem::TargetPutBack(NetworkConnection* /*target*/, Vec3 position) {
+  world().log().Warning("The server put " + object().name + " back");
+  transform().setPosition(position);
+  if (CharacterMotor* motor = Motor.get()) motor->movement.velocity = Vec3::zero();
 }
 
 void CharacterSystem::RpcUpdateTransform(Vec3 newposition, float rotationY, float pitch) {

@@ -12,12 +12,15 @@
 #include "characters/character_motor.h"
 #include "characters/damage_manager.h"
 #include "characters/hit_caster.h"
+#include "characters/movement_check.h"
 #include "platform/net/wire.h"
 #include "platform/animation/animator.h"
 
 namespace norvo {
 
 class CharacterInventory;
+class FPSItemTool;
+struct PlayerSaveData;
 class ItemData;
 class NetworkConnection;
 
@@ -131,6 +134,25 @@ class CharacterSystem : public DamageManager {
   // CharacterAnimation takes it on arrival (CmdCameraUpdate on the server, RpcRotation on clients).
   void CmdUpdateTransform(Vec3 position, float rotationY, float pitch);
   void RpcUpdateTransform(Vec3 newposition, float rotationY, float pitch);
+  // A remote owner's position goes through the movement check (movement_check.h) first: refused,
+  // it is not relayed and the owner is put back where the server holds the character.
+  void TargetPutBack(NetworkConnection* target, Vec3 position);
+  // What carries the body now; only Feet is checked. Vehicles, ladders and the plane set it on
+  // the server while they carry the character.
+  Mover mover = Mover::Feet;
+  MovementCheck& movementCheck() { return *movementCheck_; }
+  // Where the server holds this character: for a remote owner's the last position it accepted,
+  // for its own its transform. Every reach the server checks is measured from here.
+  Vec3 ServerPosition() const;
+  // Where the server holds this character's eyes, which every shot and sweep starts near.
+  Vec3 EyePoint() const;
+  // How far a shot's or sweep's origin may lie from the eye point: a little, and what the
+  // character may have run since the position the server holds was sent.
+  float OriginReach() const;
+  static constexpr float kOriginSlack = 1.5f;
+  static constexpr float kOriginSeconds = 0.5f;
+  // A remote owner's sweep looks at least this much toward its direction (60° each way).
+  static constexpr float kSweepDotMin = 0.5f;
 
   // ---- Interaction (character_interaction.cpp). The use ray is cast on the owner's machine
   // ("PickupLocal") and again on the server ("Pickup"), the server's from no further than
@@ -187,6 +209,8 @@ class CharacterSystem : public DamageManager {
   ShotCast AttackLimit() const;
   // The shot the weapon registered for `itemid` fires, when this character can fire one.
   std::optional<ShotCast> WeaponShot(int itemid) const;
+  // The reach of this character's sweeps: its bare attack's, or the held melee weapon's.
+  float MeleeReach() const;
 
  private:
   void doDamage(const ShotCast& shot);
@@ -195,9 +219,19 @@ class CharacterSystem : public DamageManager {
   // The key suffix parts the server holds for this character are fit for a record.
   bool SaveIdentityFits() const;
   void ApplyLoadedHealth(uint8_t health, bool blank);
+  void ApplyLoadedAccount(const PlayerSaveData& record);
   PerInstance<bool> healthLoaded_;  // this life's load has set HP
   PerInstance<bool> saveApplied_;
   bool IsFollower() const;
+  PerInstance<MovementCheck> movementCheck_;
+  // A remote owner's claim that an attack starts at `origin`, checked (with a log line when not).
+  bool OriginFits(Vec3 origin, const char* what);
+  // A remote owner's shot with the gun `itemid`: held as the server knows, paced at the gun's
+  // rate, fed by the rounds the server counts.
+  bool ShotPaid(int itemid);
+  // A remote owner's throw or placement of `itemID` with the held `tool`: the account holds what
+  // it spends, at the tool's rate; one unit is spent.
+  bool UsePaid(const FPSItemTool& tool, const std::string& itemID);
   // The catalogue's in-hand template of `itemID` when it is of kind T and acts with an object.
   template <class T>
   T* HeldKind(const std::string& itemID) const;

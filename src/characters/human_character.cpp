@@ -8,6 +8,7 @@
 #include "items/apply_food.h"
 #include "core/norvo.h"
 #include "items/character_inventory.h"
+#include "items/item_account.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
 
@@ -42,14 +43,15 @@ void HumanCharacter::UsePill(uint8_t num) { Command<&HumanCharacter::CmdUsepill>
 
 void HumanCharacter::UseHeal(uint8_t num) { Command<&HumanCharacter::CmdUseheal>(num); }
 
-// No use gives more than the catalogue's best consumable, whatever the sender asks.
+// No use gives more than the catalogue's best consumable, whatever the sender asks; a remote
+// owner's gives only what a unit it spends gives (item_account.h).
 void HumanCharacter::CmdUsepill(uint8_t num) {
-  num = std::min(num, ApplyFood::Largest(Norvo::Of(world()).itemManager.get()).DrinkPlus);
-  SetSyncVar<&HumanCharacter::Pill>(static_cast<uint8_t>(std::min<int>(Pill + num, PillMax)));
+  num = GrantedGift(*this, ItemAccount::kReserve, num);
+  if (num > 0) SetSyncVar<&HumanCharacter::Pill>(static_cast<uint8_t>(std::min<int>(Pill + num, PillMax)));
 }
 
 void HumanCharacter::CmdUseheal(uint8_t num) {
-  Heal(std::min(num, ApplyFood::Largest(Norvo::Of(world()).itemManager.get()).HealthPlus));
+  if ((num = GrantedGift(*this, ItemAccount::kHealth, num)) > 0) Heal(num);
 }
 
 // The reserve is spent a point a second even while HP is full.

@@ -24,7 +24,8 @@ NORVO_NETWORK_COMPONENT(CharacterInventory, NetworkBehaviour) {
   type.syncVars<&Self::UpdateCount>();
   type.fields<&Self::Limited, &Self::LimitedSlot, &Self::EquipStarter>();
   type.commands<&Self::CmdAddItemSync, &Self::CmdRemoveItemSync, &Self::CmdDropitem, &Self::CmdPutCollector,
-                &Self::CmdUpdateOtherInventory, &Self::CmdPickupAnswer>();
+                &Self::CmdUpdateOtherInventory, &Self::CmdPickupAnswer>()
+      .targetRpcs<&Self::TargetStickersRefused>();
   type.methods<&Self::PickupItemCallback, &Self::OnViewChanged>();
 }
 
@@ -44,7 +45,7 @@ bool CharacterInventory::IsOwner() const {
 
 Vec3 CharacterInventory::Position() const {
   const CharacterSystem* c = character.get();
-  return c ? c->transform().position() : transform().position();
+  return c ? c->ServerPosition() : transform().position();
 }
 
 // ---- Lifecycle.
@@ -65,6 +66,7 @@ void CharacterInventory::Awake() {
 void CharacterInventory::Start() {
   if (const PlayerView* view = GetComponent<PlayerView>())
     if (const FPSCamera* head = view->FPSCamera.get(); head && head->RayPointer) Pointer = head->RayPointer;
+  if (isServer() && EquipStarter) GrantStarterItems();
   if (!IsOwner()) return;
   if (EquipStarter) ApplyStarterItem();
   IsReady = true;
@@ -390,7 +392,14 @@ std::vector<Stack> CharacterInventory::GetAllItemAround(float radius) const {
 
 // ---- Starter items: quick slots 0, 1, 2, … in order, and the first weapon in hand.
 
+void CharacterInventory::GrantStarterItems() {
+  account_->Clear();
+  for (const ItemDataPackage& starter : StarterItems)
+    if (const ItemData* item = starter.item.get()) GrantItem(*account_, *item, starter.Num, -1);
+}
+
 void CharacterInventory::SetupStarterItem() {
+  if (isServer()) GrantStarterItems();
   RemoveAllItem();
   int slot = 0;
   for (const ItemDataPackage& starter : StarterItems)

@@ -7,10 +7,12 @@
 // one, positions near itself and stickers that fit what it puts on them.
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "items/fps_item_equipment.h"
+#include "items/item_account.h"
 #include "items/item_equipment.h"
 #include "items/item_stacks.h"
 #include "items/item_types.h"
@@ -147,6 +149,8 @@ class CharacterInventory : public NetworkBehaviour {
   // ---- starter items
   void SetupStarterItem();
   void ApplyStarterItem();
+  // Server: the account holds the starter items and nothing else.
+  void GrantStarterItems();
 
   // ---- text forms and synchronisation
   std::string GetItemDataText() const;
@@ -182,6 +186,13 @@ class CharacterInventory : public NetworkBehaviour {
   // Counts one more change of what the inventory holds or wears.
   void Raise();
 
+  // Server: what it granted this character and has not seen spent (item_account.h).
+  ItemAccount& account() { return *account_; }
+  const ItemAccount& account() const { return *account_; }
+  // Offers the owner has not answered yet, at most: an owner that never answers keeps no more.
+  static constexpr size_t kOffersWaiting = 16;
+  void TargetStickersRefused(NetworkConnection* target, std::string text);
+
  private:
   static ItemEquipment* EquipOf(const Stack& stack);  // how the stack's item is worn, if it is
   ItemManager* catalogue() const;
@@ -198,6 +209,9 @@ class CharacterInventory : public NetworkBehaviour {
   Vec3 Position() const;
 
   std::deque<Ref<ItemData>> offered_;  // server: pick-ups offered to the owner, oldest first
+  PerInstance<ItemAccount> account_;
+  // The entries of a sticker text the account does not hold, made -1; nothing when all are held.
+  std::optional<std::string> WithoutUnheld(const std::string& text) const;
 };
 
 }  // namespace norvo

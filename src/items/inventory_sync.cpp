@@ -139,6 +139,25 @@ bool CharacterInventory::StickerTextFits(const std::string& text) const {
   return true;
 }
 
+std::optional<std::string> CharacterInventory::WithoutUnheld(const std::string& text) const {
+  std::vector<int> shown;
+  bool changed = false;
+  for (const std::optional<int>& piece : ReadStickerText(text)) {
+    int v = piece.value_or(-1);
+    if (v >= 0 && account().Count(v) < 1) {
+      v = -1;
+      changed = true;
+    }
+    shown.push_back(v);
+  }
+  if (!changed) return std::nullopt;
+  return WriteStickerText(shown);
+}
+
+// What a remote owner shows may name only what the server's account holds; the rest is shown
+// bare everywhere and the owner is told to take it off. A dedicated server has no client of its
+// own whose hook would apply the text to its copy, so it applies it here (its copy's hand is
+// what its reach and damage checks read).
 void CharacterInventory::CmdUpdateOtherInventory(std::string text, int updatecout) {
   if (text == StickerTextData) return;
   if (!StickerTextFits(text)) {
@@ -146,17 +165,40 @@ void CharacterInventory::CmdUpdateOtherInventory(std::string text, int updatecou
                           text.substr(0, 200));
     return;
   }
+  if (OwnedByRemoteClient(*this))
+    if (std::optional<std::string> held = WithoutUnheld(text)) {
+      world().log().Warning("Refused a sticker text naming items " + object().name + " was never given: " + text);
+      text = *held;
+      TargetRpc<&CharacterInventory::TargetStickersRefused>(connectionToClient(), text);
+    }
   SetSyncVar<&CharacterInventory::StickerTextData>(text);
   SetSyncVar<&CharacterInventory::UpdateCount>(updatecout);
   LateUpdateCount = updatecout;
+  if (!isClient()) onReceivedStickers(text);
 }
 
+// The owner takes off what the server does not know it has; its next text says so.
+void CharacterInventory::TargetStickersRefused(NetworkConnection* /*target*/, std::string text) {
+  world().log().Warning("The server refused items worn by " + object().name);
+  const std::vector<std::optional<int>> allowed = ReadStickerText(text);
+  for (size_t i = 0; i < allowed.size() && i < itemStickers.size(); ++i) {
+    ItemSticker* sticker = itemStickers[i].get();
+    if (!sticker || allowed[i].value_or(-1) != -1 || sticker->ItemIndex == -1) continue;
+    if (sticker->itemCollector)
+      UnEquipItem(sticker->itemCollector);
+    else
+      UnEquippedItem(sticker);
+  }
+}
+
+// A remote owner drops only what the server's account holds, and the account pays for it.
 void CharacterInventory::CmdDropitem(std::string itemid, int numtag, int num, Vec3 position, Quat rotation) {
   ItemManager* items = catalogue();
   ItemData* item = items ? items->GetItemDataByID(itemid) : nullptr;
   const bool finite = std::isfinite(rotation.x) && std::isfinite(rotation.y) && std::isfinite(rotation.z) &&
                       std::isfinite(rotation.w);
-  if (!item || num < 1 || !finite || !(Distance(position, Position()) <= kDropReach)) {
+  if (!item || num < 1 || !finite || !(Distance(position, Position()) <= kDropReach) ||
+      (OwnedByRemoteClient(*this) && !SpendItem(account(), *item, num, numtag))) {
     world().log().Warning("Refused a drop of " + std::to_string(num) + " " + itemid.substr(0, 64) + " by " +
                           object().name);
     return;
@@ -171,11 +213,11 @@ void CharacterInventory::CmdAddItemSync(std::string itemid, int num, int numtag,
   ItemManager* items = catalogue();
   ItemData* item = items ? items->GetItemDataByID(itemid) : nullptr;
   CharacterInventory* other = PeerTrade.get();
-  if (!item || !other || num < 1) {
+  if (!item || !other || num < 1 || (OwnedByRemoteClient(*this) && !SpendItem(account(), *item, num, numtag))) {
     world().log().Warning("Refused a trade of " + std::to_string(num) + " " + itemid.substr(0, 64));
     return;
   }
-  other->AddItemByItemData(item, num, numtag, std::max(shortcut, -1));
+  if (other->AddItemByItemData(item, num, numtag, std::max(shortcut, -1))) GrantItem(other->account(), *item, num, numtag);
 }
 
 void CharacterInventory::CmdRemoveItemSync(int index, int num) {
@@ -186,7 +228,12 @@ void CharacterInventory::CmdRemoveItemSync(int index, int num) {
     world().log().Warning("Refused taking " + std::to_string(num) + " of stack " + std::to_string(index));
     return;
   }
-  other->RemoveItemByCollectorIndex(index, num);
+  // What leaves the other side comes to this one, as the server saw it there.
+  const Stack taken = other->Items[static_cast<size_t>(index)];
+  ItemData* item = taken ? taken->Item.get() : nullptr;
+  const int units = item ? std::min(num, taken->Num) : 0, numtag = taken ? taken->NumTag : -1;
+  if (item && OwnedByRemoteClient(*other) && !SpendItem(other->account(), *item, units, numtag)) return;
+  if (other->RemoveItemByCollectorIndex(index, num) && item) GrantItem(account(), *item, units, numtag);
 }
 
 void CharacterInventory::CmdPutCollector(std::string itemid, int invid, int num, int numtag) {
@@ -196,13 +243,26 @@ void CharacterInventory::CmdPutCollector(std::string itemid, int invid, int num,
     world().log().Warning("Refused putting " + std::to_string(num) + " at stack " + std::to_string(invid));
     return;
   }
+  // The stack put there is the sender's to give; the one it replaces leaves the other side.
+  ItemManager* items = catalogue();
+  ItemData* item = items ? items->GetItemDataByID(itemid) : nullptr;
+  if (!item || (OwnedByRemoteClient(*this) && !SpendItem(account(), *item, num, numtag))) {
+    world().log().Warning("Refused putting " + std::to_string(num) + " " + itemid.substr(0, 64));
+    return;
+  }
+  const Stack replaced = other->Items[static_cast<size_t>(invid)];
+  if (const ItemData* old = replaced ? replaced->Item.get() : nullptr)
+    SpendItem(other->account(), *old, replaced->Num, replaced->NumTag);
   other->putCollector(itemid, invid, num, numtag);
+  GrantItem(other->account(), *item, num, numtag);
 }
 
 // ---- Pick-ups: offered by the server, answered by the owner.
 
 void CharacterInventory::PickupItemCallback(Ref<ItemData> item) {
-  if (item && isServer()) offered_.push_back(item);
+  if (!item || !isServer()) return;
+  if (offered_.size() >= kOffersWaiting) offered_.pop_front();
+  offered_.push_back(item);
 }
 
 void CharacterInventory::CmdPickupAnswer(bool taken) {
@@ -213,7 +273,11 @@ void CharacterInventory::CmdPickupAnswer(bool taken) {
   Ref<ItemData> item = offered_.front();
   offered_.pop_front();
   CharacterSystem* c = character.get();
-  if (ItemData* i = item.get(); i && c) i->OfferAnswered(*c, taken);
+  ItemData* i = item.get();
+  if (!i || !c) return;
+  const int num = i->Quantity, numtag = i->NumTag;
+  ItemData* entry = catalogue() ? catalogue()->CloneItemData(i) : nullptr;
+  if (i->OfferAnswered(*c, taken) && entry) GrantItem(account(), *entry, num, numtag);
 }
 
 // ---- Trade wrappers.

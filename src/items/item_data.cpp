@@ -31,6 +31,7 @@ void ItemData::Pickup(Ref<CharacterSystem> picker) {
   CharacterSystem* character = picker.get();
   if (!Offerable(character)) return;
   *offeredTo_ = Ref<CharacterSystem>(character);
+  *offeredAt_ = world().time.time;
   character->object().SendMessage("PickupItemCallback", {std::any(Ref<ItemData>(this))});
 }
 
@@ -39,15 +40,21 @@ bool ItemData::Offerable(const CharacterSystem* character) const {
   return refusedBy_->get() != character || world().time.time >= *refusedUntil_;
 }
 
-void ItemData::OfferAnswered(CharacterSystem& character, bool taken) {
-  if (offeredTo_->get() != &character) return;
+bool ItemData::offered() const {
+  return offeredTo_->get() != nullptr && world().time.time < *offeredAt_ + kOfferLapse;
+}
+
+bool ItemData::OfferAnswered(CharacterSystem& character, bool taken) {
+  const bool mine = offeredTo_->get() == &character || (!offered() && !*removed_);
+  if (!mine) return false;
   offeredTo_->reset();
   if (taken) {
     RemoveItem();
-    return;
+    return true;
   }
   *refusedBy_ = Ref<CharacterSystem>(&character);
   *refusedUntil_ = world().time.time + kRefusedFor;
+  return false;
 }
 
 void ItemData::SetupDrop(int numtag, int num) {

@@ -45,19 +45,23 @@ class ItemData : public NetworkBehaviour {
   // What the aim ray shows of it: "<name> x <quantity>".
   std::string InfoText() const;
 
-  // Server: the answer of the owner it was offered to. Refused, it is offered again to that
-  // character only after a moment, so standing on a pick-up one cannot take costs little.
-  void OfferAnswered(CharacterSystem& character, bool taken);
-  bool offered() const { return offeredTo_->get() != nullptr; }
+  // Server: the answer of the owner it was offered to; true when the character took it. Refused,
+  // it is offered again to that character only after a moment, so standing on a pick-up one
+  // cannot take costs little. An offer left unanswered for kOfferLapse lapses (the owner may be
+  // gone, or have nowhere to put it); a late "taken" still counts while nobody else has it.
+  bool OfferAnswered(CharacterSystem& character, bool taken);
+  bool offered() const;
   // Whether a touch or use by this character now makes an offer.
   bool Offerable(const CharacterSystem* character) const;
 
   static constexpr float kRefusedFor = 1;  // seconds
+  static constexpr double kOfferLapse = 3;  // seconds
 
  private:
   PerInstance<Ref<CharacterSystem>> offeredTo_;
   PerInstance<Ref<CharacterSystem>> refusedBy_;
   PerInstance<double> refusedUntil_;
+  PerInstance<double> offeredAt_;
   PerInstance<bool> removed_;
 };
 

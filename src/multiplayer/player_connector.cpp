@@ -1,14 +1,18 @@
 #include "multiplayer/player_connector.h"
 
+#include "characters/character_system.h"
 #include "core/character_manager.h"
 #include "core/game_manager.h"
 #include "core/norvo.h"
 #include "multiplayer/game_network.h"
+#include "multiplayer/player_identity.h"
+#include "multiplayer/player_lobby.h"
 #include "multiplayer/player_manager.h"
 #include "multiplayer/players_manager.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
 #include "platform/replication/network_identity.h"
+#include "platform/net/utf8.h"
 #include "platform/replication/network_peer.h"
 
 namespace norvo {
@@ -17,7 +21,7 @@ NORVO_NETWORK_COMPONENT(PlayerConnector, NetworkBehaviour) {
   type.fields<&Self::SpawnwDelay, &Self::AutoSpawn>()
       .syncVars<&Self::PlayingCharacter, &Self::ConnectID>()
       .commands<&Self::CmdRequestSpawnPlayer, &Self::CmdRequestSpawnWithTeam, &Self::CmdTellServerMyInfo,
-                &Self::CmdTellServerMyCharacter>()
+                &Self::CmdTellServerMyCharacter, &Self::CmdProveIdentity>()
       .methods<&Self::RequestSpawn, &Self::RequestSpawnWithTeam>();
 }
 
@@ -37,7 +41,10 @@ void PlayerConnector::OnStartLocalPlayer() {
   GameManager* game = registry.gameManager.get();
   Command<&PlayerConnector::CmdTellServerMyInfo>(ConnectID, game ? game->UserName : "", game ? game->Team : "",
                                                  registry.GameKeyVersion);
+  Command<&PlayerConnector::CmdProveIdentity>(InstallSecret(world().prefs()));
 }
+
+void PlayerConnector::CmdProveIdentity(std::string secret) { *proof_ = SecretDigest(secret); }
 
 void PlayerConnector::Update() {
   if (!isLocalPlayer() || ConnectID == -1) return;
@@ -96,10 +103,33 @@ void PlayerConnector::spawnOnServer(uint8_t team, std::string userid, std::strin
   *spawnHandled_ = true;
   NetworkConnection* owner = connectionToClient();
   GameNetwork* network = Norvo::Of(world()).gameNetwork.get();
-  if (owner && network)
-    network->RequestSpawnPlayer(Vec3{}, ConnectID, std::move(userid), WithoutPlayersSeparators(std::move(usename)),
+  if (!userid.empty() && !ClaimIdentity(world().prefs(), userid, *proof_)) {
+    world().log().Warning("Connection " + std::to_string(ConnectID) +
+                          " claimed a save identity without its install's proof; it plays none");
+    return;
+  }
+  if (owner && network && !takeOver(userid, *owner))
+    network->RequestSpawnPlayer(Vec3{}, ConnectID, std::move(userid),
+                                utf8::CutToBytes(WithoutPlayersSeparators(std::move(usename)), kLobbyNameBytes),
                                 characterindex, std::move(characterkey), team, spawn, *owner);
   world().service<NetworkPeer>().Destroy(&object());
+}
+
+bool PlayerConnector::takeOver(const std::string& userid, NetworkConnection& owner) {
+  if (userid.empty()) return false;
+  NetworkPeer& peer = world().service<NetworkPeer>();
+  for (CharacterSystem* character : world().FindObjectsOfType<CharacterSystem>()) {
+    NetworkConnection* before = character->connectionToClient();
+    if (!character->isServer() || character->UserID != userid || !before || before == &owner || !character->IsAlive)
+      continue;
+    if (!peer.ReplacePlayerForConnection(owner, &character->object(), 0)) return false;
+    character->SetSyncVar<&DamageManager::NetID>(ConnectID);
+    world().log().Info("Connection " + std::to_string(ConnectID) + " took back the character of connection " +
+                       std::to_string(before->connectionId));
+    peer.disconnect(*before);
+    return true;
+  }
+  return false;
 }
 
 void PlayerConnector::CmdTellServerMyInfo(int /*id*/, std::string username, std::string team, std::string gamekey) {

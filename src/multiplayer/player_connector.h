@@ -4,8 +4,9 @@
 // connection and the placeholder goes.
 //
 // The server trusts none of the ids a client sends: the player's id is always this connector's
-// own network id, one character is made per connection, and a character reported as the
-// player's must be owned by the same connection.
+// own network id, one character is made per connection, a character reported as the player's
+// must be owned by the same connection, and a save identity is played only with the proof of
+// the install it belongs to (player_identity.h).
 #include <cstdint>
 #include <string>
 
@@ -36,6 +37,9 @@ class PlayerConnector : public NetworkBehaviour {
                                int characterindex, std::string characterkey, uint8_t team, int spawn);
   void CmdTellServerMyInfo(int id, std::string username, std::string team, std::string gamekey);
   void CmdTellServerMyCharacter(Ref<SceneObject> player);
+  // The install's secret, to the server only, before the spawn request; the server keeps its
+  // digest for this connection.
+  void CmdProveIdentity(std::string secret);
 
  private:
   void sendSpawnRequest(uint8_t team, int spawnpoint);
@@ -44,6 +48,10 @@ class PlayerConnector : public NetworkBehaviour {
   PerInstance<double> timetmp_;
   PerInstance<bool> spawnHandled_;  // server: this connector's request was answered
   PerInstance<bool> spawnAsked_;    // client: the request is on its way; the server then destroys this connector
+  PerInstance<std::string> proof_;  // server: the digest of the secret this connection sent
+  // Server: the living character another connection plays under `userid`, which this one,
+  // proven, takes over; that connection is closed.
+  bool takeOver(const std::string& userid, NetworkConnection& owner);
 };
 
 }  // namespace norvo

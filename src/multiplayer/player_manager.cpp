@@ -75,12 +75,19 @@ SceneObject* PlayerManager::InstantiatePlayer(int playerID, std::string userID, 
   return player;
 }
 
+std::vector<Vec3> PlayerManager::SpawnPoints() const {
+  std::vector<Vec3> points;
+  for (const PlayerSpawner* spawner : world().FindObjectsOfType<PlayerSpawner>())
+    points.push_back(spawner->transform().position());
+  return points;
+}
+
 Vec3 PlayerManager::FindASpawnPoint(int spawner) {
-  const std::vector<PlayerSpawner*> spawners = world().FindObjectsOfType<PlayerSpawner>();
-  if (spawners.empty()) return Vec3{};
-  const int count = static_cast<int>(spawners.size());
+  const std::vector<Vec3> points = SpawnPoints();
+  if (points.empty()) return Vec3{};
+  const int count = static_cast<int>(points.size());
   if (spawner < 0 || spawner >= count) spawner = world().random.Range(0, count);
-  return spawners[static_cast<size_t>(spawner)]->transform().position();
+  return points[static_cast<size_t>(spawner)];
 }
 
 void PlayerManager::Respawn(int spawner) {

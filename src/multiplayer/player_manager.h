@@ -32,6 +32,8 @@ class PlayerManager : public Component {
   // character catalogue has no template at `characterIndex`.
   SceneObject* InstantiatePlayer(int playerID, std::string userID, std::string userName, std::string characterKey,
                                  int characterIndex, uint8_t team, int spawner);
+  // Where players may (re)appear: every spawn point of the level.
+  std::vector<Vec3> SpawnPoints() const;
   // The position of spawn point `spawner`, or of one at random when there is no such point;
   // the origin when the level has none.
   Vec3 FindASpawnPoint(int spawner);

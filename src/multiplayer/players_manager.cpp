@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 
+#include "multiplayer/player_lobby.h"
 #include "platform/engine/reflect.h"
+#include "platform/net/utf8.h"
 #include "platform/engine/world.h"
 
 namespace norvo {
@@ -87,12 +89,25 @@ PlayerData* PlayersManager::find(int id) {
 
 void PlayersManager::rewrite() { SetSyncVar<&PlayersManager::PlayersData>(WritePlayersText(PlayerList, TeamsList)); }
 
+// Names and teams enter the list no longer than the lobby's names, so that the text stays far
+// below what one synchronised string may hold whoever sends what.
 void PlayersManager::UpdatePlayerInfo(int id, int /*score*/, int dead, std::string name, std::string team,
                                       std::string /*gameKey*/, bool /*isconnected*/) {
+  name = utf8::CutToBytes(std::move(name), kLobbyNameBytes);
+  team = utf8::CutToBytes(std::move(team), kLobbyNameBytes);
   AddPlayer(id);
   AddTeam(team);
   *find(id) = {id, 0, std::move(team), dead, std::move(name)};
+  keepTeamsInUse();
   rewrite();
+}
+
+// A team nobody plays in any more leaves the list, so that changing team again and again does not
+// grow it.
+void PlayersManager::keepTeamsInUse() {
+  std::erase_if(TeamsList, [&](const std::string& team) {
+    return std::none_of(PlayerList.begin(), PlayerList.end(), [&](const PlayerData& p) { return p.Team == team; });
+  });
 }
 
 void PlayersManager::AddScore(int id, int score, int dead) {
@@ -108,6 +123,7 @@ void PlayersManager::RemovePlayer(int id) {
   if (auto it = std::find_if(PlayerList.begin(), PlayerList.end(), [id](const PlayerData& p) { return p.ID == id; });
       it != PlayerList.end())
     PlayerList.erase(it);
+  keepTeamsInUse();
   rewrite();
 }
 

@@ -52,6 +52,7 @@ class PlayersManager : public NetworkBehaviour {
 
  private:
   PlayerData* find(int id);
+  void keepTeamsInUse();
   void rewrite();
 };
 

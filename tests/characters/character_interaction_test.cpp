@@ -8,6 +8,7 @@
 #include "../items/world_pickups.h"
 #include "../platform/replication/net_harness.h"
 #include "../support/character_players.h"
+#include "characters/character_living.h"
 #include "characters/character_system.h"
 #include "core/game_manager.h"
 #include "persistence/player_save.h"
@@ -26,7 +27,8 @@ constexpr const char* kCharacter = R"({"object": {"name": "Character", "componen
   {"type": "CharacterMotor"},
   {"type": "FPSRayActive"},
   {"type": "CharacterSystem", "MovementPreset": [{}]},
-  {"type": "CharacterInventory"}],
+  {"type": "CharacterInventory"},
+  {"type": "CharacterLiving"}],
  "children": [
   {"name": "Hand", "components": [{"type": "ItemSticker", "equipType": "PrimaryUse"}]},
   {"name": "View", "position": [0, 1.6, 0], "components": [{"type": "ItemSticker", "equipType": "FPSItemView"}]},
@@ -160,6 +162,8 @@ TEST_F(Interaction, ABackpackTextAddsEachNamedStackBeyondTheLimits) {
 TEST_F(Interaction, AClientSavesToTheHostAndLoadsItBack) {
   const NetId a = join(c1);
   CharacterSystem* mine = on(c1, a);
+  ServerGrants(*host, a, kHelmet, 1);
+  ServerGrants(*host, a, kRifle, 1, 30);
   as(c1, [&] {
     mine->inventory->AddItemByItemData(item(c1, kHelmet), 1, -1, -1);
     mine->inventory->AddItemByItemData(item(c1, kRifle), 1, 30, -1);
@@ -207,6 +211,37 @@ TEST_F(Interaction, AClientSavesToTheHostAndLoadsItBack) {
   as(c1, [&] { mine->LoadCharacterData(true); });
   peers.tick(10);
   EXPECT_EQ(on(host, a)->HP, 30);
+}
+
+// What a record loaded through the host brings, the server keeps too: the needs (its own next
+// tick would overwrite the owner's otherwise), the items the owner may then use, and the place.
+TEST_F(Interaction, TheServerKeepsWhatARecordItLoadedBrings) {
+  const NetId a = join(c1);
+  const Vec3 there{60, 0.05f, 60};  // further than the body runs in the credit the check keeps
+  {
+    World::Scope scope(*host);
+    PlayerSaveData record;
+    record.UID = "uid-c1";
+    record.PlayerName = "name-c1";
+    record.CharacterKey = "key-c1";
+    record.ItemData = "NV7,|3,|-1,|-1,";
+    record.Position = WritePositionText(there);
+    record.Food = 30;
+    record.Water = 40;
+    record.Health = 80;
+    save(host)->WriteData(record);
+  }
+  as(c1, [&] { on(c1, a)->LoadCharacterData(true); });
+  peers.tick(10);
+  for (World* w : {host, c1}) {
+    SCOPED_TRACE(w->name());
+    EXPECT_EQ(CopyOn<CharacterLiving>(*w, a)->Hungry, 30);
+    EXPECT_EQ(CopyOn<CharacterLiving>(*w, a)->Water, 40);
+  }
+  EXPECT_EQ(on(host, a)->inventory->account().Count(kFood), 3);
+  as(c1, [&] { on(c1, a)->Command<&CharacterSystem::CmdUpdateTransform>(there, 0.0f, 0.0f); });
+  peers.tick(5);
+  EXPECT_NEAR(Distance(on(host, a)->ServerPosition(), there), 0, 1e-4f) << "the recorded place is taken";
 }
 
 TEST_F(Interaction, AHostileClientNeitherReadsNorWritesAnotherPlayersRecord) {

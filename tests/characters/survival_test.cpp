@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../items/item_fixture.h"
 #include "../platform/replication/net_harness.h"
 #include "../support/character_players.h"
 #include "../support/test_data.h"
@@ -42,6 +43,7 @@ std::string Character(const std::string& kind) {
   {"type": ")j" + kind + R"j(", "HPmax": 200, "HP": 200, "Damage": 10, "DamageLength": 1.5,
    "MovementPreset": [{"MoveSpeed": 3, "MoveSpeedMax": 5, "UpperChestOffset": 0}]},
   {"type": "CharacterLiving"},
+  {"type": "CharacterInventory"},
   {"type": "CharacterAnimation"},
   {"type": "CharacterFootStep", "FoodSteps": ["step"]}],
  "children": [{"name": "UpperChest"},
@@ -60,7 +62,8 @@ constexpr const char* kFigure = R"j({"parameters": [
 constexpr const char* kFeast = R"j({"object": {"name": "Feast", "components": [
   {"type": "ItemData", "ItemName": "Feast", "ItemFPS": {"template": "templates/test/feast_fps"}}]}})j";
 constexpr const char* kFeastFps = R"j({"object": {"name": "Feast, held", "components": [
-  {"type": "FPSItemUsing", "Item": {"template": "templates/test/feast_effect"}}]}})j";
+  {"type": "FPSItemUsing", "Item": {"template": "templates/test/feast_effect"},
+   "ItemUsed": {"template": "templates/test/feast"}}]}})j";
 constexpr const char* kFeastEffect = R"j({"object": {"name": "Feast, effect", "components": [
   {"type": "ApplyFood", "DrinkPlus": 250, "HealthPlus": 250, "FoodPlus": 250, "WaterPlus": 250}]}})j";
 
@@ -226,6 +229,7 @@ TEST_F(Survival, ThePillReserveSaturatesAndHealsAPointASecondWhileItLasts) {
   HumanCharacter& human = server<HumanCharacter>(id);
   HumanCharacter& mine = *CopyOn<HumanCharacter>(*c1, id);
   human.SetSyncVar<&HumanCharacter::Pill>(50);
+  ServerGrants(*host, id, 0, 1);
   {
     World::Scope scope(*c1);
     mine.UsePill(200);
@@ -247,9 +251,10 @@ TEST_F(Survival, ThePillReserveSaturatesAndHealsAPointASecondWhileItLasts) {
 }
 
 // Eating, drinking and healing stop at the maxima, and the server gives no more than the
-// catalogue's best consumable, whatever the client asks.
+// consumable spent gives, whatever the client asks; one unit gives each of its gifts once.
 TEST_F(Survival, UsesSaturateAtTheMaximaAndAreHeldToTheCatalogue) {
   const NetId id = joinBoth();
+  ServerGrants(*host, id, 0, 2);
   CharacterLiving& living = server<CharacterLiving>(id);
   CharacterSystem& body = server<CharacterSystem>(id);
   CharacterLiving& mine = *CopyOn<CharacterLiving>(*c1, id);
@@ -284,9 +289,65 @@ TEST_F(Survival, UsesSaturateAtTheMaximaAndAreHeldToTheCatalogue) {
   expectAgreed(id);
 }
 
+// A remote owner's use gives only when a unit the server gave it is spent, once per unit and at
+// the item's rate; a health its own store reports never heals.
+TEST_F(Survival, UsesGiveOnlyForAUnitSpentAndALoadedHealthNeverHeals) {
+  const NetId id = joinBoth();
+  HumanCharacter& human = server<HumanCharacter>(id);
+  CharacterLiving& living = server<CharacterLiving>(id);
+  HumanCharacter& mine = *CopyOn<HumanCharacter>(*c1, id);
+  CharacterLiving& mineLiving = *CopyOn<CharacterLiving>(*c1, id);
+  auto useAll = [&] {
+    World::Scope scope(*c1);
+    for (int i = 0; i < 5; ++i) {
+      mine.UseHeal(50);
+      mine.UsePill(50);
+      mineLiving.Eating(50);
+      mineLiving.Drinking(50);
+      mineLiving.Healing(50);
+    }
+  };
+  auto hurt = [&] {
+    human.SetSyncVar<&DamageManager::HP>(20);
+    human.SetSyncVar<&HumanCharacter::Pill>(0);
+    living.SetSyncVar<&CharacterLiving::Hungry>(20);
+    living.SetSyncVar<&CharacterLiving::Water>(20);
+  };
+  struct Case {
+    const char* name;
+    int units;
+    uint8_t hp, pill, food, water;
+  };
+  const Case cases[] = {
+      {"no unit given", 0, 20, 0, 20, 20},
+      {"one unit: each gift once", 1, 70, 50, 70, 70},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    hurt();
+    if (c.units > 0) ServerGrants(*host, id, 0, c.units);
+    useAll();
+    peers->tick(3);
+    EXPECT_EQ(human.HP, c.hp);
+    EXPECT_EQ(human.Pill, c.pill);
+    EXPECT_EQ(living.Hungry, c.food);
+    EXPECT_EQ(living.Water, c.water);
+  }
+
+  // A record's health from the owner's own store, at any time of a life, only ever lowers HP.
+  human.SetSyncVar<&DamageManager::HP>(20);
+  {
+    World::Scope scope(*c1);
+    mine.Command<&CharacterSystem::CmdLoadedHealth>(uint8_t{200});
+  }
+  peers->tick(3);
+  EXPECT_EQ(human.HP, 20);
+}
+
 // The held consumable's effect, made on the holder's machine, feeds through the server.
 TEST_F(Survival, TheFoodEffectGivesItsHolderWhatItCarries) {
   const NetId id = joinBoth();
+  ServerGrants(*host, id, 0, 1);
   server<CharacterLiving>(id).SetSyncVar<&CharacterLiving::Hungry>(10);
   server<CharacterSystem>(id).SetSyncVar<&DamageManager::HP>(100);
   {

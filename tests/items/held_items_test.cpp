@@ -141,6 +141,7 @@ struct HeldItems : ::testing::Test {
   // Takes one item in hand (after giving `num` of it) and lets its copy start.
   template <class T>
   T* hold(int i, int num = 1, int numtag = -1) {
+    ServerGrants(*host, id, i, num, numtag);
     World::Scope scope(*client);
     Stack stack = inv->AddItemByItemData(item(i), num, numtag, -1);
     inv->ToggleUseEquipped(stack);
@@ -448,6 +449,8 @@ TEST_F(HeldItems, TheServerMakesOnlyWhatTheHeldItemCanNearItsHolderAndNoStronger
       {"a grenade placed", [&] { mine->Command<&CharacterSystem::CmdRequestSpawnObject>(at, Quat::identity(), grenade, std::string()); }},
       {"a wall placed afar", [&] { mine->Command<&CharacterSystem::CmdRequestSpawnObject>(at + Vec3{30, 0, 0}, Quat::identity(), wall, std::string()); }},
       {"a rotation of nothing", [&] { mine->Command<&CharacterSystem::CmdRequestSpawnObject>(at, Quat{0, 0, 0, 0}, wall, std::string()); }},
+      {"a grenade never given", [&] { mine->Command<&CharacterSystem::CmdRequestThrowObject>(at, Quat::identity(), grenade, Vec3{0, 0, 1}); }},
+      {"a wall never given", [&] { mine->Command<&CharacterSystem::CmdRequestSpawnObject>(at, Quat::identity(), wall, std::string()); }},
   };
   for (const Ask& ask : refused) {
     SCOPED_TRACE(ask.name);
@@ -459,13 +462,15 @@ TEST_F(HeldItems, TheServerMakesOnlyWhatTheHeldItemCanNearItsHolderAndNoStronger
     peers.tick(5);
     EXPECT_TRUE(onHost("Thrown").empty() && onHost("Placed wall").empty());
   }
+  ServerGrants(*host, id, kGrenade, 1);
   {
     World::Scope scope(*client);
-    mine->Command<&CharacterSystem::CmdRequestThrowObject>(at, Quat::identity(), grenade, Vec3{0, 0, 1000});
+    for (int i = 0; i < 3; ++i)
+      mine->Command<&CharacterSystem::CmdRequestThrowObject>(at, Quat::identity(), grenade, Vec3{0, 0, 1000});
   }
   peers.tick(5);
   const std::vector<SceneObject*> thrown = onHost("Thrown");
-  ASSERT_EQ(thrown.size(), 1u);
+  ASSERT_EQ(thrown.size(), 1u) << "one grenade given, one thrown";
   EXPECT_NEAR(thrown[0]->GetComponent<Rigidbody>()->velocity().magnitude(), 15, 0.1f) << "no stronger than Force1";
 }
 

@@ -61,6 +61,8 @@ TEST_F(InventorySync, EveryMachineShowsWhatTheOwnerWearsAndHoldsALateJoinerToo) 
   CharacterInventory* mine = on(c1, id);
   ASSERT_TRUE(mine->IsOwner());
   ASSERT_FALSE(on(host, id)->IsOwner());
+  ServerGrants(*host, id, kHelmet, 1);
+  ServerGrants(*host, id, kPistol, 1, 7);
   {
     World::Scope scope(*c1);
     mine->AddItemByItemData(item(c1, kHelmet), 1, -1, -1);
@@ -118,6 +120,35 @@ TEST_F(InventorySync, TwoHandsOnOnePickupInOneFrameGiveItToExactlyOne) {
   ASSERT_TRUE(peers.tickUntil([&] { return copies(second).empty(); }, 50));
   EXPECT_EQ(on(c2, b)->GetItemNum(item(c2, kAmmo)), 4) << "the first to ask, once";
   EXPECT_EQ(on(c1, a)->GetItemNum(item(c1, kAmmo)), 0);
+}
+
+// Offered to a character nobody answers for (the server's own, with a hand), a pick-up is free
+// again after a moment, and the next character takes it, its account with it.
+TEST_F(InventorySync, AnOfferNobodyAnswersLapses) {
+  const NetId a = join(c1);
+  peers.tick(20);
+  SceneObject* unowned = nullptr;
+  {
+    World::Scope scope(*host);
+    unowned = host->Instantiate(*host->templates().Load("templates/test/items/character"), Vec3{30, 0.05f, 30},
+                                Quat::identity());
+    ASSERT_TRUE(peer(host).Spawn(unowned));
+  }
+  const NetId pickup = spawnPickup(kFood, {20, 0.5f, 20});
+  peers.tick(2);
+  auto offer = [&](SceneObject& to) {
+    World::Scope scope(*host);
+    CopyOn<ItemData>(*host, pickup)->Pickup(Ref<CharacterSystem>(to.GetComponent<CharacterSystem>()));
+  };
+  offer(*unowned);
+  offer(CopyOn<CharacterSystem>(*host, a)->object());
+  peers.tick(10);
+  EXPECT_EQ(copies(pickup).size(), 2u) << "still reserved, on the host and c1";
+  peers.tick(static_cast<int>(ItemData::kOfferLapse / 0.02) + 1);
+  offer(CopyOn<CharacterSystem>(*host, a)->object());
+  ASSERT_TRUE(peers.tickUntil([&] { return copies(pickup).empty(); }, 50));
+  EXPECT_EQ(on(c1, a)->GetItemNum(item(c1, kFood)), 4);
+  EXPECT_EQ(on(host, a)->account().Count(kFood), 4);
 }
 
 TEST_F(InventorySync, APickupTheTakerHasNoRoomForStaysInTheWorld) {
@@ -207,7 +238,9 @@ TEST_F(InventorySync, AHostileClientsCommandsChangeNothing) {
     EXPECT_EQ(peer(host).connections().size(), 3u) << "still connected";
   }
 
-  // The same commands within their ranges do what they say.
+  // The same commands within their ranges, on what the server gave, do what they say.
+  ServerGrants(*host, a, kFood, 5);
+  ServerGrants(*host, a, kHelmet, 1);
   {
     World::Scope scope(*c1);
     mine->Command<&CharacterInventory::CmdRemoveItemSync>(0, 4);

@@ -2,6 +2,8 @@
 // A small catalogue and a character with stickers, written into a test data folder.
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "core/norvo.h"
 #include "items/item_manager.h"
 #include "platform/engine/world.h"
@@ -12,6 +14,8 @@
 #include "platform/engine/reflect.h"
 #include "platform/replication/network_behaviour.h"
 #include "platform/replication/network_connection.h"
+#include "platform/replication/network_identity.h"
+#include "platform/replication/network_peer.h"
 
 namespace norvo::testing {
 
@@ -89,6 +93,17 @@ inline void WriteItemData(TestData& data) {
     {"name": "Items", "components": [{"type": "ItemManager", "ItemsList": [)" + list + R"(]}]},
     {"name": "Managers", "components": [{"type": "NorvoManager"}]},
     {"name": "Ground", "position": [0, -0.5, 0], "scale": [200, 1, 200], "components": [{"type": "BoxCollider"}]}]})");
+}
+
+// The server's account of character `id` gets what a test puts straight into its owner's list,
+// as a pick-up the server handed over would (items/item_account.h).
+inline void ServerGrants(World& server, NetId id, int itemIndex, int num, int numtag = -1) {
+  World::Scope scope(server);
+  NetworkIdentity* identity = server.service<NetworkPeer>().Find(id);
+  CharacterInventory* inventory = identity ? identity->object().GetComponent<CharacterInventory>() : nullptr;
+  ItemData* item = Catalogue(server)->GetItem(itemIndex);
+  ASSERT_TRUE(inventory && item);
+  GrantItem(inventory->account(), *item, num, numtag);
 }
 
 // Sticker positions of the test character, in the order the inventory finds them.

@@ -10,6 +10,7 @@
 #include "core/game_manager.h"
 #include "core/norvo.h"
 #include "multiplayer/game_network.h"
+#include "multiplayer/player_lobby.h"
 #include "multiplayer/player_connector.h"
 #include "multiplayer/player_manager.h"
 #include "multiplayer/players_manager.h"
@@ -201,6 +202,85 @@ TEST_F(NetworkGame, AHostileClientGetsOneCharacterUnderItsOwnIdAndNothingElse) {
   ASSERT_TRUE(peers->tickUntil([&] { return mine(bad) != nullptr; }));
   EXPECT_EQ(mine(bad)->NetID, own);
   EXPECT_EQ(mine(bad)->UserName, "Evil") << "the separators are cleaned out";
+}
+
+// Every client is sent every player's UID. One that claims another's is refused without the
+// proof of the install it belongs to; the same install, started again, takes its character back
+// at once from the connection it left behind.
+TEST_F(NetworkGame, AUidIsPlayedOnlyWithItsInstallsProofAndThatTakesTheCharacterBack) {
+  hostTheLevel();
+  World& victim = join("victim");
+  ASSERT_TRUE(peers->tickUntil([&] { return mine(victim) != nullptr; }, 300));
+  const NetId character = Peers::peer(victim).clientConnection()->player(0)->netId();
+  LogCapture log(host->log());
+
+  World& thief = add("thief", "Thief");
+  {
+    World::Scope scope(thief);
+    Norvo::Of(thief).gameManager->UserID = mine(victim)->UserID;
+    network(thief).networkPort = network(*host).networkPort;
+    network(thief).JoinGame();
+  }
+  peers->tick(150);
+  EXPECT_EQ(mine(thief), nullptr) << "no character for a borrowed UID";
+  const std::vector<std::string> seen = log.texts();
+  EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](const std::string& line) {
+              return line.ends_with(" claimed a save identity without its install's proof; it plays none");
+            }),
+            1);
+  EXPECT_TRUE(mine(victim) && mine(victim)->IsAlive) << "the victim plays on";
+
+  // The victim's install again, as a process started anew: same UID, same secret.
+  World& again = add("again", "Player victim");
+  {
+    World::Scope scope(again);
+    Norvo::Of(again).gameManager->UserID = mine(victim)->UserID;
+    again.prefs().SetString("UID_SECRET", victim.prefs().GetString("UID_SECRET"));
+    network(again).networkPort = network(*host).networkPort;
+    network(again).JoinGame();
+  }
+  ASSERT_TRUE(peers->tickUntil([&] { return mine(again) != nullptr; }, 300));
+  EXPECT_EQ(Peers::peer(again).clientConnection()->player(0)->netId(), character) << "the same character";
+  EXPECT_FALSE(Peers::peer(victim).isClient() && Peers::peer(victim).clientConnection()->isConnected)
+      << "the connection left behind is closed";
+  int withTheUid = 0;
+  for (CharacterSystem* c : characters(*host)) withTheUid += c->UserID == mine(again)->UserID;
+  EXPECT_EQ(withTheUid, 1);
+}
+
+// Names and teams of any length enter the players list cut to a lobby name, and teams nobody
+// plays leave it: the list is always written, and a player who leaves is gone from it.
+TEST_F(NetworkGame, HugeNamesAndTeamsNeverStopThePlayersList) {
+  hostTheLevel();
+  World& honest = join("honest");
+  World& bad = join("bad");
+  PlayerConnector* connector = nullptr;
+  ASSERT_TRUE(peers->tickUntil([&] {
+    for (PlayerConnector* c : bad.FindObjectsOfType<PlayerConnector>())
+      if (c->isLocalPlayer() && c->ConnectID != -1) connector = c;
+    return connector != nullptr;
+  }));
+  const int badId = connector->ConnectID;
+  {
+    World::Scope scope(bad);
+    for (char team : {'x', 'y', 'z'})
+      connector->Command<&PlayerConnector::CmdTellServerMyInfo>(0, std::string(16000, 'n'), std::string(16000, team),
+                                                                std::string());
+  }
+  ASSERT_TRUE(peers->tickUntil([&] { return mine(honest) && mine(bad); }, 300));
+  const std::string& text = players(*host)->PlayersData;
+  EXPECT_LT(text.size(), 1000u);
+  EXPECT_EQ(players(*host)->GetPlayerData(badId).Name, std::string(kLobbyNameBytes, 'n'));
+  EXPECT_EQ(std::count(text.begin(), text.end(), 'z'), static_cast<long>(2 * kLobbyNameBytes))
+      << "the last team, in the player's row and among the teams";
+  EXPECT_EQ(std::count(text.begin(), text.end(), 'x'), 0) << "a team nobody plays leaves the list";
+  ASSERT_TRUE(peers->tickUntil([&] { return players(honest)->PlayersData == players(*host)->PlayersData; }, 50));
+  {
+    World::Scope scope(bad);
+    network(bad).LeaveMatch();
+  }
+  ASSERT_TRUE(peers->tickUntil([&] { return players(honest)->GetPlayerData(badId).ID == 0; }, 100))
+      << "the leaver's entry goes everywhere";
 }
 
 TEST_F(NetworkGame, AKickedClientIsGoneFromTheHostEvenIfItIgnoresTheKick) {

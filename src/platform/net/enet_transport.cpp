@@ -2,6 +2,8 @@
 
 #include <enet/enet.h>
 #include <enet/time.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -9,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/log/log.h"
 
@@ -81,6 +84,46 @@ bool Resolve(const TransportSettings& settings, bool listening, ENetAddress& out
   }
   return enet_address_set_host(&out, settings.address.c_str()) == 0;
 }
+
+// Addresses that send junk: counted a second at a time, and dropped unread for a while once
+// they pass the limit. Kept small: the oldest go when there are too many.
+class JunkFilter {
+ public:
+  static uint64_t KeyOf(enet_uint32 host, enet_uint16 port) { return (uint64_t{host} << 16) | port; }
+  bool Dropped(uint64_t key, Clock::time_point now) const {
+    auto it = sources_.find(key);
+    return it != sources_.end() && now < it->second.droppedUntil;
+  }
+  // One more junk datagram from `key`; true when the address is dropped from now on.
+  bool Count(uint64_t key, Clock::time_point now) {
+    if (sources_.size() > kMaxSources && !sources_.count(key)) Forget(now);
+    Source& source = sources_[key];
+    if (now - source.windowStart >= std::chrono::seconds(1)) {
+      source.windowStart = now;
+      source.count = 0;
+    }
+    if (++source.count <= kJunkPerSecond) return false;
+    const bool fresh = now >= source.droppedUntil;
+    source.droppedUntil = now + kJunkDroppedFor;
+    if (fresh) Log::Warning("Dropping everything from an address that sends only junk, for a while");
+    return true;
+  }
+
+ private:
+  struct Source {
+    Clock::time_point windowStart;
+    int count = 0;
+    Clock::time_point droppedUntil;
+  };
+  static constexpr size_t kMaxSources = 4096;
+  void Forget(Clock::time_point now) {
+    std::erase_if(sources_, [&](const auto& entry) {
+      return now >= entry.second.droppedUntil && now - entry.second.windowStart >= std::chrono::seconds(1);
+    });
+    if (sources_.size() > kMaxSources) sources_.clear();
+  }
+  std::unordered_map<uint64_t, Source> sources_;
+};
 
 class EnetTransport final : public Transport {
  public:
@@ -188,8 +231,13 @@ class EnetTransport final : public Transport {
       if (peer->state != ENET_PEER_STATE_DISCONNECTED) enet_peer_disconnect_now(peer, 0);
     enet_host_flush(host_);
     TakeWireCounters();
+    {
+      std::lock_guard lock(hostsMutex_);
+      hosts_.erase(host_);
+    }
     enet_host_destroy(host_);
     host_ = nullptr;
+    waiting_.clear();
     roundStarted_ = false;
     port_ = 0;
   }
@@ -208,7 +256,67 @@ class EnetTransport final : public Transport {
     // reassemble it (its own default is 32 MiB per message and per peer).
     host_->maximumPacketSize = maxMessageBytes_;
     host_->maximumWaitingData = std::max(kMaxWaitingBytesPerPeer, 2 * maxMessageBytes_);
+    enet_socket_set_option(host_->socket, ENET_SOCKOPT_RCVBUF, kReceiveBufferBytes);
+    host_->intercept = &EnetTransport::Intercept;
+    std::lock_guard lock(hostsMutex_);
+    hosts_[host_] = this;
     return true;
+  }
+
+  // ENet hands every datagram it read here first: one from a dropped address goes unread, and
+  // one from an address with no peer counts as junk (a joining client sends only a few).
+  static int ENET_CALLBACK Intercept(ENetHost* host, ENetEvent* /*event*/) {
+    EnetTransport* self = nullptr;
+    {
+      std::lock_guard lock(hostsMutex_);
+      auto it = hosts_.find(host);
+      if (it == hosts_.end()) return 0;
+      self = it->second;
+    }
+    const uint64_t key = JunkFilter::KeyOf(host->receivedAddress.host, host->receivedAddress.port);
+    const Clock::time_point now = Clock::now();
+    if (self->junk_.Dropped(key, now)) return 1;
+    if (self->KnownAddress(host->receivedAddress)) return 0;
+    return self->junk_.Count(key, now) ? 1 : 0;
+  }
+
+  bool KnownAddress(const ENetAddress& address) const {
+    for (const ENetPeer* peer = host_->peers; peer < host_->peers + host_->peerCount; ++peer)
+      if (peer->state != ENET_PEER_STATE_DISCONNECTED && peer->address.host == address.host &&
+          peer->address.port == address.port)
+        return true;
+    return false;
+  }
+
+  // Datagrams ENet cannot read (above its buffer) and everything from a dropped address leave the
+  // socket here, one cheap call each, before ENet is asked to read; the first that ENet can use
+  // stays for it.
+  void DrainJunk() {
+    const Clock::time_point now = Clock::now();
+    for (;;) {
+      uint8_t probe[1];
+      sockaddr_in from{};
+      socklen_t length = sizeof from;
+      const ssize_t size = recvfrom(host_->socket, probe, sizeof probe, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT,
+                                    reinterpret_cast<sockaddr*>(&from), &length);
+      if (size < 0) return;
+      const uint64_t key = JunkFilter::KeyOf(from.sin_addr.s_addr, ntohs(from.sin_port));
+      const bool unreadable = size > ENET_PROTOCOL_MAXIMUM_MTU;
+      if (!unreadable && !junk_.Dropped(key, now)) return;
+      recv(host_->socket, probe, sizeof probe, MSG_DONTWAIT);
+      if (unreadable) {
+        junk_.Count(key, now);
+        NoteUnreadable();
+      }
+    }
+  }
+
+  // Incoming connections from `host` that have delivered nothing yet.
+  size_t WaitingFrom(enet_uint32 host) const {
+    size_t n = 0;
+    for (ConnectionId id : waiting_)
+      if (auto it = peers_.find(id); it != peers_.end() && it->second->address.host == host) ++n;
+    return n;
   }
 
   // Services the socket until an event is ready, nothing is left, or this frame's budget is spent.
@@ -219,6 +327,7 @@ class EnetTransport final : public Transport {
       roundStart_ = now;
     }
     while (local_.empty() && Clock::now() - roundStart_ < kServiceBudget) {
+      DrainJunk();
       ENetEvent ev;
       const int got = enet_host_service(host_, &ev, 0);
       TakeWireCounters();
@@ -244,6 +353,16 @@ class EnetTransport final : public Transport {
     lastUnreadableLog_ = now;
   }
 
+  void NoteTurnedAway() {
+    ++turnedAway_;
+    const Clock::time_point now = Clock::now();
+    if (now - lastTurnedAwayLog_ < std::chrono::seconds(1)) return;
+    Log::Warning("Turned away " + std::to_string(turnedAway_) +
+                 " connections from an address that has enough waiting to join");
+    turnedAway_ = 0;
+    lastTurnedAwayLog_ = now;
+  }
+
   // ENet keeps 32-bit totals; move them into our 64-bit ones before they can wrap.
   void TakeWireCounters() {
     counters_.bytesOut += host_->totalSentData;
@@ -257,10 +376,15 @@ class EnetTransport final : public Transport {
       case ENET_EVENT_TYPE_CONNECT: {
         ConnectionId id = IdOf(ev.peer);
         if (id == 0) {  // someone connected to us
+          if (WaitingFrom(ev.peer->address.host) >= kWaitingPerAddress) {
+            NoteTurnedAway();
+            enet_peer_disconnect_now(ev.peer, 0);
+            return;
+          }
           id = nextId_++;
           SetId(ev.peer, id);
           peers_[id] = ev.peer;
-        } else {
+          waiting_.insert(id);
         }
         UseGameTimeouts(ev.peer);
         local_.push_back(TransportEvent{TransportEvent::Type::Connected, id, 0, {}});
@@ -270,6 +394,7 @@ class EnetTransport final : public Transport {
         const ConnectionId id = IdOf(ev.peer);
         if (id == 0) return;  // one we closed ourselves and already reported
         peers_.erase(id);
+        waiting_.erase(id);
         SetId(ev.peer, 0);
         local_.push_back(TransportEvent{TransportEvent::Type::Disconnected, id, 0, {}});
         return;
@@ -278,6 +403,7 @@ class EnetTransport final : public Transport {
         const ConnectionId id = IdOf(ev.peer);
         ENetPacket* packet = ev.packet;
         if (id != 0 && ev.channelID < kChannelCount && packet->dataLength <= maxMessageBytes_) {
+          waiting_.erase(id);
           counters_.countIn(ev.channelID, packet->dataLength);
           local_.push_back(TransportEvent{TransportEvent::Type::Data, id, ev.channelID,
                                           std::vector<uint8_t>(packet->data, packet->data + packet->dataLength)});
@@ -303,9 +429,16 @@ class EnetTransport final : public Transport {
   uint64_t unreadable_ = 0;
   Clock::time_point lastUnreadableLog_;
   ConnectionId nextId_ = 1;
+  uint64_t turnedAway_ = 0;
+  Clock::time_point lastTurnedAwayLog_;
   std::unordered_map<ConnectionId, ENetPeer*> peers_;
+  std::unordered_set<ConnectionId> waiting_;  // incoming, nothing delivered yet
   std::deque<TransportEvent> local_;  // events ready for Poll()
   TransportCounters counters_;
+  JunkFilter junk_;
+  // Which transport a host's intercept call belongs to.
+  static inline std::mutex hostsMutex_;
+  static inline std::unordered_map<const ENetHost*, EnetTransport*> hosts_;
 };
 
 }  // namespace

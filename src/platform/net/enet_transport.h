@@ -27,6 +27,15 @@ inline constexpr uint32_t kPeerTimeoutMs = 15000;
 // Servicing the socket takes at most this long per frame (one round of Poll() calls until it
 // returns false), so that a flood of datagrams cannot take the frame.
 inline constexpr std::chrono::milliseconds kServiceBudget{4};
+// Incoming connections from one address that have delivered nothing yet; one more is turned
+// away at once, so that one machine opening connections cannot fill every slot.
+inline constexpr size_t kWaitingPerAddress = 4;
+// The listening socket's receive buffer, so that a burst does not push real datagrams out.
+inline constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
+// An address without a connection that sends more datagrams than this in a second, or one that
+// sends datagrams ENet cannot read, is junk: everything from it is dropped unread for a while.
+inline constexpr int kJunkPerSecond = 64;
+inline constexpr std::chrono::seconds kJunkDroppedFor{10};
 // Bytes one peer may have waiting for delivery or reassembly; past it ENet stops acknowledging,
 // so the sender slows down rather than the receiver growing.
 inline constexpr size_t kMaxWaitingBytesPerPeer = 4 * kMaxMessageBytes;

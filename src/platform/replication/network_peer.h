@@ -78,6 +78,9 @@ class NetworkPeer : public WorldService {
   // Seconds a new connection has to send its first Ready; one that does not is dropped, so that
   // connections that never join cannot hold the server's slots.
   float readyTimeout = 20.0f;
+  // A connection that has sent nothing at all is dropped sooner: a process that only opens
+  // connections holds a slot no longer than this.
+  float silentReadyTimeout = 10.0f;
   int maxPlayersPerConnection = 1;
 
   // Templates a client may be told to instantiate, by template id. Registering the same path

@@ -68,9 +68,16 @@ void NetworkPeer::pollServer() {
 void NetworkPeer::dropConnectionsNeverReady() {
   const double now = world().time.realtimeSinceStartup;
   for (auto& [id, conn] : serverConnections_) {
-    if (!conn->isConnected || conn->readyDue_ == 0 || now < conn->readyDue_) continue;
+    if (!conn->isConnected || conn->readyDue_ == 0) continue;
+    const bool silent = conn->bytesReceived == 0 && now >= conn->readyDue_ - readyTimeout + silentReadyTimeout;
+    if (now < conn->readyDue_ && !silent) continue;
     std::ostringstream why;
-    why << "Connection " << conn->connectionId << " sent no Ready within " << readyTimeout << " s of connecting; dropped";
+    if (silent)
+      why << "Connection " << conn->connectionId << " sent nothing within " << silentReadyTimeout
+          << " s of connecting; dropped";
+    else
+      why << "Connection " << conn->connectionId << " sent no Ready within " << readyTimeout
+          << " s of connecting; dropped";
     world().log().Warning(why.str());
     conn->isConnected = false;
     server_->Disconnect(id);  // its Disconnected event removes it at the next poll

@@ -7,8 +7,10 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <iostream>
 #include <thread>
 #include <vector>
 
@@ -86,6 +88,133 @@ TEST(EnetHostile, AFloodOfDatagramsAboveFourKilobytesKeepsNoPlayerOut) {
   flood.join();
   EXPECT_TRUE(joined);
   EXPECT_TRUE(heard);
+}
+
+// A socket of the given loopback address (127.0.0.x: all of them are this machine).
+int SocketFrom(const char* address) {
+  const int s = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in from{};
+  from.sin_family = AF_INET;
+  inet_pton(AF_INET, address, &from.sin_addr);
+  bind(s, reinterpret_cast<const sockaddr*>(&from), sizeof from);
+  return s;
+}
+
+// One machine that opens connection after connection and never says a word holds only a few of
+// the server's slots; a player from elsewhere still joins.
+TEST(EnetHostile, OneAddressHoldsOnlyAFewConnectionsThatSayNothing) {
+  auto server = CreateEnetTransport();
+  TransportSettings listen = Loopback(0);
+  listen.maxConnections = 32;
+  ASSERT_TRUE(server->Listen(listen));
+  ASSERT_EQ(enet_initialize(), 0);
+  ENetAddress from{};
+  enet_address_set_host(&from, "127.0.0.2");
+  ENetHost* opener = enet_host_create(&from, 20, kChannelCount, 0, 0);
+  ASSERT_TRUE(opener);
+  ENetAddress to{};
+  enet_address_set_host(&to, "127.0.0.1");
+  to.port = server->port();
+  for (int i = 0; i < 20; ++i) enet_host_connect(opener, &to, kChannelCount, 0);
+  std::vector<TransportEvent> events;
+  Frames({server.get()}, events, std::chrono::seconds(2), [&] {
+    ENetEvent ev;
+    while (enet_host_service(opener, &ev, 0) > 0)
+      if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+    return false;
+  });
+  EXPECT_EQ(Count(events, Type::Connected), static_cast<int>(enet_tuning::kWaitingPerAddress));
+
+  auto client = CreateEnetTransport();
+  client->Connect(Loopback(server->port()));
+  const size_t before = events.size();
+  EXPECT_TRUE(Frames({server.get(), client.get()}, events, std::chrono::seconds(2), [&] {
+    int connected = 0;
+    for (size_t i = before; i < events.size(); ++i) connected += events[i].type == Type::Connected;
+    return connected == 2;
+  })) << "the player's connect is answered on both ends";
+  enet_host_destroy(opener);
+  enet_deinitialize();
+}
+
+// 10,000 datagrams a second from one address, unreadable ones and random bytes, for three
+// seconds, at a server whose frames take 40 ms (a busy game's): two clients' updates, one every
+// frame each way, never wait 200 ms.
+TEST(EnetHostile, AFloodFromOneAddressLeavesRealUpdatesOnTime) {
+  auto server = CreateEnetTransport();
+  ASSERT_TRUE(server->Listen(Loopback(0)));
+  std::unique_ptr<Transport> clients[2] = {CreateEnetTransport(), CreateEnetTransport()};
+  ConnectionId toServer[2];
+  for (int i = 0; i < 2; ++i) toServer[i] = clients[i]->Connect(Loopback(server->port()));
+  std::vector<ConnectionId> atServer;
+  std::vector<TransportEvent> events, clientEvents;
+  ASSERT_TRUE(Frames({server.get()}, events, std::chrono::seconds(2), [&] {
+    for (auto& c : clients) {
+      TransportEvent ev;
+      while (c->Poll(ev)) clientEvents.push_back(std::move(ev));
+    }
+    return Count(events, Type::Connected) == 2 && Count(clientEvents, Type::Connected) == 2;
+  }));
+  for (const TransportEvent& e : events)
+    if (e.type == Type::Connected) atServer.push_back(e.connection);
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> sent{0};
+  constexpr int kFloodMax = 30000;
+  std::thread flood([&] {
+    const int s = SocketFrom("127.0.0.3");
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(server->port());
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::vector<uint8_t> unreadable(4097, 0xAB), random(512);
+    uint32_t x = 12345;
+    const auto start = Clock::now();
+    while (!stop && sent < kFloodMax) {
+      for (int i = 0; i < 10; ++i) {
+        for (uint8_t& b : random) b = static_cast<uint8_t>((x = x * 1664525u + 1013904223u) >> 24);
+        const std::vector<uint8_t>& junk = i % 2 ? random : unreadable;
+        sent += sendto(s, junk.data(), junk.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) > 0;
+      }
+      // 10,000 a second on the wall clock
+      std::this_thread::sleep_until(start + std::chrono::microseconds(100 * sent.load()));
+    }
+    close(s);
+  });
+
+  // Each frame every client sends one update to the server and the server one to each client.
+  Clock::time_point last[4];
+  Clock::duration worst{};
+  std::fill(std::begin(last), std::end(last), Clock::now());
+  const std::vector<uint8_t> update(24, 5);
+  const auto end = Clock::now() + std::chrono::seconds(3);
+  auto poll = [&](Transport& t) {
+    TransportEvent ev;
+    while (t.Poll(ev)) {
+      if (ev.type != Type::Data) continue;
+      const int slot = &t == server.get() ? (ev.connection == atServer[0] ? 0 : 1) : (&t == clients[0].get() ? 2 : 3);
+      const Clock::time_point now = Clock::now();
+      worst = std::max(worst, now - last[slot]);
+      last[slot] = now;
+    }
+  };
+  // The clients' frames fall halfway through the server's, as they would on other machines.
+  while (Clock::now() < end) {
+    for (int i = 0; i < 2; ++i) server->Send(atServer[i], kUnreliableChannel, update);
+    poll(*server);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 2; ++i) {
+      clients[i]->Send(toServer[i], kUnreliableChannel, update);
+      poll(*clients[i]);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  stop = true;
+  flood.join();
+  const auto worstMs = std::chrono::duration_cast<std::chrono::milliseconds>(worst).count();
+  std::cout << "flood of " << sent << " datagrams: the largest gap between updates was " << worstMs << " ms\n";
+  EXPECT_GT(sent, 20000);
+  EXPECT_LE(worstMs, 200);
 }
 
 TEST(EnetHostile, AMessageAboveTheLimitIsRefusedBeforeItIsReassembled) {
