@@ -9,10 +9,10 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from menu import characters, home, levels, lobby, popups  # noqa: E402
+from menu import ads, characters, home, levels, lobby, popups  # noqa: E402
 from menu.widgets import obj, stretch  # noqa: E402
 
-SCREENS = [home, characters, levels, lobby]
+SCREENS = [home, characters, levels, lobby, ads]
 
 
 def main():

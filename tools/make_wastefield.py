@@ -139,6 +139,24 @@ def held_item_display(objects):
                            "matchWidthOrHeight": 0.5}, stretch()], pages)]})
 
 
+def weapon_offer(objects):
+    """The timed offer of a free weapon: its dialog on a canvas of its own, the weapons the server
+    picks from, and the point beside the first spawn where the weapon appears."""
+    dialog = window("Offer", "Free weapon", (520, 280), [
+        text("Content", "Watch a short video for a free weapon?", (0, 10), (460, 80), font=22),
+        button("Watch", "Watch", [call("weapon_offer", "Click")], (-110, -90), (180, 50), primary=True),
+        button("Close", "Close", [call("weapon_offer", "closeUI")], (110, -90), (180, 50)),
+    ], id="offer_dialog")
+    objects += [
+        {"name": "CubePoint", "position": [0, 0.5, 3]},
+        obj("WeaponOffer", [{"type": "TimeAd", "Popup": {"ref": "offer_dialog"},
+                             "Itemlist": [{"template": f"templates/items/{item}"}
+                                          for item in ("pistol", "shotgun", "assault_rifle")]}],
+            [obj("Canvas", [{"type": "UICanvas", "sortOrder": 15, "referenceResolution": [1280, 720],
+                             "matchWidthOrHeight": 0.5}, stretch()], [dialog])], id="weapon_offer"),
+    ]
+
+
 # Where players come into the level: the first at the old start, facing the targets, the others
 # round it on the flat middle ground, clear of the buildings, the ramp, the tower and the platform.
 SPAWN_POINTS = [(0, 0), (20, 0), (-20, -2), (0, 22), (2, -24), (22, 22), (-22, 24), (24, -24), (-18, -27)]
@@ -266,6 +284,7 @@ def main():
     objects += pickups()
     objects += road_and_cars()
     held_item_display(objects)
+    weapon_offer(objects)
     players(objects)
     enemies(objects)
     scene = {

@@ -47,6 +47,10 @@ int main(int argc, char** argv) {
   options.version = NORVO_VERSION;
   World world(options);
   world.log().setLevel(loop.logLevel);
+  if (!flags.adHost.empty() && !ApplyAdHostRules(world, flags.adHost, error)) {
+    std::cerr << "norvo: " << error << "\n";
+    return 2;
+  }
   // What a player would see of the flow: each scene as it comes up.
   world.scenes().addLoadedHandler([](const Scene& scene, LoadSceneMode) { std::cout << "scene " << scene.name() << std::endl; });
   if (!world.scenes().LoadScene(loop.scene)) return 1;

@@ -1,11 +1,16 @@
 #include "driver/command_line_start.h"
 
+#include <fstream>
+#include <sstream>
+
+#include "ads/desktop_host_rules.h"
 #include "core/game_manager.h"
 #include "ui/main_menu_manager.h"
 #include "core/norvo.h"
 #include "multiplayer/game_network.h"
 #include "platform/app/main_loop.h"
 #include "platform/engine/world.h"
+#include "platform/host/desktop_host.h"
 #include "platform/matchmaking/matchmaking_types.h"
 
 namespace norvo {
@@ -26,7 +31,10 @@ std::string GameFlagsUsage() {
          "  --trace position      print the driven character's position once a second of game time\n"
          "  --trace hp            print each change of a damageable thing's hit points, and its death\n"
          "  --trace needs         print each change of a character's food and water\n"
-         "  --trace lobby         print the lobby's players and their ready state when they change\n";
+         "  --trace lobby         print the lobby's players and their ready state when they change\n"
+         "  --ad-host RULES|@FILE how the desktop host answers advertising requests, e.g.\n"
+         "                        \"ADShowReward=reward@2;ADShowQuit=refuse\" (answers: reward, fail, refuse,\n"
+         "                        silent; \"*=refuse\" refuses every method)\n";
 }
 
 bool ParseGameFlags(const std::vector<std::string>& args, GameFlags& flags, std::string& error) {
@@ -105,6 +113,12 @@ bool ParseGameFlags(const std::vector<std::string>& args, GameFlags& flags, std:
         return false;
       }
       ++i;
+    } else if (a == "--ad-host") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
+        error = "--ad-host needs rules or @FILE";
+        return false;
+      }
+      flags.adHost = args[++i];
     } else if (a == "--trace") {
       const std::string what = i + 1 < args.size() ? args[i + 1] : "";
       if (what == "position") {
@@ -206,6 +220,31 @@ void CommandLineStart::pressHostsStart(World& world) {
   if (started_ || !hosts || request_.lobby || !network || !network->peer().isServer()) return;
   started_ = true;
   network->StartServerGame();
+}
+
+}  // namespace norvo
+
+namespace norvo {
+
+bool ApplyAdHostRules(World& world, const std::string& adHost, std::string& error) {
+  std::string rules = adHost;
+  if (!rules.empty() && rules.front() == '@') {
+    std::ifstream file(rules.substr(1));
+    std::ostringstream text;
+    if (!file || !(text << file.rdbuf())) {
+      error = "--ad-host: cannot read " + rules.substr(1);
+      return false;
+    }
+    rules = text.str();
+  }
+  auto* host = dynamic_cast<DesktopHost*>(&world.service<HostBridge>().currentActivity());
+  if (!host) {
+    error = "--ad-host: this program's host is not the desktop one";
+    return false;
+  }
+  if (ApplyDesktopHostRules(*host, rules, error)) return true;
+  error = "--ad-host: " + error;
+  return false;
 }
 
 }  // namespace norvo

@@ -31,11 +31,15 @@ struct StartRequest {
 struct GameFlags {
   StartRequest start;
   TraceChoice trace;  // --trace position, hp, needs, lobby (each may be given)
+  std::string adHost;  // --ad-host RULES or @FILE: how the desktop host answers advertising requests
 };
 
 // False with `error` set for an unknown flag or a bad value.
 bool ParseGameFlags(const std::vector<std::string>& args, GameFlags& flags, std::string& error);
 std::string GameFlagsUsage();
+// Gives the world's desktop host the rules of --ad-host (a text, or "@FILE" to read them); false
+// with `error` set for a file that cannot be read or a malformed rule.
+bool ApplyAdHostRules(World& world, const std::string& adHost, std::string& error);
 
 class CommandLineStart {
  public:

@@ -1,5 +1,6 @@
 #include "ui/game_menu_canvas.h"
 
+#include "ads/ad_empty.h"
 #include "characters/mouse_lock.h"
 #include "core/game_manager.h"
 #include "core/norvo.h"
@@ -24,8 +25,11 @@ void GameMenuCanvas::Resume() {
 void GameMenuCanvas::Disconnect() {
   // The menu goes first: leaving from a paused game must not take the stopped clock along.
   hideMenu();
-  if (GameManager* game = Norvo::Of(world()).gameManager.get()) game->QuitGame();
-  MouseLock::Of(world()).SetMouseLocked(false);
+  // Quitting may unload this menu's scene, and this component with it.
+  World& w = world();
+  if (GameManager* game = Norvo::Of(w).gameManager.get()) game->QuitGame();
+  MouseLock::Of(w).SetMouseLocked(false);
+  AdEmpty::EnableShowBanner_Static(w);
 }
 
 }  // namespace norvo

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "ads/ad_empty.h"
 #include "characters/mouse_lock.h"
 #include "core/game_manager.h"
 #include "core/level_manager.h"
@@ -26,7 +27,7 @@ NORVO_COMPONENT(MainMenuManager, PanelsManager) {
                 &Self::characterCreator>()
       .methods<&Self::EnterGame, &Self::LevelSelected, &Self::StartSinglePlayer, &Self::HostGameOnline,
                &Self::HostGame, &Self::ConnectIP, &Self::FindInternetGame, &Self::StopFindGame,
-               &Self::ConnectingDeny, &Self::ExitGame>();
+               &Self::ConnectingDeny, &Self::ExitGame, &Self::YinSiZhengCe>();
 }
 
 MainMenuManager* MainMenuManager::menu(World& world) { return world.Singleton<MainMenuManager>(); }
@@ -112,6 +113,8 @@ void MainMenuManager::EnterGame(NorvoGameType type) {
 // ---- the buttons ----
 
 void MainMenuManager::StartSinglePlayer() {
+  AdEmpty::ADShowNative_Static(world());
+  AdEmpty::DisableShowBanner_Static(world());
   if (GameNetwork* network = Norvo::Of(world()).gameNetwork.get()) {
     network->StopMatchMaker();
     EnterGame(NorvoGameType::Single);
@@ -141,7 +144,10 @@ void MainMenuManager::ConnectingDeny() {
 
 void MainMenuManager::ExitGame() {
   if (GameNetwork* network = Norvo::Of(world()).gameNetwork.get()) network->Disconnect();
+  AdEmpty::ADShowQuit_Static(world());
   world().Quit();
 }
+
+void MainMenuManager::YinSiZhengCe() { AdEmpty::YinSiZhengCe_Static(world()); }
 
 }  // namespace norvo

@@ -37,6 +37,7 @@ class MainMenuManager : public PanelsManager {
   void StopFindGame();
   void ConnectingDeny();
   void ExitGame();
+  void YinSiZhengCe();  // the privacy page, shown by the host
 };
 
 }  // namespace norvo

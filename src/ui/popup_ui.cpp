@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ads/ad_empty.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
 #include "ui/gui_character_preset.h"
@@ -29,7 +30,17 @@ void PopupUI::CloseUI() {
   if (SceneObject* dialog = PopupUIgo.get()) dialog->SetActive(false);
 }
 
-void PopupUI::NewCharacter() {}
+void PopupUI::NewCharacter() {
+  AdEmpty* facade = AdEmpty::Instance(world());
+  if (!facade) {
+    world().log().Warning("No advertising facade: the character cannot be unlocked");
+    return;
+  }
+  Ref<PopupUI> self(this);
+  facade->Btn_NewCharacter([self] {
+    if (PopupUI* unlock = self.get()) unlock->NewCharacterCallBack();
+  });
+}
 
 void PopupUI::NewCharacterCallBack() {
   const bool known = GetIndex > 0 && static_cast<size_t>(GetIndex) < CharacterList->size();

@@ -86,7 +86,7 @@ TEST(NorvoWindow, DrawsTheDefaultLevelWithItsStatusText) {
 // A picture on the interface stands as painted: the level card's dusk sky above its field.
 TEST(NorvoWindow, TheMenuShowsItsPicturesUpright) {
   TestData data;
-  data.write("levels.txt", "0.5 click 637 365\n1.0 click 640 550\n1.5 click 1121 154\n2.0 click 640 490\n");
+  data.write("levels.txt", "0.5 click 412 365\n1.0 click 640 550\n1.5 click 1121 154\n2.0 click 640 490\n");
   const Image img = Screenshot(data, "--frames 120 --input " + data.path("levels.txt"));
   ASSERT_EQ(img.width, 1280);
   auto duskSky = [](Pixel c) { return c.b > c.r; };

@@ -1,5 +1,5 @@
 """The first pages: the title with the selected character, and the ways into a game."""
-from menu import characters
+from menu import ads, characters
 from menu.widgets import (ACCENT, TEXT, TEXT_DIM, button, call, page, text, window)
 
 MENU = "menu"  # the id of the main menu's object
@@ -16,7 +16,7 @@ def home():
         text("CharacterName", "", (70, 100), (500, 50), anchor=(0, 0), pivot=(0, 0), font=40, color=TEXT,
              align="LowerLeft", id="character_name"),
         button("Quit", "Quit", [call(MENU, "ExitGame")], (-40, 40), (180, 52), anchor=(1, 0), pivot=(1, 0)),
-    ] + characters.home_children(), extra=characters.HOME_COMPONENTS)
+    ] + characters.home_children() + ads.home_children(), extra=characters.HOME_COMPONENTS)
 
 
 def enter_world():

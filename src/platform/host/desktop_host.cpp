@@ -4,7 +4,7 @@ namespace norvo {
 
 void DesktopHost::Call(const std::string& method, const std::optional<std::string>& argument) {
   world_.log().Info("Host call: " + method + (argument ? "(" + *argument + ")" : ""));
-  if (refused_.count(method)) throw HostError("the host has no method " + method);
+  if (refusesAll_ || refused_.count(method)) throw HostError("the host has no method " + method);
   calls_.push_back({method, argument});
   auto it = rules_.find(method);
   if (it == rules_.end()) return;

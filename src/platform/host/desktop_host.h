@@ -30,6 +30,8 @@ class DesktopHost : public HostApplication {
   void Respond(const std::string& method, Responder responder, double delaySeconds = 0);
   // Makes `method` unknown to this host: calls to it raise HostError.
   void Refuse(const std::string& method) { refused_.insert(method); }
+  // A host that has none of the methods the game calls.
+  void RefuseAll() { refusesAll_ = true; }
 
   const std::vector<struct Call>& calls() const { return calls_; }
   // Queues the answers whose delay has passed.
@@ -48,6 +50,7 @@ class DesktopHost : public HostApplication {
   std::vector<struct Call> calls_;
   std::map<std::string, Rule> rules_;
   std::set<std::string> refused_;
+  bool refusesAll_ = false;
   std::vector<Pending> pending_;
 };
 

@@ -17,8 +17,6 @@ NORVO_COMPONENT(PanelsManager, Component) {
                &Self::ClosePanelByName, &Self::CloseAllPanels, &Self::DisableAllPanels, &Self::OpenPreviousPanel>();
 }
 
-namespace {
-
 // A game that other machines share runs on: stopping the host's clock would stop every peer's
 // match, and a client's clock does not drive its host's. A host is alone while the only
 // connection it serves is its own.
@@ -28,8 +26,6 @@ bool GameMayPause(World& world) {
   if (peer->isServer()) return peer->connections().size() <= 1;
   return !peer->isClient();
 }
-
-}  // namespace
 
 // ---- the page ----
 

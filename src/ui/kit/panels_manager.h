@@ -14,6 +14,9 @@ namespace norvo {
 
 class Animator;
 
+// Whether stopping this world's clock stops only its own game: never while other machines share it.
+bool GameMayPause(World& world);
+
 // The in-game pause menu's page: opening it through a toggle pauses the game.
 inline constexpr std::string_view kPauseMenuPage = "InGameMenu";
 
