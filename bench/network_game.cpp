@@ -27,7 +27,7 @@
 #include "items/item_account.h"
 #include "items/fps_weapon_equipment.h"
 #include "items/item_manager.h"
-#include "driver/command_line_start.h"
+#include "game_common.h"
 #include "core/norvo.h"
 #include "multiplayer/game_network.h"
 #include "platform/engine/scene_manager.h"
@@ -42,7 +42,7 @@ namespace {
 using namespace norvo;
 using Clock = std::chrono::steady_clock;
 
-constexpr float kDt = 1.0f / 60;
+using bench::kDt;
 
 struct Server {
   Server() {
@@ -75,25 +75,8 @@ StartRequest ConnectTo(int port) {
   return r;
 }
 
-struct Client {
-  explicit Client(int port) : start(ConnectTo(port)) {
-    world.log().setLevel(LogLevel::Warning);
-    World::Scope scope(world);
-    world.scenes().LoadScene("boot");
-  }
-  void frame() {
-    world.Tick(kDt);
-    start.afterFrame(world);
-  }
-  bool standing() {
-    World::Scope scope(world);
-    CharacterSystem* c = LocalPlayerCharacter(world);
-    if (!c) return false;
-    auto* body = c->object().GetComponent<CharacterController>();
-    return body && body->isGrounded();
-  }
-  World world{WorldOptions{}.withName("client")};
-  CommandLineStart start;
+struct Client : bench::StartedGame {
+  explicit Client(int port) : StartedGame("client", ConnectTo(port)) {}
 };
 
 // Frames of the server and the clients until `done`, at most `frames`; false when it never was.

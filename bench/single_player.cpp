@@ -8,20 +8,15 @@
 
 #include <chrono>
 
-#include "characters/character_system.h"
-#include "characters/local_player.h"
-#include "driver/command_line_start.h"
-#include "platform/engine/scene_manager.h"
-#include "platform/engine/world.h"
+#include "game_common.h"
 #include "platform/input/input_service.h"
-#include "platform/physics/character_controller.h"
 
 namespace {
 
 using namespace norvo;
 using Clock = std::chrono::steady_clock;
 
-constexpr float kDt = 1.0f / 60;
+using bench::kDt;
 
 StartRequest Single() {
   StartRequest r;
@@ -29,25 +24,8 @@ StartRequest Single() {
   return r;
 }
 
-struct Player {
-  Player() : start(Single()) {
-    world.log().setLevel(LogLevel::Warning);
-    World::Scope scope(world);
-    world.scenes().LoadScene("boot");
-  }
-  void frame() {
-    world.Tick(kDt);
-    start.afterFrame(world);
-  }
-  bool standing() {
-    World::Scope scope(world);
-    CharacterSystem* c = LocalPlayerCharacter(world);
-    if (!c) return false;
-    auto* body = c->object().GetComponent<CharacterController>();
-    return body && body->isGrounded();
-  }
-  World world{WorldOptions{}.withName("single")};
-  CommandLineStart start;
+struct Player : bench::StartedGame {
+  Player() : StartedGame("single", Single()) {}
 };
 
 void BM_SinglePlayerFrame(benchmark::State& state) {
