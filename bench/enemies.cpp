@@ -76,20 +76,28 @@ struct SearchCount {
   long refills = 0;
 };
 
-void BM_ServerFrameWithEnemies(benchmark::State& state) {
-  EnemyServer server(static_cast<int>(state.range(0)));
-  AIManager& ai = *Norvo::Of(server.world).aiManager.get();
-  SearchCount searches(ai);
+// The timed frames of `server`: the scene searches counted meanwhile, and the game seconds run.
+struct TimedRun {
+  long searches;
+  double seconds;
+};
+TimedRun RunFrames(benchmark::State& state, EnemyServer& server) {
+  SearchCount searches(*Norvo::Of(server.world).aiManager.get());
   const double start = server.world.time.time;
   for (auto _ : state) {
     server.world.Tick(kDt);
     searches.afterFrame();
   }
-  const double seconds = server.world.time.time - start;
-  const auto tags = static_cast<double>(ai.TargetList.size());
+  return {searches.refills, server.world.time.time - start};
+}
+
+void BM_ServerFrameWithEnemies(benchmark::State& state) {
+  EnemyServer server(static_cast<int>(state.range(0)));
+  const TimedRun run = RunFrames(state, server);
+  const auto tags = static_cast<double>(Norvo::Of(server.world).aiManager->TargetList.size());
   state.counters["enemies"] = server.alive();
   state.counters["tags"] = tags;
-  state.counters["searches_per_s_per_tag"] = tags > 0 ? searches.refills / seconds / tags : 0;
+  state.counters["searches_per_s_per_tag"] = tags > 0 ? run.searches / run.seconds / tags : 0;
 }
 void BM_SearchesWhilePatrolling(benchmark::State& state) {
   EnemyServer server(static_cast<int>(state.range(0)));
@@ -101,16 +109,9 @@ void BM_SearchesWhilePatrolling(benchmark::State& state) {
       brain->ObjectTarget = nullptr;
     }
   }
-  AIManager& ai = *Norvo::Of(server.world).aiManager.get();
-  SearchCount searches(ai);
-  const double start = server.world.time.time;
-  for (auto _ : state) {
-    server.world.Tick(kDt);
-    searches.afterFrame();
-  }
-  const double seconds = server.world.time.time - start;
+  const TimedRun run = RunFrames(state, server);
   state.counters["asks_per_s"] = state.range(0) * 8.0;
-  state.counters["searches_per_s"] = searches.refills / seconds;
+  state.counters["searches_per_s"] = run.searches / run.seconds;
 }
 
 BENCHMARK(BM_ServerFrameWithEnemies)->Arg(0)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)
