@@ -117,11 +117,7 @@ struct Enemies : ::testing::Test {
     ASSERT_TRUE(Peers::peer(*host).StartHost(Address()));
     TransportSettings address = Address();
     address.port = Peers::peer(*host).port();
-    ASSERT_TRUE(Peers::peer(*client).StartClient(address));
-    ASSERT_TRUE(peers->tickUntil([&] {
-      auto* conn = Peers::peer(*client).clientConnection();
-      return conn && conn->player(0) && Peers::peer(*host).connections().back()->isReady;
-    }, 500));
+    ASSERT_NE(peers->JoinAsPlayer(*host, *client, address), nullptr);
     peers->tick(25);  // the players land
   }
   void tick(int frames = 1) { peers->tick(frames); }

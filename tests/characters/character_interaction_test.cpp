@@ -70,12 +70,10 @@ struct Interaction : ::testing::Test {
   // Joins as the player of its connection, known to the server by its machine's profile (what
   // the player's connector reports when it spawns).
   NetId join(World* w) {
-    EXPECT_TRUE(peer(w).StartClient(Address()));
-    EXPECT_TRUE(peers.tickUntil([&] {
-      auto* conn = peer(w).clientConnection();
-      return conn && conn->player(0) && peer(host).connections().back()->isReady;
-    }, 500));
-    const NetId id = peer(w).clientConnection()->player(0)->netId();
+    NetworkIdentity* mine = peers.JoinAsPlayer(*host, *w, Address());
+    EXPECT_NE(mine, nullptr);
+    if (!mine) return {};
+    const NetId id = mine->netId();
     game(w)->PlayerNetID = on(w, id)->NetID;
     {
       World::Scope scope(*host);

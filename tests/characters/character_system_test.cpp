@@ -107,12 +107,9 @@ struct Characters : ::testing::Test {
 
   // Joins and becomes the player of its connection; returns the character's network id.
   NetId join(World* w) {
-    EXPECT_TRUE(peer(w).StartClient(address));
-    EXPECT_TRUE(peers->tickUntil([&] {
-      auto* conn = peer(w).clientConnection();
-      return conn && conn->player(0) && !peer(host).connections().empty() && peer(host).connections().back()->isReady;
-    }, 500));
-    NetworkIdentity* mine = peer(w).clientConnection()->player(0);
+    NetworkIdentity* mine = peers->JoinAsPlayer(*host, *w, address);
+    EXPECT_NE(mine, nullptr);
+    if (!mine) return {};
     auto* character = mine->object().GetComponent<CharacterSystem>();
     game(w)->PlayerNetID = character->NetID;
     peers->tick(25);  // it lands

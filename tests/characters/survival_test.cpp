@@ -118,12 +118,9 @@ struct Survival : ::testing::TestWithParam<const char*> {
   }
 
   NetId join(World* w) {
-    EXPECT_TRUE(Peers::peer(*w).StartClient(address));
-    EXPECT_TRUE(peers->tickUntil([&] {
-      auto* conn = Peers::peer(*w).clientConnection();
-      return conn && conn->player(0) && Peers::peer(*host).connections().back()->isReady;
-    }, 500));
-    NetworkIdentity* mine = Peers::peer(*w).clientConnection()->player(0);
+    NetworkIdentity* mine = peers->JoinAsPlayer(*host, *w, address);
+    EXPECT_NE(mine, nullptr);
+    if (!mine) return {};
     Norvo::Of(*w).gameManager->PlayerNetID = mine->object().GetComponent<CharacterSystem>()->NetID;
     peers->tick(25);
     return mine->netId();

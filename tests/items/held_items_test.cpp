@@ -125,13 +125,10 @@ struct HeldItems : ::testing::Test {
     Peers::peer(*host).SetListener(&players);
     ASSERT_TRUE(Peers::peer(*host).StartHost(Address()));
     peers.tick(2);
-    ASSERT_TRUE(Peers::peer(*client).StartClient(Address()));
-    ASSERT_TRUE(peers.tickUntil([&] {
-      auto* conn = Peers::peer(*client).clientConnection();
-      return conn && conn->player(0) && Peers::peer(*host).connections().back()->isReady;
-    }, 500));
+    NetworkIdentity* mine = peers.JoinAsPlayer(*host, *client, Address());
+    ASSERT_NE(mine, nullptr);
     peers.tick(10);
-    id = Peers::peer(*client).clientConnection()->player(0)->netId();
+    id = mine->netId();
     inv = CopyOn<CharacterInventory>(*client, id);
     ASSERT_NE(inv, nullptr);
     Norvo::Of(*client).gameManager->PlayerNetID = CopyOn<CharacterSystem>(*client, id)->NetID;

@@ -78,12 +78,9 @@ struct HostileClient : ::testing::Test {
     peers.tick(10);
   }
   NetId join(World* w) {
-    EXPECT_TRUE(Peers::peer(*w).StartClient(Address()));
-    EXPECT_TRUE(peers.tickUntil([&] {
-      auto* conn = Peers::peer(*w).clientConnection();
-      return conn && conn->player(0) && Peers::peer(*host).connections().back()->isReady;
-    }, 500));
-    return Peers::peer(*w).clientConnection()->player(0)->netId();
+    NetworkIdentity* mine = peers.JoinAsPlayer(*host, *w, Address());
+    EXPECT_NE(mine, nullptr);
+    return mine ? mine->netId() : NetId{};
   }
   template <class T>
   T* on(World* w, NetId id) const { return CopyOn<T>(*w, id); }

@@ -35,13 +35,10 @@ struct InventorySync : ::testing::Test {
   }
   static NetworkPeer& peer(World* w) { return Peers::peer(*w); }
   NetId join(World* w) {
-    EXPECT_TRUE(peer(w).StartClient(Address()));
-    EXPECT_TRUE(peers.tickUntil([&] {
-      auto* conn = peer(w).clientConnection();
-      return conn && conn->player(0) && peer(host).connections().back()->isReady;
-    }, 500));
+    NetworkIdentity* mine = peers.JoinAsPlayer(*host, *w, Address());
+    EXPECT_NE(mine, nullptr);
     peers.tick(10);
-    return peer(w).clientConnection()->player(0)->netId();
+    return mine ? mine->netId() : NetId{};
   }
   static CharacterInventory* on(World* w, NetId id) { return CopyOn<CharacterInventory>(*w, id); }
   static ItemData* item(World* w, int i) { return Catalogue(*w)->GetItem(i); }

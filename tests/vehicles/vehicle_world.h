@@ -70,12 +70,10 @@ class VehicleWorld : public ::testing::Test {
   // Joins as the player of its connection; the players stand along x 3 m apart, the host's own
   // at the origin.
   NetId join(World* w) {
-    EXPECT_TRUE(peer(w).StartClient(Address()));
-    EXPECT_TRUE(peers.tickUntil([&] {
-      auto* conn = peer(w).clientConnection();
-      return conn && conn->player(0) && peer(host).connections().back()->isReady;
-    }, 500));
-    const NetId id = peer(w).clientConnection()->player(0)->netId();
+    NetworkIdentity* mine = peers.JoinAsPlayer(*host, *w, Address());
+    EXPECT_NE(mine, nullptr);
+    if (!mine) return {};
+    const NetId id = mine->netId();
     Norvo::Of(*w).gameManager->PlayerNetID = on<CharacterSystem>(w, id)->NetID;
     peers.tick(5);
     return id;

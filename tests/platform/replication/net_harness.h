@@ -91,6 +91,17 @@ class Peers {
     return done();
   }
 
+  // Starts `client` on `settings` and ticks until it has its player and the host holds that
+  // connection ready, at most `frames` frames: the player, or null when it never came.
+  NetworkIdentity* JoinAsPlayer(World& host, World& client, const TransportSettings& settings, int frames = 500) {
+    if (!peer(client).StartClient(settings)) return nullptr;
+    const bool joined = tickUntil([&] {
+      NetworkConnection* conn = peer(client).clientConnection();
+      return conn && conn->player(0) && !peer(host).connections().empty() && peer(host).connections().back()->isReady;
+    }, frames);
+    return joined ? peer(client).clientConnection()->player(0) : nullptr;
+  }
+
   InProcessHub hub;
 
  private:
