@@ -663,8 +663,15 @@ const BodySettings* PhysicsScene::GetBodySettings(BodyId id) const {
 void PhysicsScene::SetBodySettings(BodyId id, const BodySettings& settings) {
   Body* b = impl_->FindBody(id);
   if (!b) return;
+  // Drag is applied by the step itself (Bullet's damping stays 0), so a change of drag alone — a
+  // car sets it from its speed every step — needs no rebuild, which would take the body out of
+  // the world and drop its contact manifolds.
+  BodySettings sameDrag = settings;
+  sameDrag.drag = b->settings.drag;
+  sameDrag.angularDrag = b->settings.angularDrag;
+  const bool dragOnly = sameDrag == b->settings;
   b->settings = settings;
-  impl_->RebuildBody(*b);
+  if (!dragOnly) impl_->RebuildBody(*b);
 }
 
 Pose PhysicsScene::GetBodyPose(BodyId id) const {

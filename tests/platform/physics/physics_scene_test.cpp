@@ -361,6 +361,41 @@ TEST(Bodies, GravityDragAndKinematic) {
   EXPECT_NEAR(scene.GetVelocity(dragged).x, 10 * std::pow(1 - 5 * kFixedStep, 50.0f), 1e-3f);
 }
 
+// A car sets its drag from its speed every step: drag is the step's own, so a change of it keeps
+// the body where it is in the world, touching what it touched, and slows it from the next step.
+TEST(Bodies, AChangeOfDragAloneKeepsTheBodysContacts) {
+  PhysicsScene scene;
+  StaticBox(scene, {0, -0.5f, 0}, {20, 1, 20});
+  BodyId b = DynamicBody(scene, {0, 0.5f, 0});
+  Part(scene, b, Shape::Box({1, 1, 1}));
+  bool touching = false;
+  for (int i = 0; i < 100 && !touching; ++i) {
+    scene.Step();
+    for (const ContactEvent& e : scene.Contacts()) touching |= e.type == ContactType::CollisionEnter;
+  }
+  ASSERT_TRUE(touching);
+  BodySettings settings;
+  int changes = 0;
+  for (int i = 0; i < 20; ++i) {
+    settings.drag = 0.01f * static_cast<float>(i + 1);
+    scene.SetBodySettings(b, settings);
+    scene.Step();
+    for (const ContactEvent& e : scene.Contacts())
+      changes += e.type == ContactType::CollisionEnter || e.type == ContactType::CollisionExit;
+  }
+  EXPECT_EQ(changes, 0) << "the box never left the ground nor touched it anew";
+
+  BodySettings floating;
+  floating.useGravity = false;
+  scene.SetBodySettings(b, floating);
+  scene.SetBodyPose(b, Pose{{0, 50, 0}, {}});
+  scene.SetVelocity(b, {10, 0, 0});
+  floating.drag = 5;
+  scene.SetBodySettings(b, floating);
+  scene.Step();
+  EXPECT_NEAR(scene.GetVelocity(b).x, 10 * (1 - 5 * kFixedStep), 1e-3f) << "the new drag slows it at once";
+}
+
 TEST(Bodies, CenterOfMassDecidesWhetherAPushSpins) {
   PhysicsScene scene;
   BodyDesc d;
