@@ -127,6 +127,11 @@ TEST_F(Seats, TheServerHoldsEveryClaimToWhatItKnows) {
   EXPECT_EQ(seats(host, car), "-1,-1,");
   EXPECT_EQ(hostLog.count(LogLevel::Warning, "Refused a seat in \"Car\" to Character: it is out of reach"), 1);
   EXPECT_EQ(hostLog.count(LogLevel::Warning, "Refused a seat to Character: " + std::to_string(a) + " is no vehicle"), 1);
+  // Getting out of a car it is not in gets nobody out.
+  as(c2, [&] { driver(c2, b)->Command<&CharacterDriver::CmdOutVehicle>(); });
+  peers.tick(5);
+  EXPECT_EQ(hostLog.count("Get out this"), 0);
+  EXPECT_EQ(seats(host, car), "-1,-1,");
 
   // Driving input from someone not in a driver's seat moves nothing; nor does input that is no
   // number; input out of range is held to it.
