@@ -27,6 +27,10 @@ function(norvo_library_closure lib out)
 endfunction()
 
 function(norvo_link_whole target)
+  if(NORVO_SHARED_GAME AND "norvo_game" IN_LIST ARGN)
+    target_link_libraries(${target} PRIVATE norvo_game_shared)
+    return()
+  endif()
   set(libs "")
   foreach(lib ${ARGN})
     norvo_library_closure(${lib} libs)
@@ -40,6 +44,44 @@ function(norvo_link_whole target)
     endif()
   endforeach()
   target_link_options(${target} PRIVATE "SHELL:-Wl,--whole-archive${files} -Wl,--no-whole-archive")
+endfunction()
+
+# norvo_shared_game(): with NORVO_SHARED_GAME, norvo_game_shared holds norvo_game and every engine
+# library it depends on, each linked whole, and hands its users their headers, definitions and
+# third-party libraries; norvo_link_whole(target norvo_game) then links that one library instead.
+# A program must not link one of those static libraries beside it: two copies of a registry
+# would each hold half of the types.
+function(norvo_shared_game)
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/norvo_game_shared.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// The game's code comes whole from its static libraries.\n")
+  add_library(norvo_game_shared SHARED ${source})
+  set(libs "")
+  norvo_library_closure(norvo_game libs)
+  set(files "")
+  foreach(lib ${libs})
+    target_include_directories(norvo_game_shared INTERFACE
+      $<TARGET_PROPERTY:${lib},INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_definitions(norvo_game_shared INTERFACE
+      $<TARGET_PROPERTY:${lib},INTERFACE_COMPILE_DEFINITIONS>)
+    get_target_property(deps ${lib} INTERFACE_LINK_LIBRARIES)
+    if(deps)
+      foreach(dep ${deps})
+        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" dep "${dep}")
+        if(NOT dep MATCHES "^norvo_")
+          target_link_libraries(norvo_game_shared PUBLIC ${dep})
+        endif()
+      endforeach()
+    endif()
+    get_target_property(kind ${lib} TYPE)
+    if(kind STREQUAL "STATIC_LIBRARY")
+      add_dependencies(norvo_game_shared ${lib})
+      string(APPEND files " $<TARGET_FILE:${lib}>")
+    endif()
+  endforeach()
+  target_link_options(norvo_game_shared PRIVATE "SHELL:-Wl,--whole-archive${files} -Wl,--no-whole-archive")
+  # The registrations run when the library loads; a linker that drops unreferenced libraries
+  # would drop it from a test that names none of its symbols.
+  target_link_options(norvo_game_shared INTERFACE "LINKER:--no-as-needed")
 endfunction()
 
 # norvo_test(name LABEL label SOURCES ... LIBS ...): one GoogleTest executable under CTest.
