@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "../support/prefs_file.h"
 #include "../support/program_run.h"
 #include "../support/test_data.h"
 
@@ -42,6 +43,7 @@ void ExpectAClientsJoin(const ProgramRun& client) {
 
 TEST(NetworkProgram, AHostAndTwoClientsOverUdp) {
   TestData data;
+  ASSERT_TRUE(ChoosePracticeLevel(data.path("host.db")));
   auto host = std::async(std::launch::async, [&] {
     return RunNorvo("--headless --seconds 10 --host --port 17931 --prefs " + data.path("host.db"));
   });
