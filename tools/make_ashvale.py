@@ -21,7 +21,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_wastefield as play  # noqa: E402
 
 NAME = "ashvale"
-SAMPLES = 513           # per side: a sample every 2 m
+SAMPLES = 257           # per side: a sample every 4 m
 SIZE = 1024.0           # metres per side
 HEIGHT = 80.0           # metres at full white
 CORNER = (-SIZE / 2, 0.0, -SIZE / 2)
@@ -719,6 +719,66 @@ def level_card(levels):
     write_png(f"data/textures/ui/levels/{NAME}.png", width, tall, 8, 2, rows)
 
 
+def write_doc(loot_spots):
+    """docs/ashvale.md: the tables above as a page, for whoever puts content on the map."""
+    def xz(p):
+        return f"({p[0]:.0f}, {p[1]:.0f})"
+
+    risk = {1: "low", 2: "medium", 3: "high"}
+    lines = [
+        "# Ashvale",
+        "",
+        "The battle map: a valley of a kilometre a side between ridges, with a dry river bed winding west to",
+        "east, a lake bed in the south-east, five places worth landing in and a practice yard. It is written",
+        f"by `tools/make_{NAME}.py` (this page too): change the tables there and run it from the repository",
+        "root; `--views DIR` writes the viewpoints of the pictures below as scenes of a data folder.",
+        "",
+        f"X runs east, Z north, Y up, in metres; the terrain's corner is ({CORNER[0]:.0f}, {CORNER[2]:.0f}) and it is "
+        f"{SIZE:.0f} m across, up to {HEIGHT:.0f} m high ({SAMPLES} by {SAMPLES} samples, "
+        f"data/terrain/{NAME}.png, 16-bit).",
+        "Each place's centre is also an empty object named \"Place NAME\" on the ground; the plane path's ends are",
+        "\"PlanePathStart\" and \"PlanePathEnd\", the zone's centre \"ZoneCentre\".",
+        "",
+        "## Places",
+        "",
+        "| place | kind | centre (x, z) | flat ground (m) | ground height | risk | loot spots |",
+        "|---|---|---|---|---|---|---|",
+    ]
+    for p in PLACES:
+        spots = sum(1 for b, *_ in LOOT if b.prefix == p.name or b.prefix.startswith(p.name + " "))
+        lines.append(f"| {p.name} | {p.kind} | {xz(p.centre)} | {p.size[0]} x {p.size[1]} | {pad_height(p)} | "
+                     f"{risk[p.risk]} | {spots} |")
+    lines += ["", f"{len(loot_spots)} pick-ups in all: one a spot in low and medium places, two in high ones, drawn "
+              "from the place's risk (weapons and armour where the risk is high).", "",
+              "## Roads", "", "| road | through |", "|---|---|"]
+    for name, points in ROADS:
+        lines.append(f"| {name} | " + " - ".join(p if isinstance(p, str) else xz(p) for p in points) + " |")
+    lines += ["", f"A road is a band {ROAD_WIDTH:.0f} m wide drawn over ground levelled {2 * ROAD_FLAT:.0f} m across;"
+              " it is level with a place inside it and crosses the river bed on a causeway.", "",
+              "## Markers", "", "| what | where (x, z) |", "|---|---|"]
+    lines += [f"| PlayerSpawner {k + 1} | {xz(p)} |" for k, p in enumerate(SPAWN_POINTS)]
+    lines += [f"| ZombieArea {name} | {xz(p)} |" for name, p in ZOMBIE_AREAS]
+    lines += [f"| BotArea {k + 1} | {xz(p)} |" for k, p in enumerate(BOT_AREAS)]
+    lines += [f"| {name} | {xz(road_at(road, metres)[0])}, {road} |" for name, road, metres, _ in CAR_SPOTS]
+    start, end = PLANE_PATH["start"], PLANE_PATH["end"]
+    lines += ["", "## The plane and the zone", "",
+              f"The plane's path runs from ({start[0]:.0f}, {start[1]:.0f}, {start[2]:.0f}) to ({end[0]:.0f}, "
+              f"{end[1]:.0f}, {end[2]:.0f}) (x, y, z): south-west to north-east, {math.dist(start, end):.0f} m, across "
+              "the valley's middle by the lookout.", "",
+              f"A suggested zone schedule, closing on ({ZONE['centre'][0]:.0f}, {ZONE['centre'][1]:.0f}), the valley's "
+              "middle between the lookout and the river:", "",
+              "| phase | radius (m) | wait (s) | shrink (s) |", "|---|---|---|---|"]
+    lines += [f"| {k + 1} | {r} | {w} | {t} |" for k, (r, w, t) in enumerate(ZONE["phases"])]
+    lines += ["", "## Pictures", "",
+              "| from the plane | landing in the town | inside a house | a road with a car |", "|---|---|---|---|",
+              "| ![Ashvale from the plane's height](screenshot-ashvale-plane.png) "
+              "| ![Millbrook from above its main street](screenshot-ashvale-town.png) "
+              "| ![The stairs inside a Millbrook house](screenshot-ashvale-house.png) "
+              "| ![A car on the east road south of the depot](screenshot-ashvale-road.png) |", ""]
+    with open(f"docs/{NAME}.md", "w") as f:
+        f.write("\n".join(lines))
+
+
 def main():
     levels = [[round(max(0.0, min(1.0, height(CORNER[0] + i * SPACING, CORNER[2] + j * SPACING) / HEIGHT)) * 65535)
                for i in range(SAMPLES)] for j in range(SAMPLES)]
@@ -746,7 +806,7 @@ def main():
         BUILD[p.name](Builder(objects, p.name, (p.centre[0], pad_height(p), p.centre[1])))
     objects += markers()
     rng = random.Random(28)
-    loot(objects, rng)
+    write_doc(loot(objects, rng))
     scatter_cover(objects, rng)
     roads(objects)
     car_spots(objects)
