@@ -234,6 +234,13 @@ class Builder:
                          "components": [{"type": "BoxCollider", "size": [0.9, 2, 0.9]},
                                         {"type": "MeshRenderer", "mesh": "Cylinder", "material": {"color": color}}]})
 
+    def ladder(self, x, z, tall):
+        """A ladder climbed by pushing forward into it: a trigger on the layer shots pass."""
+        self.out.append({"name": self.name("Ladder"), "layer": 2, "position": self.at(x, tall / 2, z),
+                         "rotation": [0, self.yaw, 0], "scale": [1.0, tall, 0.5], "components": [
+                             {"type": "BoxCollider", "isTrigger": True}, {"type": "Ladder"},
+                             {"type": "MeshRenderer", "mesh": "Box", "material": {"color": TRUNK}}]})
+
     def wall(self, what, x0, z0, x1, z1, y0, tall, color, openings=()):
         """A straight wall from (x0, z0) to (x1, z1), `tall` high from `y0`, with openings
         (centre along the wall from its start, width, bottom, top): doors reach the floor,
@@ -449,7 +456,8 @@ def fort_kessel(b):
         for lx, lz in ((-1.3, -1.3), (1.3, -1.3), (1.3, 1.3), (-1.3, 1.3)):
             tower.box("Leg", lx, 2.5, lz, 0.3, 5.0, 0.3, TIMBER)
         tower.box("Platform", 0, 5.1, 0, 3.4, 0.2, 3.4, TIMBER)
-        tower.box("Rail", 0, 5.7, -1.6, 3.4, 1.0, 0.15, TIMBER)
+        tower.box("Rail", 0, 5.7, 1.6, 3.4, 1.0, 0.15, TIMBER)
+        tower.ladder(0, -1.9, 5.6)
     for x, z, length, along_z in ((-10, 5, 8, False), (10, 12, 6, True), (-20, 20, 6, True), (5, 30, 10, False)):
         sandbags(b, x, z, length, along_z)
     for x, z, n in ((-30, 10, 2), (30, -10, 1), (-5, 38, 2), (15, -40, 1)):
