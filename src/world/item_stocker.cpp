@@ -1,0 +1,126 @@
+#include "world/item_stocker.h"
+
+#include "characters/character_system.h"
+#include "core/norvo.h"
+#include "items/character_inventory.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/world.h"
+#include "platform/prefs/preferences.h"
+#include "platform/replication/network_peer.h"
+#include "ui/player_hud_canvas.h"
+
+namespace norvo {
+
+NORVO_NETWORK_COMPONENT(ItemStocker, NetworkBehaviour) {
+  type.fields<&Self::StockID, &Self::inventory, &Self::DistanceLimit, &Self::Offset, &Self::ActiveText>();
+  type.syncVar<&Self::DataText, &Self::OnStockChanged>();
+  type.fields<&Self::AddStarterItem, &Self::DestroyIfEmpty, &Self::DestroyDelay>();
+  type.methods<&Self::Pickup, &Self::OnItemUIDSet, &Self::OnStockOpened, &Self::GetInfo, &Self::RemoveBox>();
+}
+
+// The placed-object component names the identity; it is found by its registered name, as a box
+// needs nothing else of it.
+bool ItemStocker::persistent() const {
+  const TypeInfo* placing = TypeRegistry::Instance().find("ObjectPlacing");
+  return placing && object().GetComponent(*placing);
+}
+
+// Starter items first: a stored stock loaded later replaces them, and a box with nothing stored
+// saves them as its first stock.
+void ItemStocker::Awake() {
+  GetComponentUnlessSet(inventory);
+  stockLoaded = !persistent();
+  if (CharacterInventory* inv = inventory.get(); inv && AddStarterItem) inv->SetupStarterItem();
+}
+
+void ItemStocker::OnStartServer() { updateTemp = inventory ? inventory->UpdateCount - 1 : 0; }
+
+void ItemStocker::OnItemUIDSet(std::string uid) {
+  if (!isServer() || uid.empty() || stockLoaded) return;
+  StockID = std::move(uid);
+  LoadStock();
+}
+
+void ItemStocker::LoadStock() {
+  CharacterInventory* inv = inventory.get();
+  if (!inv || !persistent() || StockID.empty()) return;
+  Preferences& prefs = world().prefs();
+  if (prefs.HasKey(StockID)) inv->SetItemsFromText(prefs.GetString(StockID));
+  stockLoaded = true;
+  SaveStock();
+}
+
+void ItemStocker::SaveStock() {
+  CharacterInventory* inv = inventory.get();
+  if (!inv || !persistent() || StockID.empty() || !stockLoaded) return;
+  SetSyncVar<&ItemStocker::DataText>(inv->GetItemDataText());
+  world().prefs().SetString(StockID, DataText);
+}
+
+void ItemStocker::UpdateStock() {
+  if (CharacterInventory* inv = inventory.get()) SetSyncVar<&ItemStocker::DataText>(inv->GetItemDataText());
+}
+
+void ItemStocker::Update() {
+  CharacterInventory* inv = inventory.get();
+  if (!inv) return;
+  if (isServer() && stockLoaded && inv->UpdateCount != updateTemp) {
+    UpdateStock();
+    SaveStock();
+    updateTemp = inv->UpdateCount;
+  }
+  if (const CharacterSystem* user = characterTemp.get();
+      user && Distance(transform().position(), user->transform().position() + Offset) > DistanceLimit)
+    OnExit();
+  // Only the server's own list says the box is empty, and only after its stock was loaded.
+  if (isServer() && stockLoaded && DestroyIfEmpty && inv->Items.empty() && !*leaving_) {
+    *leaving_ = true;
+    Invoke<&ItemStocker::RemoveBox>(DestroyDelay);
+  }
+}
+
+void ItemStocker::RemoveBox() { world().service<NetworkPeer>().Destroy(&object()); }
+
+void ItemStocker::Pickup(Ref<CharacterSystem> character) {
+  if (CharacterSystem* c = character.get(); c && isServer() && inventory)
+    c->object().SendMessage<&CharacterSystem::PickupStockCallback>(inventory);
+}
+
+void ItemStocker::PickUpStock(CharacterSystem* character) {
+  if (character) character->Interactive(&object());
+}
+
+void ItemStocker::OnStockOpened(Ref<CharacterSystem> character) {
+  characterTemp = character;
+  if (CharacterSystem* c = character.get(); c && c->IsMine) OpenStock();
+}
+
+// The server's list is the stock itself; only the clients' copies are rebuilt from the text.
+void ItemStocker::GetUpdateStock() {
+  CharacterInventory* inv = inventory.get();
+  if (!inv || isServer()) return;
+  inv->SetItemsFromText(DataText);
+}
+
+void ItemStocker::OpenStock() {
+  GetUpdateStock();
+  world().log().Info("Stock " + object().name + ": " + DataText);
+}
+
+void ItemStocker::OnStockChanged(std::string datatext) {
+  SetSyncVar<&ItemStocker::DataText>(std::move(datatext));
+  GetUpdateStock();
+}
+
+void ItemStocker::OnExit() {
+  if (CharacterSystem* c = characterTemp.get())
+    if (CharacterInventory* theirs = c->inventory.get()) theirs->PeerTrade = {};
+  characterTemp = {};
+  world().log().Info("Closed the stock of " + object().name);
+}
+
+void ItemStocker::GetInfo() {
+  if (PlayerHUDCanvas* hud = Norvo::Of(world()).Hud.get()) hud->ShowInfo(ActiveText, transform().position());
+}
+
+}  // namespace norvo
