@@ -178,6 +178,12 @@ class CharacterInventory : public NetworkBehaviour {
   static constexpr float kTradeReach = 6;
   void CmdAddItemSync(std::string itemid, int num, int numtag, int shortcut);
   void CmdRemoveItemSync(int index, std::string itemid, int num);
+  // A recipe of the scene's crafting manager, made in the owner's list already: the server makes
+  // it from the account, or refuses and the owner unmakes it (TargetCraftDone).
+  void CmdCraftItem(int recipe);
+  void TargetCraftDone(NetworkConnection* target, int recipe, bool made);
+  // A fuel can used by the owner: the server refuels from what it knows is in the hand.
+  void CmdApplyFuel();
   // One unit of an item a shop of this world offers (items_on_sale.h), to a living character.
   void CmdBuyItem(std::string itemid);
   void CmdDropitem(std::string itemid, int numtag, int num, Vec3 position, Quat rotation);

@@ -8,6 +8,10 @@
 #include "items/character_inventory.h"
 #include "items/item_data.h"
 #include "items/item_manager.h"
+#include "items/fps_item_tool.h"
+#include "items/fuel_applying.h"
+#include "items/item_crafter.h"
+#include "items/item_crafter_manager.h"
 #include "items/item_text.h"
 #include "items/items_on_sale.h"
 #include "platform/engine/world.h"
@@ -330,6 +334,50 @@ void CharacterInventory::CmdBuyItem(std::string itemid) {
   }
   GrantItem(account(), *item, 1, -1);
   TellTradeDone(*item, 1, -1);
+}
+
+// ---- Crafting and fuel: the owner's use, made good by the server.
+
+void CharacterInventory::CmdCraftItem(int recipe) {
+  if (!OwnedByRemoteClient(*this)) return;  // a list on this machine made it already
+  ItemCrafterManager* crafts = Norvo::Of(world()).itemCraftManager.get();
+  const ItemCrafter* r = crafts ? crafts->Recipe(recipe) : nullptr;
+  const ItemData* product = r ? r->ItemResult.get() : nullptr;
+  const CharacterSystem* c = character.get();
+  bool held = product && r->NumResult > 0 && (!c || c->IsAlive);
+  const std::map<ItemData*, int> needs = r ? NeedsOf(*r) : std::map<ItemData*, int>{};
+  for (const auto& [item, num] : needs) held = held && account().Count(item->ItemIndex) >= num;
+  if (held)
+    for (const auto& [item, num] : needs) SpendItem(account(), *item, num, -1);
+  if (held) GrantItem(account(), *product, r->NumResult, -1);
+  else world().log().Warning("Refused a craft of recipe " + std::to_string(recipe) + " by " + object().name);
+  if (NetworkConnection* owner = connectionToClient()) TargetRpc<&CharacterInventory::TargetCraftDone>(owner, recipe, held);
+}
+
+void CharacterInventory::TargetCraftDone(NetworkConnection* /*target*/, int recipe, bool made) {
+  ItemCrafterManager* crafts = Norvo::Of(world()).itemCraftManager.get();
+  const ItemCrafter* r = crafts ? crafts->Recipe(recipe) : nullptr;
+  if (made || !r) return;
+  world().log().Warning("The server refused the craft of " +
+                        (r->ItemResult ? r->ItemResult->ItemName : std::string("nothing")));
+  UnmakeRecipe(*this, *r);
+}
+
+void CharacterInventory::CmdApplyFuel() {
+  ItemManager* items = catalogue();
+  const ItemData* held = items ? items->GetItem(HeldItemIndex()) : nullptr;
+  const auto* tool = held ? dynamic_cast<const FPSItemTool*>(held->ItemFPS.get()) : nullptr;
+  const SceneObject* effect = tool ? tool->Item.get() : nullptr;
+  const FuelApplying* fuel = effect ? effect->GetComponent<FuelApplying>() : nullptr;
+  const ItemData* spent = tool && !tool->InfinityAmmo ? tool->ItemUsed.get() : nullptr;
+  const bool paid = fuel && (!OwnedByRemoteClient(*this) ||
+                             (account().Paced(held->ItemIndex, world().time.time, tool->FireRate) &&
+                              (spent ? account().Spend(spent->ItemIndex, 1) : account().Count(held->ItemIndex) > 0)));
+  if (!paid) {
+    world().log().Warning("Refused a refuel by " + object().name + ", which holds no fuel it has");
+    return;
+  }
+  FuelApplying::RefuelNearest(world(), Position(), fuel->FuelPlus, fuel->MinDistance);
 }
 
 // ---- Pick-ups: offered by the server, answered by the owner.

@@ -14,9 +14,9 @@ NORVO_COMPONENT(ItemDropAfterDead, Component) {
   type.methods<&Self::DropItem>();
 }
 
-void ItemDropAfterDead::Awake() {
-  if (DropNum.size() < Item.size()) DropNum.assign(Item.size(), 1);
-  for (int& num : DropNum) num = std::max(num, 1);
+// A counts list shorter than the items gives one of each; a count below one gives one.
+int ItemDropAfterDead::NumOf(size_t i) const {
+  return DropNum.size() < Item.size() ? 1 : std::max(DropNum[i], 1);
 }
 
 void ItemDropAfterDead::DropItem() {
@@ -25,7 +25,7 @@ void ItemDropAfterDead::DropItem() {
   const ItemData* item = Item[i].get();
   if (!item) return;
   const Vec3 at = DetectGround(AreaPoint(world(), transform()), Offset);
-  SpawnItemPickup(world(), *item, item->NumTag, DropNum[i], at);
+  SpawnItemPickup(world(), *item, item->NumTag, NumOf(i), at);
 }
 
 }  // namespace norvo

@@ -1,6 +1,7 @@
 #pragma once
 // A creature's loot: at its death the server may drop one of its items somewhere in the area
 // its transform spans (x scale wide, z scale deep), on the ground.
+#include <cstddef>
 #include <vector>
 
 #include "platform/engine/component.h"
@@ -17,9 +18,11 @@ class ItemDropAfterDead : public Component {
   std::vector<int> DropNum;         // units per entry of Item
   Vec3 Offset{0, 0.1f, 0};
 
-  void Awake() override;
   // At the death ("DropItem"); only the server drops.
   void DropItem();
+
+ private:
+  int NumOf(size_t i) const;
 };
 
 }  // namespace norvo

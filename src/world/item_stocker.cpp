@@ -18,28 +18,33 @@ NORVO_NETWORK_COMPONENT(ItemStocker, NetworkBehaviour) {
   type.methods<&Self::Pickup, &Self::OnItemUIDSet, &Self::OnStockOpened, &Self::GetInfo, &Self::RemoveBox>();
 }
 
-// The placed-object component names the identity; it is found by its registered name, as a box
-// needs nothing else of it.
-bool ItemStocker::persistent() const {
-  const TypeInfo* placing = TypeRegistry::Instance().find("ObjectPlacing");
-  return placing && object().GetComponent(*placing);
-}
+bool ItemStocker::persistent() const { return *placed_; }
 
 // Starter items first: a stored stock loaded later replaces them, and a box with nothing stored
 // saves them as its first stock.
 void ItemStocker::Awake() {
   GetComponentUnlessSet(inventory);
-  stockLoaded = !persistent();
+  stockLoaded = true;
   if (CharacterInventory* inv = inventory.get(); inv && AddStarterItem) inv->SetupStarterItem();
 }
 
-void ItemStocker::OnStartServer() { updateTemp = inventory ? inventory->UpdateCount - 1 : 0; }
-
+// A placed copy is told its identity right after it is made, before the network knows it: the
+// load waits for the server's start then.
 void ItemStocker::OnItemUIDSet(std::string uid) {
-  if (!isServer() || uid.empty() || stockLoaded) return;
+  if (uid.empty() || *placed_) return;
   StockID = std::move(uid);
-  LoadStock();
+  *placed_ = true;
+  stockLoaded = false;
+  if (isServer()) LoadStock();
 }
+
+void ItemStocker::OnStartServer() {
+  updateTemp = inventory ? inventory->UpdateCount - 1 : 0;
+  if (*placed_ && !stockLoaded) LoadStock();
+}
+
+// A copy made from the whole state got the text without its hook.
+void ItemStocker::OnStartClient() { GetUpdateStock(); }
 
 void ItemStocker::LoadStock() {
   CharacterInventory* inv = inventory.get();

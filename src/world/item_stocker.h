@@ -32,13 +32,15 @@ class ItemStocker : public NetworkBehaviour {
 
   void Awake() override;
   void OnStartServer() override;
+  void OnStartClient() override;
   void Update() override;
 
   // Server: a character used the box.
   void Pickup(Ref<CharacterSystem> character);
   // The owner's machine: asks the server to open the box for `character`.
   void PickUpStock(CharacterSystem* character);
-  // Server: the placed object's identity, once set; the stock is loaded under it.
+  // The placed object's identity, once set ("OnItemUIDSet" from the placed-object component);
+  // the server loads the stock under it.
   void OnItemUIDSet(std::string uid);
   // The owner's machine, once the server linked the trade.
   void OnStockOpened(Ref<CharacterSystem> character);
@@ -53,7 +55,8 @@ class ItemStocker : public NetworkBehaviour {
   void RemoveBox();  // server, DestroyDelay after it was found empty
 
  private:
-  bool persistent() const;  // the box is a placed object
+  bool persistent() const;  // the box is a placed object, keyed by its identity
+  PerInstance<bool> placed_;
   PerInstance<bool> leaving_;
 };
 

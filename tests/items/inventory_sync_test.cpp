@@ -239,10 +239,13 @@ TEST_F(InventorySync, AHostileClientsCommandsChangeNothing) {
   }
 
   // The same commands within their ranges, on what the server gave, do what they say.
+  // The owner's own list holds the helmet too: the take below changes that list, and the owner
+  // then sends what it wears itself.
   ServerGrants(*host, a, kFood, 5);
   ServerGrants(*host, a, kHelmet, 1);
   {
     World::Scope scope(*c1);
+    mine->AddItemByItemData(item(c1, kHelmet), 1, -1, -1);
     mine->Command<&CharacterInventory::CmdRemoveItemSync>(0, std::string("NV1"), 4);
     mine->Command<&CharacterInventory::CmdDropitem>(std::string("NV7"), -1, 5, here + Vec3{-2, 0, -2}, Quat::identity());
     mine->Command<&CharacterInventory::CmdUpdateOtherInventory>(std::string("-1,-1,2,-1,-1,-1,-1,"), 90);
