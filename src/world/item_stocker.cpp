@@ -8,39 +8,41 @@
 #include "platform/prefs/preferences.h"
 #include "platform/replication/network_peer.h"
 #include "ui/player_hud_canvas.h"
+#include "world/object_placing.h"
 
 namespace norvo {
 
 NORVO_NETWORK_COMPONENT(ItemStocker, NetworkBehaviour) {
-  type.fields<&Self::StockID, &Self::inventory, &Self::DistanceLimit, &Self::Offset, &Self::ActiveText>();
+  type.fields<&Self::StockID, &Self::inventory, &Self::placing, &Self::DistanceLimit, &Self::Offset, &Self::ActiveText,
+              &Self::characterTemp>();
   type.syncVar<&Self::DataText, &Self::OnStockChanged>();
   type.fields<&Self::AddStarterItem, &Self::DestroyIfEmpty, &Self::DestroyDelay>();
-  type.methods<&Self::Pickup, &Self::OnItemUIDSet, &Self::OnStockOpened, &Self::GetInfo, &Self::RemoveBox>();
+  type.methods<&Self::Pickup, &Self::OnStockOpened, &Self::GetInfo, &Self::RemoveBox>();
 }
 
-bool ItemStocker::persistent() const { return *placed_; }
+bool ItemStocker::persistent() const { return placing.get() != nullptr; }
 
 // Starter items first: a stored stock loaded later replaces them, and a box with nothing stored
 // saves them as its first stock.
 void ItemStocker::Awake() {
   GetComponentUnlessSet(inventory);
-  stockLoaded = true;
+  GetComponentUnlessSet(placing);
+  stockLoaded = !persistent();
   if (CharacterInventory* inv = inventory.get(); inv && AddStarterItem) inv->SetupStarterItem();
 }
 
-// A placed copy is told its identity right after it is made, before the network knows it: the
-// load waits for the server's start then.
-void ItemStocker::OnItemUIDSet(std::string uid) {
-  if (uid.empty() || *placed_) return;
-  StockID = std::move(uid);
-  *placed_ = true;
-  stockLoaded = false;
-  if (isServer()) LoadStock();
-}
-
+// The server gives a placed copy its identity after making it and before the network knows it:
+// here, at the server's start, it is set.
 void ItemStocker::OnStartServer() {
   updateTemp = inventory ? inventory->UpdateCount - 1 : 0;
-  if (*placed_ && !stockLoaded) LoadStock();
+  const ObjectPlacing* placed = placing.get();
+  if (!placed) return;
+  if (placed->ItemUID.empty()) {
+    world().log().Warning("The placed box " + object().name + " has no identity: its stock is not kept");
+    return;
+  }
+  StockID = placed->ItemUID;
+  LoadStock();
 }
 
 // A copy made from the whole state got the text without its hook.

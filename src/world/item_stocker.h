@@ -14,6 +14,7 @@ namespace norvo {
 
 class CharacterInventory;
 class CharacterSystem;
+class ObjectPlacing;
 
 class ItemStocker : public NetworkBehaviour {
  public:
@@ -21,6 +22,7 @@ class ItemStocker : public NetworkBehaviour {
   Ref<CharacterInventory> inventory;  // own component
   int updateTemp = 0;                 // the last UpdateCount published
   bool stockLoaded = false;
+  Ref<ObjectPlacing> placing;  // own component, when the box is a placed object
   float DistanceLimit = 2;
   Vec3 Offset;
   std::string ActiveText = "Interactive";
@@ -39,9 +41,6 @@ class ItemStocker : public NetworkBehaviour {
   void Pickup(Ref<CharacterSystem> character);
   // The owner's machine: asks the server to open the box for `character`.
   void PickUpStock(CharacterSystem* character);
-  // The placed object's identity, once set ("OnItemUIDSet" from the placed-object component);
-  // the server loads the stock under it.
-  void OnItemUIDSet(std::string uid);
   // The owner's machine, once the server linked the trade.
   void OnStockOpened(Ref<CharacterSystem> character);
   void GetUpdateStock();
@@ -56,7 +55,6 @@ class ItemStocker : public NetworkBehaviour {
 
  private:
   bool persistent() const;  // the box is a placed object, keyed by its identity
-  PerInstance<bool> placed_;
   PerInstance<bool> leaving_;
 };
 

@@ -24,6 +24,7 @@
 #include "world/item_drop_after_dead.h"
 #include "world/item_drops.h"
 #include "world/item_stocker.h"
+#include "world/object_placing.h"
 
 namespace norvo::testing {
 namespace {
@@ -47,6 +48,8 @@ void WriteWorldData(TestData& data) {
   data.write("templates/test/world/box.json", R"({"object": {"name": "Box", "components": [
     {"type": "NetworkIdentity"}, {"type": "CharacterInventory", "Limited": true, "LimitedSlot": 2},
     {"type": "ItemStocker"}, {"type": "BoxCollider", "size": [1, 1, 1]}]}})");
+  data.write("templates/test/world/placed_box.json", R"({"object": {"name": "Placed box", "components": [
+    {"type": "NetworkIdentity"}, {"type": "ObjectPlacing"}, {"type": "CharacterInventory"}, {"type": "ItemStocker"}]}})");
   data.write("templates/test/world/bag.json", R"({"object": {"name": "Bag", "components": [
     {"type": "NetworkIdentity"}, {"type": "ItemBackpack", "ItemName": "Bag"},
     {"type": "Rigidbody", "isKinematic": true, "useGravity": false},
@@ -64,7 +67,7 @@ struct Containers : ::testing::Test {
     for (World* w : {host, c1, c2}) {
       w->scenes().LoadScene("level");
       for (const char* t : {"templates/test/world/character", "templates/test/world/box", "templates/test/world/bag",
-                            "templates/test/world/crate"})
+                            "templates/test/world/crate", "templates/test/world/placed_box"})
         Peers::peer(*w).RegisterSpawnable(t);
     }
     Peers::peer(*host).SetListener(&players);
@@ -259,14 +262,16 @@ TEST_F(Containers, APlacedBoxKeepsItsStockUnderItsOwnIdentity) {
   }
   auto place = [&](const std::string& uid) {
     World::Scope scope(*host);
-    SceneObject* box = host->Instantiate(*host->templates().Load("templates/test/world/box"), {1.5f, 0.5f, 1},
+    SceneObject* box = host->Instantiate(*host->templates().Load("templates/test/world/placed_box"), {1.5f, 0.5f, 1},
                                          Quat::identity());
-    box->SendMessage("OnItemUIDSet", {std::any(uid)});
+    box->GetComponent<ObjectPlacing>()->SetItemUID(uid);
     EXPECT_TRUE(Peers::peer(*host).Spawn(box));
     return box->GetComponent<ItemStocker>();
   };
-  ItemStocker* fresh = place("BOX-1");
+  place("BOX-1");
   ItemStocker* stored = place("BOX-2");
+  LogCapture log(host->log());
+  place("");
   peers.tick(5);
   EXPECT_EQ(prefs.GetString("BOX-1"), "|||") << "nothing stored: its content is saved at once";
   EXPECT_EQ(stored->inventory->GetItemDataText(), "NV6,|3,|-1,|-1,");
@@ -280,7 +285,7 @@ TEST_F(Containers, APlacedBoxKeepsItsStockUnderItsOwnIdentity) {
             "NV6,NV7,|3,2,|-1,-1,|-1,-1,");
   EXPECT_FALSE(prefs.HasKey("")) << "never under the empty key";
   EXPECT_FALSE(prefs.HasKey("mybox")) << "nor under the default one";
-  (void)fresh;
+  EXPECT_EQ(log.count(LogLevel::Warning, "The placed box Placed box has no identity: its stock is not kept"), 1);
 }
 
 TEST_F(Containers, ADeadPlayersBagHoldsWhatTheServerGaveItAndOpensOnce) {
