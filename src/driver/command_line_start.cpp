@@ -12,6 +12,7 @@
 #include "platform/engine/world.h"
 #include "platform/host/desktop_host.h"
 #include "platform/matchmaking/matchmaking_types.h"
+#include "world/day_night_cycle.h"
 
 namespace norvo {
 
@@ -28,6 +29,7 @@ std::string GameFlagsUsage() {
          "  --room NAME           the name --host-online gives its match (default \"default\")\n"
          "  --password P          the password of the match hosted or joined through the service\n"
          "  --bots N              number of computer-controlled players\n"
+         "  --time-of-day T       a level opened directly starts at this time of day (0 midnight, 0.5 noon)\n"
          "  --trace position      print the driven character's position once a second of game time\n"
          "  --trace hp            print each change of a damageable thing's hit points, and its death\n"
          "  --trace needs         print each change of a character's food and water\n"
@@ -92,6 +94,14 @@ bool ParseGameFlags(const std::vector<std::string>& args, GameFlags& flags, std:
         return false;
       }
       r.address = target;
+    } else if (a == "--time-of-day") {
+      const auto t = i + 1 < args.size() ? ParseNumber(args[i + 1], 0, 1) : std::nullopt;
+      if (!t) {
+        error = "--time-of-day needs a time of day from 0 to 1";
+        return false;
+      }
+      r.timeOfDay = static_cast<float>(*t);
+      ++i;
     } else if (a == "--lobby") {
       r.lobby = true;
     } else if (a == "--rooms") {
@@ -157,6 +167,8 @@ bool ParseGameFlags(const std::vector<std::string>& args, GameFlags& flags, std:
 
 void CommandLineStart::prepare(World& world) {
   if (auto* gm = Norvo::Of(world).gameManager.get(); gm && request_.bots >= 0) gm->BotNumber = request_.bots;
+  if (request_.timeOfDay >= 0)
+    for (DayNightCycle* day : world.FindObjectsOfType<DayNightCycle>()) day->fade = day->Timer = request_.timeOfDay;
 }
 
 void CommandLineStart::afterFrame(World& world) {
