@@ -37,6 +37,8 @@ struct ObjectInfo {
   int layer = 0;                 // the layer the collision matrix uses
   bool trigger = false;
   bool triggersWithStatic = false;  // ColliderDesc::triggersWithStatic
+  uint64_t tree = 0;                // ColliderDesc::tree
+  bool pairsWithinTree = false;
   int joiningSlot = -1;          // its place in Impl::joining while it waits to join the world
 
   static ObjectInfo* Of(const btCollisionObject* o) { return static_cast<ObjectInfo*>(o->getUserPointer()); }
