@@ -128,6 +128,15 @@ class IndexedPairCache : public btHashedOverlappingPairCache {
   std::unordered_map<btBroadphaseProxy*, std::vector<btBroadphaseProxy*>> partners_;
 };
 
+// Bullet recomputes the bounds of every object twice a step (before finding pairs, and we after
+// moving the bodies), though a static collider only moves or changes where PhysicsScene does it,
+// which updates its bounds there: a level of many static colliders paid for them every step.
+class SteppedWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void updateAabbs() override;
+};
+
 struct PhysicsScene::Impl {
   Impl();
   ~Impl();
@@ -137,7 +146,7 @@ struct PhysicsScene::Impl {
   IndexedPairCache pairCache;
   btDbvtBroadphase broadphase{&pairCache};
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  SteppedWorld world{&dispatcher, &broadphase, &solver, &config};
   PairFilter filter;
   uint32_t layerMatrix[kLayerCount];
 

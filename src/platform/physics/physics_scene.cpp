@@ -102,6 +102,11 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* pa, btBroadphaseProx
   return a->IsDynamicBody() || b->IsDynamicBody();
 }
 
+void SteppedWorld::updateAabbs() {
+  for (int i = 0; i < m_collisionObjects.size(); ++i)
+    if (!m_collisionObjects[i]->isStaticObject()) updateSingleAabb(m_collisionObjects[i]);
+}
+
 PhysicsScene::Impl::Impl() {
   std::fill(std::begin(layerMatrix), std::end(layerMatrix), kAllLayers);
   filter.matrix = layerMatrix;
