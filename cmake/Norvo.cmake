@@ -79,6 +79,9 @@ function(norvo_shared_game)
       # this a changed library leaves the shared one, and every test, on the old code.
       set_property(TARGET norvo_game_shared APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${lib}>)
       string(APPEND files " $<TARGET_FILE:${lib}>")
+      # The archives come in through a link option, which the build does not see as an input:
+      # without this a changed archive would leave the shared library as it was.
+      set_property(TARGET norvo_game_shared APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${lib}>)
     endif()
   endforeach()
   target_link_options(norvo_game_shared PRIVATE "SHELL:-Wl,--whole-archive${files} -Wl,--no-whole-archive")
