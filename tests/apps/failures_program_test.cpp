@@ -11,6 +11,7 @@
 #include <string>
 
 #include "../support/free_port.h"
+#include "../support/prefs_file.h"
 #include "../support/program_run.h"
 #include "../support/test_data.h"
 
@@ -76,6 +77,7 @@ TEST_F(FailuresProgram, AFullGameSaysSoAndLoadsNothing) {
 
 // In the lobby the menu says it; from a level the player is brought back to the menu, which says it.
 TEST_F(FailuresProgram, TheHostLeavingIsToldFromTheLobbyAndFromTheLevel) {
+  ASSERT_TRUE(ChoosePracticeLevel(data.path("host.db")));
   for (const char* where : {"--lobby", ""}) {
     SCOPED_TRACE(*where ? "in the lobby" : "in the level");
     auto host = Background("host", "--headless --host --port " + port + " " + where);
