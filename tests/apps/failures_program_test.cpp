@@ -22,6 +22,8 @@ struct FailuresProgram : ::testing::Test {
   TestData data;
   const std::string port = std::to_string(FreeLoopbackPort());
 
+  void SetUp() override { ASSERT_TRUE(ChoosePracticeLevel(data.path("host.db"))); }
+
   ProgramRun Norvo(const std::string& name, const std::string& args) {
     return RunNorvo("--headless --trace screen --prefs " + data.path(name + ".db") + " " + args);
   }
