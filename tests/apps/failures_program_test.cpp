@@ -79,7 +79,6 @@ TEST_F(FailuresProgram, AFullGameSaysSoAndLoadsNothing) {
 
 // In the lobby the menu says it; from a level the player is brought back to the menu, which says it.
 TEST_F(FailuresProgram, TheHostLeavingIsToldFromTheLobbyAndFromTheLevel) {
-  ASSERT_TRUE(ChoosePracticeLevel(data.path("host.db")));
   for (const char* where : {"--lobby", ""}) {
     SCOPED_TRACE(*where ? "in the lobby" : "in the level");
     auto host = Background("host", "--headless --host --port " + port + " " + where);
