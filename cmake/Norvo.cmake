@@ -75,6 +75,9 @@ function(norvo_shared_game)
     get_target_property(kind ${lib} TYPE)
     if(kind STREQUAL "STATIC_LIBRARY")
       add_dependencies(norvo_game_shared ${lib})
+      # The archives reach the link through an option, so the library must be told to relink
+      # when one of them changes.
+      set_property(TARGET norvo_game_shared APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${lib}>)
       string(APPEND files " $<TARGET_FILE:${lib}>")
     endif()
   endforeach()

@@ -19,6 +19,7 @@ class PlayerManager;
 class PlayerSave;
 class LevelManager;
 class PlayerHUDCanvas;
+class NetworkGameplayManager;
 
 struct Norvo {
   Ref<AIManager> aiManager;
@@ -30,6 +31,7 @@ struct Norvo {
   Ref<PlayerSave> playerSave;
   Ref<LevelManager> levelManager;
   Ref<PlayerHUDCanvas> Hud;
+  Ref<NetworkGameplayManager> NetworkGameplay;  // the match manager writes itself here
   std::string GameKeyVersion;
 
   static Norvo& Of(World& world);
