@@ -7,6 +7,7 @@
 #include "platform/engine/reflect.h"
 #include "platform/input/input_service.h"
 #include "platform/ui/rich_text.h"
+#include "ui/player_hud_canvas.h"
 
 namespace norvo {
 
@@ -59,11 +60,13 @@ void ScoreManager::AddKillText(int killer, int victim, std::string killtype, int
   const std::string killerName = shownName(killer), victimName = shownName(victim);
   const std::string killerText = killerName + "(" + std::to_string(killerscore) + ")";
   world().log().Info(killerText + " " + killtype + " " + victimName);
-  KillDisplay& display = world().service<KillDisplay>();
-  if (display.badge) display.badge(killerText, victimName, killtype);
+  PlayerHUDCanvas* hud = Norvo::Of(world()).Hud.get();
+  if (!hud) return;
+  SceneObject& display = hud->object();
+  display.BroadcastMessage("PushKillText", {std::any(killerText), std::any(victimName), std::any(killtype)});
   const GameManager* game = Norvo::Of(world()).gameManager.get();
-  const bool mine = game && game->PlayerNetID == killer && killer != -1 && killer != victim;
-  if (mine && display.feed) display.feed(victimName, killerName, killerscore, killtype);
+  if (game && game->PlayerNetID == killer && killer != -1 && killer != victim)
+    display.BroadcastMessage("Kill", {std::any(victimName), std::any(killerName), std::any(killerscore), std::any(killtype)});
 }
 
 }  // namespace norvo

@@ -1,30 +1,21 @@
 #pragma once
 // Counts kills and deaths into the match's players list and announces every kill to every
-// machine, which shows it as a kill badge and, on the killer's own machine, in the kill feed.
+// machine, which shows it as a kill badge and, on the killer's own machine, in the kill feed:
+// the display's "PushKillText" and "Kill" are told by name, as the display lies above the match.
+// Without a display a kill is counted and logged but not shown.
 // Counts change on the server only; clients learn them from the players text and the
 // announcement. Lives on the match manager's object.
 //
 // Ids are players' connection ids; -1 is a computer character or an attacker that is no player
 // (the zone hurts as -10). A death by one's own hand (starving, one's own grenade) is a death and
 // no kill.
-#include <functional>
 #include <string>
 
-#include "platform/engine/world.h"
 #include "platform/replication/network_behaviour.h"
 
 namespace norvo {
 
 class PlayersManager;
-
-// Where the display shows kills; the HUD plugs its badge list and kill feed in here. With
-// neither, a kill is counted and logged but not shown.
-struct KillDisplay : WorldService {
-  using WorldService::WorldService;
-  std::function<void(const std::string& killer, const std::string& victim, const std::string& killtype)> badge;
-  std::function<void(const std::string& victim, const std::string& killer, int killcount, const std::string& killtype)>
-      feed;
-};
 
 class ScoreManager : public NetworkBehaviour {
  public:

@@ -1,5 +1,5 @@
 #pragma once
-// A match in one process: the menu's managers and a level with three spawn points, a zone of
+// A match in one process: the menu's managers and a level with a display, three spawn points, a zone of
 // three stages (the last with a supply drop) and a plane, hosted by one world that others join.
 #include <gtest/gtest.h>
 
@@ -31,6 +31,7 @@ inline const char* kMatchLobby = R"({"objects": [
     "NetworkGamePlay": {"template": "templates/match"}}]}]})";
 inline const char* kMatchLevel = R"({"objects": [
   {"name": "Registry", "components": [{"type": "NorvoManager"}, {"type": "PlayerManager", "AutoRespawn": false}]},
+  {"name": "HUD", "components": [{"type": "PlayerHUDCanvas"}]},
   {"name": "Ground", "position": [0, -0.5, 0], "scale": [400, 1, 400], "components": [{"type": "BoxCollider"}]},
   {"name": "Spawn A", "position": [10, 0.05, 0], "components": [{"type": "PlayerSpawner"}]},
   {"name": "Spawn B", "position": [-10, 0.05, 0], "components": [{"type": "PlayerSpawner"}]},

@@ -6,22 +6,25 @@
 #include "match_world.h"
 #include "multiplayer/players_manager.h"
 #include "multiplayer/score_manager.h"
+#include "platform/engine/reflect.h"
+#include "ui/player_hud_canvas.h"
 
 namespace norvo::testing {
 namespace {
 
-struct Shown {
+// What the display is told of kills, as the HUD's badge list and kill feed would hear it.
+class Shown : public Component {
+ public:
   std::vector<std::string> badges, feeds;
-  void plug(World& w) {
-    KillDisplay& display = w.service<KillDisplay>();
-    display.badge = [this](const std::string& killer, const std::string& victim, const std::string& type) {
-      badges.push_back(killer + " " + type + " " + victim);
-    };
-    display.feed = [this](const std::string& victim, const std::string& killer, int count, const std::string&) {
-      feeds.push_back(killer + " " + std::to_string(count) + " " + victim);
-    };
+  void PushKillText(std::string killer, std::string victim, std::string type) {
+    badges.push_back(killer + " " + type + " " + victim);
   }
+  void Kill(std::string victim, std::string killer, int count, std::string /*type*/) {
+    feeds.push_back(killer + " " + std::to_string(count) + " " + victim);
+  }
+  static Shown& On(World& w) { return *Norvo::Of(w).Hud->object().AddComponent<Shown>(); }
 };
+NORVO_COMPONENT(Shown, Component) { type.methods<&Self::PushKillText, &Self::Kill>(); }
 
 TEST_F(Match, EachKillCountsByItsRulesAndIsShown) {
   hostTheLevel();
@@ -33,8 +36,7 @@ TEST_F(Match, EachKillCountsByItsRulesAndIsShown) {
   list.UpdatePlayerInfo(13, 0, 0, "Ann", "", "", true);
   list.UpdatePlayerInfo(17, 0, 0, "<color=red>Bo</color>", "", "", true);
   list.AddScore(13, 2, 0);
-  Shown shown;
-  shown.plug(*host);
+  Shown& shown = Shown::On(*host);
 
   struct Case {
     int killer, victim;
@@ -72,9 +74,8 @@ TEST_F(Match, AKillIsShownOnEveryMachineAndInTheKillersFeed) {
   World& a = join("a");
   ASSERT_TRUE(peers->tickUntil([&] { return mine(*host) && mine(a) && match(a); }, 300));
   ASSERT_TRUE(peers->tickUntil([&] { return match(*host)->IsBattleStart; }, 400));
-  Shown onHostShown, onA;
-  onHostShown.plug(*host);
-  onA.plug(a);
+  Shown& onHostShown = Shown::On(*host);
+  Shown& onA = Shown::On(a);
   kill(*onHost(a), mine(*host)->NetID);
   ASSERT_TRUE(peers->tickUntil([&] { return !onA.badges.empty() && !onHostShown.badges.empty(); }, 50));
   EXPECT_EQ(onA.badges, std::vector<std::string>{"Host(1) Kill Player a"});
