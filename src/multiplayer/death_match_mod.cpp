@@ -1,5 +1,6 @@
 #include "multiplayer/death_match_mod.h"
 
+#include "characters/local_player.h"
 #include "characters/mouse_lock.h"
 #include "core/norvo.h"
 #include "multiplayer/player_connector.h"
@@ -22,21 +23,18 @@ void DeathMatchMod::Awake() {
 }
 
 bool DeathMatchMod::ChoosingTeam() const {
-  PlayerManager* players = Norvo::Of(world()).playerManager.get();
-  if (!players) return false;
-  CharacterSystem* character = players->PlayingCharacter.get();
+  if (!Norvo::Of(world()).playerManager) return false;
+  const CharacterSystem* character = LocalPlayerCharacter(world());
   return !character || !character->IsAlive;
 }
 
 void DeathMatchMod::Update() {
   if (!Norvo::Of(world()).playerManager) return;
   if (ChoosingTeam()) MouseLock::Of(world()).SetMouseLocked(false);
-  if (!playerConnector) {
+  if (!playerConnector)
     for (PlayerConnector* c : world().FindObjectsOfType<PlayerConnector>())
       if (c->isLocalPlayer()) playerConnector = Ref<PlayerConnector>(c);
-  } else {
-    playerConnector->AutoSpawn = false;
-  }
+  if (PlayerConnector* connector = playerConnector.get()) connector->AutoSpawn = false;
 }
 
 void DeathMatchMod::JoinTeam(uint8_t team, int spawnpoint) {

@@ -1,5 +1,5 @@
 #pragma once
-// A match in one process: the menu's managers and a level with a display, three spawn points, a zone of
+// A match in one process: the menu's managers and a level with a display, three spawn points, bots, a zone of
 // three stages (the last with a supply drop) and a plane, hosted by one world that others join.
 #include <gtest/gtest.h>
 
@@ -36,6 +36,8 @@ inline const char* kMatchLevel = R"({"objects": [
   {"name": "Spawn A", "position": [10, 0.05, 0], "components": [{"type": "PlayerSpawner"}]},
   {"name": "Spawn B", "position": [-10, 0.05, 0], "components": [{"type": "PlayerSpawner"}]},
   {"name": "Spawn C", "position": [0, 0.05, 10], "components": [{"type": "PlayerSpawner"}]},
+  {"name": "Bots", "position": [0, 0.05, -20], "scale": [4, 1, 4], "components": [{"type": "EnemySpawner",
+    "AutoSpawn": false, "PlayerEnter": false, "MaxObject": 0, "ObjectSpawn": [{"template": "templates/post"}]}]},
   {"name": "Zone", "components": [{"type": "ZoneSchedule", "Centre": [5, 0, 5], "DeadAreas": [
     {"Time": 1, "EscapeTime": 0, "Radius": 100},
     {"Time": 30, "EscapeTime": 20, "Radius": 50, "Damage": 5},
@@ -47,7 +49,7 @@ struct Match : ::testing::Test {
     data.scene("level", kMatchLevel);
     data.write("templates/walker.json", R"({"object": {"name": "Walker", "tag": "Player", "components": [
       {"type": "NetworkIdentity"}, {"type": "CharacterController"}, {"type": "CharacterMotor"},
-      {"type": "Animator"}, {"type": "HumanCharacter"}]}})");
+      {"type": "Animator"}, {"type": "HumanCharacter", "DestroyOnDead": false}]}})");
     // A player standing where the test puts it: no capsule, no gravity.
     data.write("templates/post.json", R"({"object": {"name": "Post", "tag": "Player", "components": [
       {"type": "NetworkIdentity"}, {"type": "Animator"}, {"type": "HumanCharacter"}]}})");
@@ -76,13 +78,13 @@ struct Match : ::testing::Test {
     return w;
   }
   static GameNetwork& network(World& w) { return *Norvo::Of(w).gameNetwork; }
-  void hostTheLevel() {
+  void hostTheLevel(const std::string& level = "level") {
     {
       World::Scope scope(*host);
-      network(*host).HostGame("level", false);
+      network(*host).HostGame(level, false);
       network(*host).StartServerGame();
     }
-    ASSERT_TRUE(peers->tickUntil([&] { return host->scenes().activeSceneName() == "level"; }, 100));
+    ASSERT_TRUE(peers->tickUntil([&] { return host->scenes().activeSceneName() == level; }, 100));
   }
   World& join(const std::string& name) {
     World& w = add(name, "Player " + name);

@@ -192,5 +192,18 @@ TEST_F(Match, BotsTakeRanksAndTheLastTwoFallingTogetherLeaveNoWinner) {
   EXPECT_EQ(log.count("*** You are the last one standing"), 0);
 }
 
+// The game's bot count comes to the battle as bots that count as players; a negative count is none.
+struct BotCount : Match, ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(BotCount, TheGamesBotsJoinTheBattle) {
+  const auto [asked, made] = GetParam();
+  Norvo::Of(*host).gameManager->BotNumber = asked;
+  hostTheLevel();
+  ASSERT_TRUE(peers->tickUntil([&] { return match(*host) && match(*host)->IsBattleStart; }, 400));
+  EXPECT_EQ(host->FindObjectsOfType<CharacterSystem>().size(), static_cast<size_t>(1 + made));
+  EXPECT_EQ(match(*host)->PlayersAliveMax, 1 + made);
+}
+INSTANTIATE_TEST_SUITE_P(Counts, BotCount, ::testing::Values(std::pair{-3, 0}, std::pair{0, 0}, std::pair{2, 2}));
+
 }  // namespace
 }  // namespace norvo::testing
