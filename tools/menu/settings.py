@@ -63,8 +63,8 @@ def settings(back=(MENU, "OpenPreviousPanel")):
     right = [
         text("KeysTitle", "Keys (click one, then press the new key)", (255, 215), (480, 36), font=18, color=TEXT_DIM,
              align="MiddleLeft"),
-        image("KeyListFrame", (255, 20), (480, 340), color=FIELD, hit=False, extra=[{"type": "UIMask"}],
-              children=[keys]),
+        image("KeyListFrame", (255, 20), (480, 340), color=FIELD, hit=True,
+              extra=[{"type": "UIMask"}, {"type": "UIScrollView", "content": {"ref": "key_list"}}], children=[keys]),
         button("ResetKeys", "Reset keys", [call(ME, "ResetKeys")], (255, -180), (220, 40), font=18),
     ]
     return page(ME, [
