@@ -10,13 +10,15 @@
 
 namespace norvo::testing {
 
-// Counts the "OnPlacingReady" messages its object gets.
+// Counts the "OnPlacingReady" messages its object gets and keeps the identifier "OnItemUIDSet" gave.
 class PlacingReadyProbe : public Component {
  public:
   int ready = 0;
+  std::string uid;
   void OnPlacingReady() { ++ready; }
+  void OnItemUIDSet(std::string set) { uid = std::move(set); }
 };
-NORVO_COMPONENT(PlacingReadyProbe, Component) { type.methods<&Self::OnPlacingReady>(); }
+NORVO_COMPONENT(PlacingReadyProbe, Component) { type.methods<&Self::OnPlacingReady, &Self::OnItemUIDSet>(); }
 
 namespace {
 
@@ -44,6 +46,7 @@ TEST_F(Placement, ThePlacedObjectCarriesTheServersIdentityOnEveryMachineALateJoi
   EXPECT_EQ(onHost[0]->ItemID, wall);
   EXPECT_EQ(onHost[0]->ItemData, "note");
   EXPECT_TRUE(std::regex_match(onHost[0]->ItemUID, kUniqueId)) << onHost[0]->ItemUID;
+  EXPECT_EQ(onHost[0]->GetComponent<PlacingReadyProbe>()->uid, onHost[0]->ItemUID) << "the box hears its key";
 
   ObjectPlacing* onClient = CopyOn<ObjectPlacing>(*client, onHost[0]->netId());
   ASSERT_NE(onClient, nullptr);
