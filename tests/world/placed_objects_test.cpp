@@ -7,6 +7,7 @@
 #include "platform/engine/reflect.h"
 #include "platform/log/log.h"
 #include "world/door_opener.h"
+#include "world/object_spawn.h"
 
 namespace norvo::testing {
 
@@ -86,6 +87,26 @@ TEST_F(Placement, TheServerRefusesDataBeyondItsBoundAToolNotInHandAndPlacementsF
   ask(wall, "", 12);
   EXPECT_GT(Placed(*host).size(), burst) << "the tool's rate lets more through later";
   EXPECT_LT(Placed(*host).size(), burst + 12);
+}
+
+// A spawn shell becomes a local copy of its object with the shell's identity, and is gone.
+TEST_F(PlacedWorld, ASpawnShellLeavesACopyOfItsObjectWithItsIdentity) {
+  data.write("templates/test/shell.json", R"({"object": {"name": "Shell", "components": [{"type": "ObjectSpawn",
+      "ItemID": "NV10", "ItemUID": "1-2-3", "Item": {"template": "templates/test/items/placed"}}]}})");
+  Ref<SceneObject> shell;
+  {
+    World::Scope scope(*client);
+    shell = Ref<SceneObject>(client->Instantiate(*client->templates().Load("templates/test/shell"), {4, 0, 4},
+                                                 Quat::Euler(0, 30, 0)));
+  }
+  peers.tick(2);
+  EXPECT_FALSE(shell) << "the shell is gone";
+  std::vector<ObjectPlacing*> copies = client->FindObjectsOfType<ObjectPlacing>();
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(copies[0]->netId(), 0u) << "a copy of this machine only";
+  EXPECT_EQ(copies[0]->ItemID, "NV10");
+  EXPECT_EQ(copies[0]->ItemUID, "1-2-3");
+  EXPECT_NEAR(Distance(copies[0]->transform().position(), Vec3{4, 0, 4}), 0, 1e-5f);
 }
 
 struct Doors : PlacedWorld {
