@@ -49,8 +49,10 @@ class CommandLineStart {
   // host then starts the game as soon as it serves, as its lobby's start button would, unless
   // --lobby asks it to wait there.
   void afterFrame(World& world);
-  // Call once the first scene has loaded, before its first frame: what its managers read from
-  // the start (--bots, --time-of-day, for a level that is played at once).
+  // Call once the first scene has loaded, before its first frame: the player's stored settings,
+  // and what the managers read from the start (--bots and --time-of-day, for a level that is
+  // played at once, --matchmaker for every request of the menu), which win over the settings for
+  // this run.
   void prepare(World& world);
 
  private:
