@@ -65,14 +65,16 @@ def grey_png(path, width, height, rows):
 # on the network, so new items go at the end. Each names a pick-up template beside its worn view.
 ITEMS = ["assault_rifle", "shotgun", "pistol", "sniper_rifle", "rifle_rounds", "shotgun_shells", "pistol_rounds",
          "sniper_rounds", "knife", "grenade", "food", "drink", "bandage", "pills", "helmet", "armour", "backpack",
-         "wooden_wall", "wooden_box", "fuel"]
+         "wooden_wall", "wooden_box", "fuel", "raw_meat", "cooked_meat", "fuel_can", "cloth"]
+# The ring round the spawn point holds the first twenty: walks in the README's scripts lead to them.
+RING = ITEMS[:20]
 
 
 def pickups():
     """One of every item on a ring round the spawn point, and a second ring of the common ones."""
     out = []
-    for k, item in enumerate(ITEMS):
-        a = 2 * math.pi * k / len(ITEMS)
+    for k, item in enumerate(RING):
+        a = 2 * math.pi * k / len(RING)
         out.append({"name": f"Pickup {item}", "template": f"templates/items/{item}",
                     "position": [round(5 * math.cos(a), 3), 0, round(5 * math.sin(a), 3)]})
     common = ["rifle_rounds", "shotgun_shells", "pistol_rounds", "food", "drink", "bandage", "pills", "fuel"]
@@ -188,6 +190,24 @@ def players(objects):
 ZOMBIE_AREAS = [("Warehouse", (7, 6)), ("House", (-10, 5))]
 
 
+def containers(objects):
+    """The crafting recipes, and beside the spawn point a storage box (two strips of cloth and a
+    cooked meat in it, 2.4 m ahead on the left), a trader, a cooking station and two loot crates;
+    behind and beside the player's start, off every walk of the README's scripts."""
+    def entry(item):
+        return {"template": f"templates/items/{item}"}
+    objects.append({"name": "Crafting", "components": [{"type": "ItemCrafterManager", "ItemCraftList": [
+        {"ItemResult": entry("wooden_box"), "ItemNeeds": [{"Item": entry("wooden_wall"), "Num": 2}], "CraftTime": 3},
+        {"ItemResult": entry("bandage"), "ItemNeeds": [{"Item": entry("cloth"), "Num": 2}], "CraftTime": 2,
+         "ItemType": 1}]}]})
+    for name, template, x, z, yaw in (("Storage box", "storage_box", -1.8, 1.6, 0), ("Trader", "trader", 3, -2.5, 0),
+                                      ("Cooking station", "cooking_station", -2.5, -2.5, 0),
+                                      ("Loot crate", "loot_crate", 6.5, -6, 20),
+                                      ("Loot crate 2", "loot_crate", -6.5, -6, -20)):
+        objects.append({"name": name, "template": f"templates/world/{template}", "position": [x, 0, z],
+                        "rotation": [0, yaw, 0]})
+
+
 def enemies(objects):
     """The level's enemies: the AI manager, a zombie spawner by each building that works while a
     player is within 40 m, and the on-demand spawner of the match's bots, which puts them at the
@@ -286,6 +306,7 @@ def main():
     held_item_display(objects)
     weapon_offer(objects)
     players(objects)
+    containers(objects)
     enemies(objects)
     scene = {
         "settings": {

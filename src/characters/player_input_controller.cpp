@@ -6,6 +6,8 @@
 #include "characters/mouse_lock.h"
 #include "core/game_manager.h"
 #include "core/norvo.h"
+#include "items/character_inventory.h"
+#include "items/item_crafter_manager.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
 #include "platform/input/input_service.h"
@@ -42,6 +44,13 @@ void PlayerInputController::Update() {
   if (input.GetKeyDown(KeyCode::V)) fps->SwithView();
   if (input.GetKeyDown(KeyCode::B)) fps->SwithSideView();
   if (input.GetKeyDown(KeyCode::R)) fps->Reload();
+  // Until the inventory screens: T takes everything out of the box open for trading, K starts
+  // the first recipe the inventory has the ingredients of.
+  if (CharacterInventory* inventory = character->inventory.get()) {
+    if (input.GetKeyDown(KeyCode::T)) inventory->TakeAllFromPeer();
+    if (ItemCrafterManager* crafts = registry.itemCraftManager.get(); crafts && input.GetKeyDown(KeyCode::K))
+      crafts->CraftFirst(inventory);
+  }
   fps->Checking();
 }
 
