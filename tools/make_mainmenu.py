@@ -9,15 +9,15 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from menu import ads, characters, home, levels, lobby, popups  # noqa: E402
+from menu import ads, characters, home, levels, lobby, popups, settings  # noqa: E402
 from menu.widgets import obj, stretch  # noqa: E402
 
-SCREENS = [home, characters, levels, lobby, ads]
+SCREENS = [home, characters, levels, lobby, settings, ads]
 
 
 def main():
     pages = [p for screen in SCREENS for p in screen.pages()]
-    menu = {"type": "MainMenuManager", "SceneStart": "wastefield", "Pages": [{"ref": p["id"]} for p in pages]}
+    menu = {"type": "MainMenuManager", "SceneStart": "ashvale", "Pages": [{"ref": p["id"]} for p in pages]}
     for screen in SCREENS:
         menu.update(getattr(screen, "menu_fields", dict)())
     overlays = [o for screen in SCREENS for o in getattr(screen, "overlays", list)()]

@@ -225,6 +225,7 @@ class CharacterInventory : public NetworkBehaviour {
   void DestroyChildren(ItemSticker& sticker, bool inHandViews);
   void AskDrop(const ItemData& item, int numtag, int num, Vec3 position, Quat rotation);
   void EquipOnSticker(const Stack& stack, ItemSticker& sticker);
+  ItemSticker* freeSticker(EquipType kind) const;  // the first empty sticker of that kind, or none
   // Whether the text names, per sticker, nothing or an item that fits it.
   bool StickerTextFits(const std::string& text) const;
   Vec3 Position() const;

@@ -32,7 +32,7 @@ TEST(ContainersProgram, TheSurvivorTakesFromTheBoxEatsAndCrafts) {
   const ProgramRun r = RunNorvo(common + " --seconds 6 --trace needs --input " + std::string(NORVO_SOURCE_DIR) +
                                 "/data/input/box-craft-eat.txt");
   ASSERT_EQ(r.code, 0) << r.out;
-  EXPECT_NE(r.out.find("Stock Storage box: NV23,NV21,|2,1,|"), std::string::npos) << "opened:\n" << r.out;
+  EXPECT_NE(r.out.find("Stock Storage box: NV24,NV22,|2,1,|"), std::string::npos) << "opened:\n" << r.out;
   EXPECT_EQ(Count(r.out, "Remove Storage box index 0"), 2) << "both stacks taken:\n" << r.out;
   EXPECT_NE(r.out.find("Use item"), std::string::npos) << r.out;
   int before = 0, after = 0;
