@@ -192,19 +192,20 @@ ZOMBIE_AREAS = [("Warehouse", (7, 6)), ("House", (-10, 5))]
 
 
 def containers(objects):
-    """The crafting recipes, and beside the spawn point a storage box (two strips of cloth and a
-    cooked meat in it, 2.4 m ahead on the left), a trader, a cooking station and two loot crates;
-    behind and beside the player's start, off every walk of the README's scripts."""
+    """The crafting recipes, and round the spawn point a storage box (two strips of cloth and a
+    cooked meat in it, 2.4 m ahead on the left), a cooking station, a trader and two loot crates,
+    off every walk of the README's and the program tests' scripts (ahead, left, right, back, back
+    right, and north-west to the cars)."""
     def entry(item):
         return {"template": f"templates/items/{item}"}
     objects.append({"name": "Crafting", "components": [{"type": "ItemCrafterManager", "ItemCraftList": [
         {"ItemResult": entry("wooden_box"), "ItemNeeds": [{"Item": entry("wooden_wall"), "Num": 2}], "CraftTime": 3},
         {"ItemResult": entry("bandage"), "ItemNeeds": [{"Item": entry("cloth"), "Num": 2}], "CraftTime": 2,
          "ItemType": 1}]}]})
-    for name, template, x, z, yaw in (("Storage box", "storage_box", -1.8, 1.6, 0), ("Trader", "trader", 0, -2.8, 0),
+    for name, template, x, z, yaw in (("Storage box", "storage_box", -1.8, 1.6, 0), ("Trader", "trader", -6.5, -2, 90),
                                       ("Cooking station", "cooking_station", -2.5, -2.5, 0),
-                                      ("Loot crate", "loot_crate", 6.5, -6, 20),
-                                      ("Loot crate 2", "loot_crate", -6.5, -6, -20)):
+                                      ("Loot crate", "loot_crate", 4.5, -12, 20),
+                                      ("Loot crate 2", "loot_crate", -4.5, -12, -20)):
         objects.append({"name": name, "template": f"templates/world/{template}", "position": [x, 0, z],
                         "rotation": [0, yaw, 0]})
 
