@@ -375,6 +375,16 @@ def loot_at(b, x, y, z):
     LOOT.append((b, x, y, z))
 
 
+# Boxes, traders and stations: (place, template under templates/world, local x, floor height, z).
+STORES = []
+
+
+def stores(objects):
+    for n, (b, template, x, y, z) in enumerate(STORES, 1):
+        objects.append({"name": f"{template.replace('_', ' ').capitalize()} {n}",
+                        "template": f"templates/world/{template}", "position": b.at(x, y, z)})
+
+
 def millbrook(b):
     """Two rows of houses either side of the main street, which the north and west roads run
     along."""
@@ -388,11 +398,13 @@ def millbrook(b):
         loot_house(h, 1 if k % 2 == 0 else 2)
     for x, z in ((-42, 6), (8, -6), (33, 6), (-68, -6)):
         crate(b, x, z)
+    STORES.append((b, "trader", -18, 0, 6))  # in the gap between two houses, off the street
     for x, z in ((-70, 30), (60, 30), (-20, -32), (65, -32)):
         tree(b, x, z)
 
 
 def loot_house(h, storeys):
+    STORES.append((h, "storage_box", -3.6, FLOOR_TOP, 6.2))  # the back corner away from the stairs
     loot_at(h, -2.0, FLOOR_TOP, 2.0)
     loot_at(h, -3.0, FLOOR_TOP, -3.5)
     if storeys > 1:
@@ -408,6 +420,7 @@ def hollow_farm(b):
     for z in (-6, 0, 6):
         barn.box("Hay", -4.5, 0.75, z, 2.5, 1.5, 3.0, HAY)
         loot_at(barn, -1.5, FLOOR_TOP, z)
+    STORES.append((barn, "cooking_station", 4.0, FLOOR_TOP, 8.0))
     for x in (40, 46):
         b.cylinder("Silo", x, -20, 4.5, 11, CONCRETE)
     loot_at(b, 43, 0, -26)
@@ -849,6 +862,7 @@ def main():
     objects += markers()
     rng = random.Random(28)
     write_doc(loot(objects, rng))
+    stores(objects)
     scatter_cover(objects, rng)
     roads(objects)
     car_spots(objects)
