@@ -25,6 +25,7 @@ struct StartRequest {
   std::string room;        // --room NAME: the name --host-online gives its match
   std::string password;    // --password P: of the match hosted or joined through the service
   std::string matchMaker;  // --matchmaker HOST:PORT; "" keeps the lobby manager's setting
+  float timeOfDay = -1;    // --time-of-day T (0 midnight, 0.5 noon); -1 keeps the level's
 };
 
 // The game's own command-line flags.
@@ -49,8 +50,9 @@ class CommandLineStart {
   // --lobby asks it to wait there.
   void afterFrame(World& world);
   // Call once the first scene has loaded, before its first frame: the player's stored settings,
-  // and what the managers read from the start (--bots, for a level that is played at once,
-  // --matchmaker for every request of the menu), which win over the settings for this run.
+  // and what the managers read from the start (--bots and --time-of-day, for a level that is
+  // played at once, --matchmaker for every request of the menu), which win over the settings for
+  // this run.
   void prepare(World& world);
 
  private:

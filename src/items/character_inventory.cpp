@@ -24,8 +24,9 @@ NORVO_NETWORK_COMPONENT(CharacterInventory, NetworkBehaviour) {
   type.syncVars<&Self::UpdateCount>();
   type.fields<&Self::Limited, &Self::LimitedSlot, &Self::EquipStarter>();
   type.commands<&Self::CmdAddItemSync, &Self::CmdRemoveItemSync, &Self::CmdDropitem, &Self::CmdPutCollector,
-                &Self::CmdUpdateOtherInventory, &Self::CmdPickupAnswer>()
-      .targetRpcs<&Self::TargetStickersRefused>();
+                &Self::CmdUpdateOtherInventory, &Self::CmdPickupAnswer, &Self::CmdBuyItem, &Self::CmdCraftItem,
+                &Self::CmdApplyFuel>()
+      .targetRpcs<&Self::TargetStickersRefused, &Self::TargetTradeDone, &Self::TargetCraftDone>();
   type.methods<&Self::PickupItemCallback, &Self::OnViewChanged>();
 }
 

@@ -16,7 +16,7 @@ TEST(NorvoProgram, HeadlessSingleGameReachesTheLevel) {
   TestData data;
   ProgramRun r = RunNorvo("--headless --fixed-dt 0.02 --frames 120 --single --prefs " + data.path("prefs.db"));
   EXPECT_EQ(r.code, 0) << r.out;
-  for (const char* line : {"scene boot", "scene mainmenu", "Single Game", "scene wastefield"})
+  for (const char* line : {"scene boot", "scene mainmenu", "Single Game", "scene ashvale"})
     EXPECT_NE(r.out.find(line), std::string::npos) << "missing \"" << line << "\" in:\n" << r.out;
 }
 
@@ -133,6 +133,7 @@ TEST(NorvoProgram, BadFlagsAreRefusedWithAClearError) {
                         Case{"--seed 1.5", "--seed: \"1.5\" is not a number from 0 to 4294967295"},
                         Case{"--single --port", "--port needs a port from 1 to 65535"},
                         Case{"--single --bots many", "--bots: \"many\" is not a whole number from 0 to 1000"},
+                        Case{"--time-of-day 1.5", "--time-of-day needs a time of day from 0 to 1"},
                         Case{"--connect host:99999", "--connect: \"99999\" is not a port from 1 to 65535"},
                         Case{"--single --host", "choose one of --single, --host, --host-online, --connect, --join-room and --rooms"},
                         Case{"--log-level loud", "--log-level: expected debug, info, warning, error or off"},
