@@ -35,9 +35,10 @@ TEST(MenuProgram, TheClickScriptCreatesACharacterChoosesTheLevelAndPlaysIt) {
 }
 
 // From the menu, alone: at the spawn point in the middle of the loot, looking at a pick-up, so
-// that walking straight on reaches it.
+// that walking straight on reaches it (on the practice level, whose loot lies round its first spawn point).
 TEST(MenuProgram, APlayerAloneStartsByTheLootFacingIt) {
   TestData data;
+  for (const char* store : {"still.db", "walk.db"}) ASSERT_TRUE(ChoosePracticeLevel(data.path(store)));
   data.write("walk.txt", "1.0 key W 1\n3.5 key W 0\n");
   const ProgramRun still = RunNorvo("--headless --fixed-dt 0.02 --seconds 3 --single --trace position --prefs " +
                                     data.path("still.db"));
