@@ -11,6 +11,7 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from menu import settings  # noqa: E402
 from menu.widgets import TEXT_DIM, button, call, obj, page, stretch, text, window  # noqa: E402
 
 SAMPLES = 65          # per side
@@ -98,11 +99,15 @@ def block(name, position, scale, color, rotation=None, layer=0):
 def pause_menu():
     """The pause menu, a page of the display: the game dimmed behind a window with the way back
     in and the way out."""
-    return page("InGameMenu", [window("Window", "Paused", (420, 300), [
-        button("Resume", "Resume", [call("pause", "Resume")], (0, 20), (300, 56), primary=True),
-        button("Leave", "Leave game", [call("pause", "Disconnect")], (0, -50), (300, 56)),
-        text("Hint", "Esc to resume", (0, -115), (300, 30), font=18, color=TEXT_DIM),
+    return page("InGameMenu", [window("Window", "Paused", (420, 370), [
+        button("Resume", "Resume", [call("pause", "Resume")], (0, 55), (300, 56), primary=True),
+        button("Settings", "Settings", [call(HUD, "OpenPanelByName", "Settings")], (0, -15), (300, 56)),
+        button("Leave", "Leave game", [call("pause", "Disconnect")], (0, -85), (300, 56)),
+        text("Hint", "Esc to resume", (0, -145), (300, 30), font=18, color=TEXT_DIM),
     ])], id="pause", dim=True, extra=[{"type": "GameMenuCanvas"}])
+
+
+HUD = "hud_pages"  # the display's page switcher
 
 
 def held_item_display(objects):
@@ -117,8 +122,12 @@ def held_item_display(objects):
         return {"id": name, "name": name, "active": False, "components": [
             {"type": "UIRect", "sizeDelta": [size, size]}, {"type": "UIImage", "sprite": sprite, "raycastTarget": False}]}
 
-    pages = [pause_menu()]
-    objects.append({"name": "HUD", "components": [
+    # The settings page as the main menu has it, its Back leading to the pause menu.
+    pages = [pause_menu(), settings.settings(back=(HUD, "OpenPanelByName", "InGameMenu"))]
+    pages[1]["components"][1]["raycastTarget"] = True  # dimmed, like the pause menu, over the game
+    pages[1]["components"][1]["color"] = "#000000A0"
+    pages[1]["components"].append({"type": "PanelInstance", "KeepsPause": True})
+    objects.append({"id": HUD, "name": "HUD", "components": [
         {"type": "PlayerHUDCanvas", "Canvas": {"ref": "hud"}, "AmmoText": {"ref": "ammo"}, "Info": {"ref": "info"},
          "Crosshair": {"ref": "Crosshair"}, "CrosshairHit": {"ref": "CrosshairHit"},
          "CrosshairScope": {"ref": "CrosshairScope"}, "Pages": [{"ref": p["id"]} for p in pages]}],
