@@ -117,30 +117,31 @@ def display():
 def touch_controls():
     """The on-screen controls, shown on a touch device: a stick, a look pad behind the buttons."""
     def touch_button(name, caption, input_name, position, size=110):
-        return image(name, position, (size, size), (1, 0), color="#FFFFFF40", children=[
+        return image(name, position, (size, size), (1, 0), (0.5, 0.5), color="#FFFFFF40", sprite="disc", children=[
             text("Label", caption, (0, 0), (size, size), font=20)],
             extra=[{"type": "TouchButton", "buttonName": input_name}])
 
-    def tap(name, caption, method, position, anchor=(1, 0)):
-        return button(name, caption, [call("touch", method)], position, (90, 50), anchor, font=18)
+    def tap(name, caption, method, position):
+        return button(name, caption, [call("touch", method)], position, (90, 50), (1, 1), (0.5, 0.5), font=18)
 
     return obj("Controles-Mobile", [stretch(), {"type": "MobileController"}], [
         # The right half of the screen, behind the buttons.
         obj("LookPad", [{"type": "UIRect", "anchorMin": [0.5, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
                          "anchoredPosition": [0, 0], "sizeDelta": [0, 0]},
                         {"type": "UIImage", "color": "#00000000"}, {"type": "TouchPad", "sensitivity": 0.1}]),
-        image("Joystick", (200, 200), (200, 200), (0, 0), color="#FFFFFF30", sprite="disc",
+        # Its middle is window pixel (200, 520) of a 1280 x 720 screen.
+        image("Joystick", (200, 200), (200, 200), (0, 0), (0.5, 0.5), color="#FFFFFF30", sprite="disc",
               extra=[{"type": "TouchStick", "range": 60, "knob": {"ref": "knob"}}],
               children=[image("Knob", (0, 0), (80, 80), color="#FFFFFF90", sprite="disc", hit=False, id="knob")]),
-        touch_button("Fire", "Fire", "Touch Fire1", (-110, 150), 140),
-        touch_button("Aim", "Aim", "Fire2", (-260, 90)),
-        touch_button("Pular", "Jump", "Jump", (-110, 310)),
-        button("c", "Crouch", [call("touch", "Sit")], (-260, 230), (110, 110), (1, 0), font=18),
-        touch_button("Use", "Use", "Fire3", (-400, 90)),
-        touch_button("Reload", "Reload", "Submit", (-400, 230)),
-        tap("View", "View", "SwithView", (-160, -120), (1, 1)),
-        tap("MapButton", "Map", "OpenMap", (-260, -120), (1, 1)),
-        tap("Bag", "Bag", "OpenInventory", (-360, -120), (1, 1)),
+        touch_button("Fire", "Fire", "Touch Fire1", (-130, 200), 140),
+        touch_button("Aim", "Aim", "Fire2", (-280, 110)),
+        touch_button("Pular", "Jump", "Jump", (-130, 350)),
+        button("c", "Crouch", [call("touch", "Sit")], (-280, 250), (110, 110), (1, 0), (0.5, 0.5), font=18),
+        touch_button("Use", "Use", "Fire3", (-420, 110)),
+        touch_button("Reload", "Reload", "Submit", (-420, 250)),
+        tap("View", "View", "SwithView", (-180, -260)),
+        tap("MapButton", "Map", "OpenMap", (-280, -260)),
+        tap("Bag", "Bag", "OpenInventory", (-380, -260)),
     ], id="touch", active=False)
 
 

@@ -128,7 +128,7 @@ void PlayerHUDCanvas::watchConnection() {
   const NetworkPeer& peer = world().service<NetworkPeer>();
   const bool remoteClient = peer.isClient() && !peer.isServer();
   if (*wasClient_ && !remoteClient && !IsPanelOpened(kDisconnectedPage)) {
-    if (UIText* text = DisconnectedText.get()) text->text = "The connection to the host was lost";
+    if (UIText* text = DisconnectedText.get()) text->text = "The connection to the host was lost.";
     OpenPanelByName(std::string(kDisconnectedPage));
     world().log().Info("Lost the connection to the host");
   }
@@ -181,6 +181,8 @@ void PlayerHUDCanvas::Update() {
   // The pointer follows a change only, so that whatever else frees it (a dialogue, a test) keeps
   // it free until the display has a reason to take it again.
   const bool controls = alive && !pageFreesPointer();
+  // On a touch device the pointer works the on-screen controls: it is never taken for looking.
+  if (MobileController::InUse(world())) MouseLock::Of(world()).IsMobileControl = true;
   if (*controlsShown_ != controls) {
     *controlsShown_ = controls;
     MouseLock::Of(world()).SetMouseLocked(controls);

@@ -17,7 +17,6 @@
 #include "platform/prefs/preferences.h"
 #include "platform/ui/text.h"
 #include "ui/hud/match_view.h"
-#include "ui/player_hud_canvas.h"
 
 namespace norvo {
 
@@ -101,10 +100,9 @@ void EndMatchHUD::show() {
   prefs.SetInt("Kills", prefs.GetInt("Kills") + me.Score);
 }
 
+// The player manager shuts the "Lose" page as it starts watching.
 void EndMatchHUD::EnableSpectre(bool on) {
   if (PlayerManager* manager = Norvo::Of(world()).playerManager.get()) manager->SpectreMode(on);
-  if (PlayerHUDCanvas* hud = Norvo::Of(world()).Hud.get(); hud && hud->IsPanelOpened("Lose"))
-    hud->ClosePanelByName("Lose");
 }
 
 void EndMatchHUD::QutGame() {

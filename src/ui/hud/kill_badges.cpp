@@ -11,7 +11,7 @@ namespace norvo {
 
 NORVO_COMPONENT(GUIKillBadge, Component) { type.fields<&Self::KillText>(); }
 NORVO_COMPONENT(GUIKillBadgeManager, Component) {
-  type.fields<&Self::killBadge, &Self::LifeTime, &Self::ShowLimit>().methods<&Self::PushText>();
+  type.fields<&Self::killBadge, &Self::LifeTime, &Self::ShowLimit>().methods<&Self::PushKillText, &Self::PushText>();
 }
 
 void GUIKillBadgeManager::PushKillText(std::string killer, std::string victim, std::string killtype) {

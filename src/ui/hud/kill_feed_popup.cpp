@@ -6,7 +6,9 @@
 
 namespace norvo {
 
-NORVO_COMPONENT(KillFeedPopup, Component) { type.fields<&Self::Frame, &Self::KillCount, &Self::Duration>(); }
+NORVO_COMPONENT(KillFeedPopup, Component) {
+  type.fields<&Self::Frame, &Self::KillCount, &Self::Duration>().methods<&Self::Kill>();
+}
 
 void KillFeedPopup::Kill(std::string /*victim*/, std::string /*killer*/, int killcount, std::string /*killtype*/) {
   if (UIText* count = KillCount.get()) count->text = "击杀数 " + std::to_string(killcount);

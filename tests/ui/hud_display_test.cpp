@@ -1,0 +1,161 @@
+// The display of the shipped level while the survivor plays: its gauges and the marker towards a
+// hit, the aim hint at the screen point of what is aimed at, the trade page's call, the page of a
+// death saying who killed; and, on a small scene, the page of a lost connection.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../platform/replication/net_harness.h"
+#include "../support/test_data.h"
+#include "characters/character_system.h"
+#include "characters/local_player.h"
+#include "characters/mouse_lock.h"
+#include "core/norvo.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/engine/world.h"
+#include "platform/log/log.h"
+#include "platform/render/camera.h"
+#include "platform/replication/network_peer.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_rect.h"
+#include "ui/hud/end_match_hud.h"
+#include "ui/hud/value_bar.h"
+#include "ui/player_hud_canvas.h"
+
+namespace norvo::testing {
+namespace {
+
+struct Display : ::testing::Test {
+  Display() {
+    EXPECT_TRUE(world.scenes().LoadScene("wastefield"));
+    steps(10);
+    hud = Norvo::Of(world).Hud.get();
+    me = LocalPlayerCharacter(world);
+  }
+  void SetUp() override {
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NE(me, nullptr);
+  }
+  void steps(int n) {
+    for (int i = 0; i < n; ++i) world.Tick(0.02f);
+  }
+
+  World world;
+  World::Scope scope{world};
+  PlayerHUDCanvas* hud = nullptr;
+  CharacterSystem* me = nullptr;
+};
+
+TEST_F(Display, TheGaugesFollowTheCharacterAndTheMarkerPointsWhereTheHitCameFrom) {
+  ValueBar& hp = *hud->HPbar;
+  EXPECT_EQ(hp.Value, me->HP);
+  EXPECT_EQ(hp.ValueMax, me->HPmax);
+  UIRect& marker = *hud->HitMarker;
+  EXPECT_FALSE(marker.object().activeSelf());
+
+  // A shot from the character's right travels towards its left.
+  me->ApplyDamage(30, -me->transform().right(), -1, 0);
+  steps(1);
+  EXPECT_EQ(hp.Value, 70);
+  ASSERT_TRUE(marker.object().activeSelf());
+  EXPECT_NEAR(marker.anchoredPosition.x, 140, 1);
+  EXPECT_NEAR(marker.anchoredPosition.y, 0, 1);
+
+  me->ApplyDamage(10, me->transform().forward(), -1, 0);  // from behind
+  steps(1);
+  EXPECT_NEAR(marker.anchoredPosition.y, -140, 1);
+  steps(55);
+  EXPECT_FALSE(marker.object().activeSelf()) << "gone a second after the last hit";
+}
+
+TEST_F(Display, TheAimHintStandsAtTheScreenPointOfWhatIsAimedAtWhileItIsAskedFor) {
+  const Transform& eye = Camera::main(world)->transform();
+  hud->ShowInfo("Get in", eye.position() + eye.forward() * 10);
+  UIRect& info = *hud->Info->GetComponent<UIRect>();
+  EXPECT_NEAR(info.anchoredPosition.x, 0, 0.5f);
+  EXPECT_NEAR(info.anchoredPosition.y, 0, 0.5f);
+  hud->ShowInfo("Get in", eye.position() + eye.forward() * 10 + eye.right() * 3 + eye.up() * 2);
+  EXPECT_GT(info.anchoredPosition.x, 50);
+  EXPECT_GT(info.anchoredPosition.y, 30);
+  EXPECT_EQ(hud->Info->text, "Get in");
+  steps(3);
+  EXPECT_TRUE(hud->Info->object().activeSelf());
+  steps(3);
+  EXPECT_FALSE(hud->Info->object().activeSelf()) << "nothing asked for it for a tenth of a second";
+}
+
+TEST_F(Display, TheTradePageOpensOnAnInventoryFreesThePointerAndTheSameCallShutsIt) {
+  ASSERT_TRUE(MouseLock::Of(world).MouseLocked());
+  hud->OpenSecondInventory(me->inventory.get(), "Box");
+  steps(1);
+  EXPECT_TRUE(hud->IsPanelOpened("InventoryTrade"));
+  EXPECT_EQ(hud->SecondInventory.get(), me->inventory.get());
+  EXPECT_EQ(hud->SecondInventoryType, "Box");
+  EXPECT_FALSE(MouseLock::Of(world).MouseLocked()) << "the page wants the pointer";
+  hud->OpenSecondInventory(me->inventory.get(), "Box");
+  steps(1);
+  EXPECT_FALSE(hud->IsPanelOpened("InventoryTrade"));
+  EXPECT_EQ(hud->currentPanel.get(), nullptr);
+  EXPECT_TRUE(MouseLock::Of(world).MouseLocked());
+
+  hud->OpenPanelByName("Scoreboard");
+  steps(1);
+  EXPECT_TRUE(MouseLock::Of(world).MouseLocked()) << "play goes on over the scoreboard";
+  hud->ResetAllHud();
+  steps(1);
+  for (const auto& page : hud->Pages) EXPECT_FALSE(page->activeSelf()) << page->name;
+}
+
+TEST_F(Display, ADeathHidesTheDisplayAndOpensTheLosePageSayingWhoKilled) {
+  me->ApplyDamage(255, me->transform().forward(), -1, 0);
+  steps(5);
+  EXPECT_FALSE(hud->Canvas->activeSelf());
+  ASSERT_TRUE(hud->IsPanelOpened("Lose"));
+  SceneObject* killedBy = world.Find("HUD/Pages/Lose/Window/KilledBy");
+  ASSERT_NE(killedBy, nullptr);
+  EXPECT_EQ(killedBy->GetComponent<UIText>()->text, "killed by Bot");
+  // Watching from the spectator's camera, the page stays shut.
+  killedBy->GetComponentInParent<EndMatchHUD>()->EnableSpectre(true);
+  steps(5);
+  EXPECT_FALSE(hud->IsPanelOpened("Lose"));
+}
+
+// A client whose host goes away is told so over the level and given the way back.
+TEST(LostConnection, AClientWhoseHostStopsGetsThePageAndTheHostDoesNot) {
+  TestData data;
+  data.scene("level", R"({"objects": [
+    {"name": "Registry", "components": [{"type": "NorvoManager"}, {"type": "GameManager"}]},
+    {"name": "HUD", "components": [{"type": "PlayerHUDCanvas", "Canvas": {"ref": "hud"}, "Pages": [{"ref": "lost"}],
+        "DisconnectedText": {"ref": "message"}}],
+     "children": [{"id": "hud", "name": "Canvas"},
+       {"id": "lost", "name": "Disconnected", "children": [
+         {"id": "message", "name": "Message", "components": [{"type": "UIRect"}, {"type": "UIText"}]}]}]}]})");
+  Peers peers(data.dir());
+  World& host = peers.add("host");
+  World& client = peers.add("client");
+  for (World* w : {&host, &client}) {
+    World::Scope scope(*w);
+    ASSERT_TRUE(w->scenes().LoadScene("level"));
+  }
+  ASSERT_TRUE(Peers::peer(host).StartHost(Address()));
+  ASSERT_TRUE(Peers::peer(client).StartClient(Address()));
+  ASSERT_TRUE(peers.tickUntil([&] { return Peers::peer(host).connections().size() == 2; }));
+  peers.tick(5);
+  LogCapture log(client.log());
+  Peers::peer(host).StopHost();
+  ASSERT_TRUE(peers.tickUntil([&] { return !Peers::peer(client).isClient(); }));
+  peers.tick(2);
+  PlayerHUDCanvas& lost = *Norvo::Of(client).Hud;
+  EXPECT_TRUE(lost.IsPanelOpened("Disconnected"));
+  EXPECT_EQ(lost.DisconnectedText->text, "The connection to the host was lost.");
+  EXPECT_EQ(log.count("Lost the connection to the host"), 1);
+  EXPECT_FALSE(Norvo::Of(host).Hud->IsPanelOpened("Disconnected")) << "the host left on purpose";
+  {
+    World::Scope scope(client);
+    lost.BackToMenu();
+  }
+  EXPECT_FALSE(lost.IsPanelOpened("Disconnected"));
+}
+
+}  // namespace
+}  // namespace norvo::testing
