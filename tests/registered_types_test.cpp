@@ -172,8 +172,11 @@ TEST_P(EveryRegisteredType, LoadsCopiesAndRunsAsItsOwnTree) {
 
   SceneObject* copy = world.Instantiate(*templ);
   ExpectFields(FieldsOf(*copy->components().front(), IdsOf(*copy, d)), d.component, "in the copy of the template");
+  const Ref<SceneObject> live(copy);
   world.Tick(0.02f);
   world.Tick(0.02f);
+  // A one-shot thing (a spawn shell) is gone after its start: there is no live copy to copy.
+  if (!live) return;
 
   SceneObject* second = world.Instantiate(*copy);
   for (const std::string& p : PointersInto(*second->components().front(), MemoryOf(*copy)))

@@ -5,6 +5,7 @@
 
 #include "core/game_manager.h"
 #include "core/norvo.h"
+#include "core/unique_id.h"
 #include "characters/character_animation.h"
 #include "characters/damage_base.h"
 #include "characters/vehicle_driving.h"
@@ -353,15 +354,18 @@ bool CharacterSystem::UsePaid(const FPSItemTool& tool, const std::string& itemID
   return true;
 }
 
-SceneObject* CharacterSystem::InstantiateRequested(SceneObject& original, Vec3 position, Quat rotation, float reach,
-                                                   const std::string& itemID) {
+bool CharacterSystem::PlacementFits(Vec3 position, Quat rotation, float reach, const std::string& itemID) {
   const bool finite = std::isfinite(rotation.x) && std::isfinite(rotation.y) && std::isfinite(rotation.z) &&
                       std::isfinite(rotation.w) &&
                       Dot(rotation, rotation) > 0;
-  if (!finite || !(Distance(position, ServerPosition()) <= reach)) {
-    world().log().Warning("Refused an object of " + itemID.substr(0, 64) + " for " + object().name);
-    return nullptr;
-  }
+  if (finite && Distance(position, ServerPosition()) <= reach) return true;
+  world().log().Warning("Refused an object of " + itemID.substr(0, 64) + " for " + object().name);
+  return false;
+}
+
+SceneObject* CharacterSystem::InstantiateRequested(SceneObject& original, Vec3 position, Quat rotation, float reach,
+                                                   const std::string& itemID) {
+  if (!PlacementFits(position, rotation, reach, itemID)) return nullptr;
   return world().Instantiate(original, position, rotation.normalized());
 }
 
@@ -385,14 +389,27 @@ void CharacterSystem::CmdRequestThrowObject(Vec3 position, Quat rotation, std::s
     body->AddForce(ClampMagnitude(force, std::max(held->Force1, held->Force2)), ForceMode::Impulse);
 }
 
-// The placed object's own record (its ID and the data string) lands with the placed objects;
-// until then the string has no receiver and is not kept.
-void CharacterSystem::CmdRequestSpawnObject(Vec3 position, Quat rotation, std::string itemID,
-                                            std::string /*itemData*/) {
+// The placed object's identity is the server's: a new unique identifier, the item the
+// character holds in hand, and the data text, refused beyond kPlacedDataMax bytes.
+void CharacterSystem::CmdRequestSpawnObject(Vec3 position, Quat rotation, std::string itemID, std::string itemData) {
   FPSItemPlacing* held = HeldKind<FPSItemPlacing>(itemID);
-  SceneObject* placed =
-      held ? InstantiateRequested(*held->Item.get(), position, rotation, held->Ranged + kHeldReach, itemID) : nullptr;
-  if (placed && (!UsePaid(*held, itemID) || !world().service<NetworkPeer>().Spawn(placed))) world().Destroy(placed);
+  ItemManager* items = Norvo::Of(world()).itemManager.get();
+  CharacterInventory* inv = inventory.get();
+  if (!held || !items) return;
+  const std::string refused = "Refused an object of " + itemID.substr(0, 64) + " for " + object().name;
+  if (itemData.size() > kPlacedDataMax) {
+    world().log().Warning(refused + ": " + std::to_string(itemData.size()) + " bytes of data");
+    return;
+  }
+  // The server sees a remote owner's hand through what it shows there; a tool with nothing to
+  // show is held as far as the server can tell while it is carried (UsePaid).
+  const ItemData* entry = items->GetItemDataByID(itemID);
+  if (OwnedByRemoteClient(*this) && entry->ItemEquip && (!inv || inv->HeldItemIndex() != entry->ItemIndex)) {
+    world().log().Warning(refused + ", which does not hold it in hand");
+    return;
+  }
+  if (!PlacementFits(position, rotation, held->Ranged + kHeldReach, itemID) || !UsePaid(*held, itemID)) return;
+  items->SpawnPlaced(itemID, NewUniqueID(world()), itemData, position, rotation.normalized());
 }
 
 // ---- Sounds.

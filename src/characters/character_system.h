@@ -129,7 +129,11 @@ class CharacterSystem : public DamageManager {
   // this character, with a force no stronger than the item's own; the object is credited to this
   // character whatever the sender says.
   void CmdRequestThrowObject(Vec3 position, Quat rotation, std::string itemID, Vec3 force);
+  // A placement is also refused for an item that shows in the hand but is not in the remote
+  // owner's, and for a data text longer than kPlacedDataMax bytes; the placed object's identity
+  // is the server's.
   void CmdRequestSpawnObject(Vec3 position, Quat rotation, std::string itemID, std::string itemData);
+  static constexpr size_t kPlacedDataMax = 256;
   // The head pitch (degrees) rides with the transform, one message a send; the character's
   // CharacterAnimation takes it on arrival (CmdCameraUpdate on the server, RpcRotation on clients).
   void CmdUpdateTransform(Vec3 position, float rotationY, float pitch);
@@ -236,6 +240,9 @@ class CharacterSystem : public DamageManager {
   // The catalogue's in-hand template of `itemID` when it is of kind T and acts with an object.
   template <class T>
   T* HeldKind(const std::string& itemID) const;
+  // Whether an object asked for at this place and turn may be made: a turn that is a rotation, a
+  // place within `reach` of where the server holds this character.
+  bool PlacementFits(Vec3 position, Quat rotation, float reach, const std::string& itemID);
   // The server's copy of a requested object, not yet spawned; none when refused.
   SceneObject* InstantiateRequested(SceneObject& original, Vec3 position, Quat rotation, float reach,
                               const std::string& itemID);

@@ -1,6 +1,8 @@
 #include "items/item_manager.h"
 
 #include "core/norvo.h"
+#include "core/spawn_copy.h"
+#include "items/fps_item_placing.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
 #include "platform/replication/network_peer.h"
@@ -34,6 +36,8 @@ void ItemManager::Awake() {
       held->ItemIndex = entry->ItemIndex;
       ItemEquipments[entry->ItemIndex] = Ref<FPSItemEquipment>(held);
     }
+    // The object a placing tool puts down (or its spawn shell) carries the item's ID in every copy.
+    if (SceneObject* placed = PlacedTemplate(entry->ItemID)) placed->SendMessage("SetItemID", {std::any(entry->ItemID)});
   }
   // Copies placed in the level were made from the templates before the identities were written
   // into them: they take their template's.
@@ -95,6 +99,34 @@ ItemData* ItemManager::CloneItemData(const ItemData* item) const {
 
 int ItemManager::GetItemIndexByItemData(const ItemData* item) const {
   return item ? GetIndexByID(item->ItemID) : -1;
+}
+
+SceneObject* ItemManager::PlacedTemplate(const std::string& itemid) const {
+  const ItemData* entry = GetItemDataByID(itemid);
+  const auto* placing = entry ? dynamic_cast<const FPSItemPlacing*>(entry->ItemFPS.get()) : nullptr;
+  return placing ? placing->Item.get() : nullptr;
+}
+
+// The identity goes in before the spawn, so that it travels in the object's first state and the
+// object's own components find it from their start on.
+SceneObject* ItemManager::SpawnPlaced(const std::string& itemid, const std::string& itemuid,
+                                      const std::string& itemdata, Vec3 position, Quat rotation) {
+  SceneObject* original = PlacedTemplate(itemid);
+  if (!original) return nullptr;
+  return SpawnCopy(world(), *original, position, rotation, [&](SceneObject& copy) {
+    copy.SendMessage("SetItemID", {std::any(itemid)});
+    copy.SendMessage("SetItemUID", {std::any(itemuid)});
+    copy.SendMessage("SetItemData", {std::any(itemdata)});
+  });
+}
+
+SceneObject* ItemManager::PlacingObject(const std::string& itemid, Vec3 position, Vec3 normal) {
+  return SpawnPlaced(itemid, "", "", position, Quat::LookRotation(normal));
+}
+
+SceneObject* ItemManager::DirectPlacingObject(const std::string& itemid, const std::string& itemuid, Vec3 position,
+                                              Quat rotation) {
+  return SpawnPlaced(itemid, itemuid, "", position, rotation);
 }
 
 }  // namespace norvo

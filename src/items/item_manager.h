@@ -34,6 +34,19 @@ class ItemManager : public Component {
   ItemData* CloneItemData(const ItemData* item) const;
   ItemData* CloneItemDataByIndex(const std::string& itemID) const { return GetItemDataByID(itemID); }
   int GetItemIndexByItemData(const ItemData* item) const;
+
+  // ---- placed objects (server). A placeable item's object, spawned on every machine with its
+  // identity already set (the messages "SetItemID", "SetItemUID", "SetItemData" to the copy
+  // before its spawn); none when the ID names no placeable item or the copy cannot be spawned.
+  // The object the item places, or none.
+  SceneObject* PlacedTemplate(const std::string& itemid) const;
+  SceneObject* SpawnPlaced(const std::string& itemid, const std::string& itemuid, const std::string& itemdata,
+                           Vec3 position, Quat rotation);
+  // Turned so that its forward axis is `normal`, with no identifier of its own.
+  SceneObject* PlacingObject(const std::string& itemid, Vec3 position, Vec3 normal);
+  // A saved placement restored: the stored orientation and identifier.
+  SceneObject* DirectPlacingObject(const std::string& itemid, const std::string& itemuid, Vec3 position,
+                                   Quat rotation);
 };
 
 }  // namespace norvo

@@ -1,14 +1,13 @@
 #include "persistence/player_save.h"
 
 #include <cctype>
-#include <charconv>
-#include <chrono>
 #include <cmath>
 
 #include "characters/character_living.h"
 #include "characters/character_system.h"
 #include "core/game_manager.h"
 #include "core/norvo.h"
+#include "core/unique_id.h"
 #include "items/character_inventory.h"
 #include "items/item_text.h"
 #include "platform/engine/reflect.h"
@@ -23,17 +22,6 @@ NORVO_COMPONENT(PlayerSave, Component) {}
 NORVO_REGISTRY_FILL(playerSave, PlayerSave);
 
 namespace {
-
-std::string Hex(uint64_t value) {
-  char buffer[20];
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, 16);
-  std::string text(buffer, end);
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
-// To the nearest integer, ties to even (the default rounding mode).
-int64_t RoundEven(double value) { return static_cast<int64_t>(std::nearbyint(value)); }
 
 uint8_t AtMost(uint8_t value, uint8_t max) { return value < max ? value : max; }
 
@@ -109,22 +97,7 @@ void PlayerSave::Awake() {
   }
 }
 
-std::string PlayerSave::GetUniqueID() {
-  using namespace std::chrono;
-  constexpr double kEpochOffset = 8 * 3600;  // the identifiers count from 1970-01-01 08:00 UTC
-  const double seconds = duration<double>(system_clock::now().time_since_epoch()).count() - kEpochOffset;
-  const auto clock = static_cast<uint32_t>(static_cast<int32_t>(RoundEven(seconds)));
-  // 64 bits, so the group keeps counting past the 35.8 minutes a 32-bit one holds.
-  int64_t micros = RoundEven(world().time.time * 1e6);
-  if (*lastMicros_ && micros <= **lastMicros_) micros = **lastMicros_ + 1;
-  *lastMicros_ = micros;
-  if (!*random_) {
-    std::random_device device;
-    random_->emplace(device() ^ static_cast<uint32_t>(steady_clock::now().time_since_epoch().count()));
-  }
-  std::uniform_int_distribution<uint32_t> draw(0, 999'999'999);
-  return Hex(clock) + "-" + Hex(static_cast<uint64_t>(micros)) + "-" + Hex(draw(**random_));
-}
+std::string PlayerSave::GetUniqueID() { return NewUniqueID(world()); }
 
 // ---- Play-state records.
 

@@ -18,7 +18,6 @@
 // does nothing when the character (or, where it needs one, the game manager) is missing.
 #include <cstdint>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -37,9 +36,7 @@ class PlayerSave : public Component {
   // Settles the install's UID in the game manager: read from the store, or made and stored.
   void Awake() override;
 
-  // HEX-HEX-HEX: seconds since 1970-01-01 08:00 UTC (32-bit), microseconds of game time (64-bit,
-  // and one more than the last identifier's when the clock has not moved, so two made by this
-  // component never match), and a random number below 10^9.
+  // A new identifier of this world (core/unique_id.h).
   std::string GetUniqueID();
 
   // ---- play-state records
@@ -89,8 +86,6 @@ class PlayerSave : public Component {
   std::optional<PlayerSaveData> TakeRecord(CharacterSystem* character);
   void WriteCharacter(const CharacterSaveData& character);
 
-  PerInstance<std::optional<std::mt19937>> random_;  // seeded at the first identifier
-  PerInstance<std::optional<int64_t>> lastMicros_;   // second group of the last identifier
 };
 
 }  // namespace norvo

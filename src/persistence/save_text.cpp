@@ -17,6 +17,8 @@ uint8_t ReadTextByte(std::string_view piece) {
   return value >= 0 && value <= 255 ? static_cast<uint8_t>(value) : 0;
 }
 
+}  // namespace
+
 // Not locale-aware by design: from_chars always reads "." as the decimal point. A value that
 // does not read as a whole, or is not finite (a NaN would poison the physics), counts 0.
 float ReadCoordinate(std::string_view piece) {
@@ -31,8 +33,6 @@ std::string WriteCoordinate(float value) {
   auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 7);
   return error == std::errc() ? std::string(buffer, end) : "0";
 }
-
-}  // namespace
 
 bool HoldsSaveSeparator(std::string_view text) { return text.find(kSaveTextSeparator) != std::string_view::npos; }
 

@@ -42,6 +42,11 @@ std::string WriteSaveText(const PlayerSaveData& data);
 // index reads as a 32-bit integer and the three bytes as 0..255, anything else as 0.
 std::optional<PlayerSaveData> ReadSaveText(std::string_view text);
 
+// One number in the general decimal form of up to 7 significant digits, "." as the decimal point
+// whatever the locale; and read back, a text that is not a finite number counting 0.
+std::string WriteCoordinate(float value);
+float ReadCoordinate(std::string_view piece);
+
 // Each coordinate in the general decimal form of up to 7 significant digits, "." as the decimal
 // point whatever the locale ("12.5,3.25,-40").
 std::string WritePositionText(Vec3 position);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "../support/free_port.h"
 #include "../support/program_run.h"
 #include "../support/test_data.h"
 
@@ -12,15 +13,16 @@ namespace {
 
 TEST(LobbyProgram, AHostsLobbyAndAClientsShowTheSameRows) {
   TestData data;
+  const std::string port = std::to_string(FreeLoopbackPort());
   // The client's Ready button in a 1280x720 window, clicked once it is in the lobby.
   data.write("ready.txt", "2.5 click 900 550\n");
   BackgroundProgram host(NorvoProgram(),
-                         "--headless --seconds 30 --host --lobby --port 17941 --trace lobby --prefs " +
+                         "--headless --seconds 30 --host --lobby --port " + port + " --trace lobby --prefs " +
                              data.path("host.db"),
                          data.path("host.txt"), 60);
   ASSERT_NE(host.WaitFor("lobby 1 Ready\n", 20), "") << host.out();
-  const ProgramRun client = RunNorvo("--headless --size 1280x720 --seconds 5 --connect 127.0.0.1:17941 --trace lobby "
-                                     "--input " + data.path("ready.txt") + " --prefs " + data.path("client.db"));
+  const ProgramRun client = RunNorvo("--headless --size 1280x720 --seconds 5 --connect 127.0.0.1:" + port +
+                                     " --trace lobby --input " + data.path("ready.txt") + " --prefs " + data.path("client.db"));
   EXPECT_EQ(client.code, 0) << client.out;
   ExpectInOrder(client.out, {"Received server info Client 127.0.0.1", "lobby 1 Ready | 2 Waiting",
                              "lobby 1 Ready | 2 Ready"});

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/free_port.h"
 #include "../support/program_run.h"
 #include "../support/test_data.h"
 #include "platform/matchmaking/matchmaking_client.h"
@@ -62,11 +63,11 @@ class MatchmakingProgram : public ::testing::Test {
 
 TEST_F(MatchmakingProgram, ListRefuseJoinAndForgetTwoMatches) {
   BackgroundProgram server(AppProgram("norvo-server"),
-                           "--listen 127.0.0.1:17951 --online http://" + endpoint +
+                           "--listen 127.0.0.1:" + std::to_string(FreeLoopbackPort()) + " --online http://" + endpoint +
                                " --room locked --password sesame --prefs " + data.path("server.db"),
                            data.path("server.out"), 60);
   BackgroundProgram host(NorvoProgram(),
-                         "--headless --host-online --matchmaker " + endpoint + " --room open --port 17952 --prefs " +
+                         "--headless --host-online --matchmaker " + endpoint + " --room open --port " + std::to_string(FreeLoopbackPort()) + " --prefs " +
                              data.path("host.db"),
                          data.path("host.out"), 60);
   MatchmakingClient service({endpoint});

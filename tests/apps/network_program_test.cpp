@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "../support/free_port.h"
 #include "../support/program_run.h"
 #include "../support/test_data.h"
 
@@ -42,10 +43,11 @@ void ExpectAClientsJoin(const ProgramRun& client) {
 
 TEST(NetworkProgram, AHostAndTwoClientsOverUdp) {
   TestData data;
+  const int port = FreeLoopbackPort();
   auto host = std::async(std::launch::async, [&] {
-    return RunNorvo("--headless --seconds 10 --host --port 17931 --prefs " + data.path("host.db"));
+    return RunNorvo("--headless --seconds 10 --host --port " + std::to_string(port) + " --prefs " + data.path("host.db"));
   });
-  const std::vector<ProgramRun> clients = TwoClients(data, 17931);
+  const std::vector<ProgramRun> clients = TwoClients(data, port);
   const ProgramRun served = host.get();
   EXPECT_EQ(served.code, 0) << served.out;
   ExpectInOrder(served.out, {"Host Game", "On Start Host", "Received server info Hosting localhost", "Host game Max4",
@@ -60,13 +62,15 @@ TEST(NetworkProgram, AHostAndTwoClientsOverUdp) {
 
 TEST(NetworkProgram, ADedicatedServerAndTwoClientsOverUdp) {
   TestData data;
+  const int port = FreeLoopbackPort();
+  const std::string listen = "127.0.0.1:" + std::to_string(port);
   auto server = std::async(std::launch::async, [&] {
-    return RunProgram(AppProgram("norvo-server"), "--seconds 10 --listen 127.0.0.1:17932 --prefs " + data.path("server.db"));
+    return RunProgram(AppProgram("norvo-server"), "--seconds 10 --listen " + listen + " --prefs " + data.path("server.db"));
   });
-  const std::vector<ProgramRun> clients = TwoClients(data, 17932);
+  const std::vector<ProgramRun> clients = TwoClients(data, port);
   const ProgramRun served = server.get();
   EXPECT_EQ(served.code, 0) << served.out;
-  ExpectInOrder(served.out, {"Host game Max16", "norvo-server listening on 127.0.0.1:17932",
+  ExpectInOrder(served.out, {"Host game Max16", "norvo-server listening on " + listen,
                              "has connect to the server", "Spawn player Net ID", "On server disconnect"});
   EXPECT_EQ(Count(served.out, "has connect to the server"), 2) << served.out;
   EXPECT_EQ(Count(served.out, "Spawn player Net ID"), 2);

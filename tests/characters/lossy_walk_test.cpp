@@ -79,8 +79,14 @@ TEST(LossyWalk, ARunnerBehindABadLinkIsNeverPutBack) {
     }
     frame();
   }
-  // A second standing still, so the last position gets through the loss.
-  for (auto stop = Clock::now(); Clock::now() - stop < std::chrono::seconds(1);) frame();
+  // Standing still until the last position gets through the loss: a second at least, three at most
+  // (a loaded machine's long frames send fewer updates).
+  for (auto stop = Clock::now(); Clock::now() - stop < std::chrono::seconds(3);) {
+    frame();
+    if (Clock::now() - stop > std::chrono::seconds(1) &&
+        Distance(onHost->ServerPosition(), runner->transform().position()) < 2)
+      break;
+  }
   EXPECT_GT(Distance(runner->transform().position(), from), 20) << "it ran";
   EXPECT_LT(Distance(onHost->ServerPosition(), runner->transform().position()), 2) << "the server took its steps";
   EXPECT_EQ(hostLog.count(LogLevel::Warning, "Put Runner back: it moved faster than it can"), 0);

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "free_port.h"
+
 namespace norvo::testing {
 
 class RedisProcess {
@@ -44,7 +46,7 @@ class RedisProcess {
   // Starts it (again, on the same port and folder); true once it answers.
   bool Start() {
     if (pid_ > 0) return true;
-    if (port_ == 0) port_ = FreePort();
+    if (port_ == 0) port_ = FreeLoopbackPort(SOCK_STREAM);
     const std::string port = std::to_string(port_), dir = dir_.string(), log = (dir_ / "redis.log").string();
     const char* argv[] = {"redis-server", "--port", port.c_str(), "--bind", "127.0.0.1", "--dir", dir.c_str(),
                           "--save", "", "--appendonly", "yes", "--logfile", log.c_str(), nullptr};
@@ -104,21 +106,6 @@ class RedisProcess {
   }
 
  private:
-  static uint16_t FreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    uint16_t port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) == 0) {
-      port = ntohs(a.sin_port);
-    }
-    close(fd);
-    return port;
-  }
-
   std::filesystem::path dir_;
   uint16_t port_ = 0;
   pid_t pid_ = -1;

@@ -58,8 +58,9 @@ class Peers {
   explicit Peers(std::string dataDir, uint64_t seed = 1, Wire wire = Wire::InProcess)
       : hub(seed), dataDir_(std::move(dataDir)), wire_(wire) {}
 
-  World& add(const std::string& name) {
-    worlds_.push_back(std::make_unique<World>(WorldOptions{}.withName(name).withData(dataDir_)));
+  // `prefsPath` "" keeps the world's preferences in memory.
+  World& add(const std::string& name, const std::string& prefsPath = "") {
+    worlds_.push_back(std::make_unique<World>(WorldOptions{}.withName(name).withData(dataDir_).withPrefs(prefsPath)));
     World& w = *worlds_.back();
     if (wire_ == Wire::InProcess) w.service<NetworkPeer>().SetTransportFactory([this] { return hub.CreateTransport(); });
     return w;
