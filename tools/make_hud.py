@@ -48,12 +48,12 @@ def label(name, value, position, size, anchor=(0.5, 0.5), font=20, align="Middle
 
 
 def gauge(name, caption, colour, y):
-    """A bar of the display: caption, background, bar and value, bottom left."""
+    """A bar of the display: caption, background, bar and value, bottom middle (clear of the stick)."""
     bar_id, bg_id, value_id = f"{name}_bar", f"{name}_bg", f"{name}_value"
-    return obj(name, [rect((24, y), (330, 22), (0, 0), (0, 0)),
+    return obj(name, [rect((0, y), (330, 22), (0.5, 0), (0.5, 0)),
                       {"type": "ValueBar", "Bar": {"ref": bar_id}, "BarBG": {"ref": bg_id},
                        "ValueText": {"ref": value_id}}], [
-        text("Caption", caption, (0, 0), (70, 22), (0, 0.5), (0, 0.5), font=16, color=TEXT_DIM, align="MiddleLeft"),
+        text("Caption", caption, (0, 0), (70, 22), (0, 0.5), (0, 0.5), font=16, color=TEXT, align="MiddleLeft"),
         image("Background", (72, 0), (210, 14), (0, 0.5), (0, 0.5), color="#000000A0", hit=False, id=bg_id, children=[
             image("Bar", (0, 0), (210, 14), (0, 0.5), (0, 0.5), color=colour, hit=False, id=bar_id)]),
         text("Value", "", (290, 0), (40, 22), (0, 0.5), (0, 0.5), font=16, align="MiddleLeft", id=value_id),
@@ -97,6 +97,7 @@ def display():
         picture("Crosshair", 32, "crosshair"),
         picture("CrosshairHit", 48, "crosshair_hit"),
         # The healing reserve is the "water" gauge of old; food and water are the needs.
+        image("Gauges", (0, 4), (350, 118), (0.5, 0), (0.5, 0), color="#00000070", hit=False),
         gauge("HPBar", "HP", "#D0453AFF", 96),
         gauge("FoodBar", "Food", "#D99A2BFF", 68),
         gauge("DrinkBar", "Water", "#3A8BD0FF", 40),
@@ -134,11 +135,11 @@ def touch_controls():
               extra=[{"type": "TouchStick", "range": 60, "knob": {"ref": "knob"}}],
               children=[image("Knob", (0, 0), (80, 80), color="#FFFFFF90", sprite="disc", hit=False, id="knob")]),
         touch_button("Fire", "Fire", "Touch Fire1", (-130, 200), 140),
-        touch_button("Aim", "Aim", "Fire2", (-280, 110)),
+        touch_button("Aim", "Aim", "Fire2", (-270, 110)),
         touch_button("Pular", "Jump", "Jump", (-130, 350)),
-        button("c", "Crouch", [call("touch", "Sit")], (-280, 250), (110, 110), (1, 0), (0.5, 0.5), font=18),
-        touch_button("Use", "Use", "Fire3", (-420, 110)),
-        touch_button("Reload", "Reload", "Submit", (-420, 250)),
+        button("c", "Crouch", [call("touch", "Sit")], (-270, 250), (110, 110), (1, 0), (0.5, 0.5), font=18),
+        touch_button("Use", "Use", "Fire3", (-400, 110)),
+        touch_button("Reload", "Reload", "Submit", (-400, 250)),
         tap("View", "View", "SwithView", (-180, -260)),
         tap("MapButton", "Map", "OpenMap", (-280, -260)),
         tap("Bag", "Bag", "OpenInventory", (-380, -260)),

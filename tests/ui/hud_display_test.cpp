@@ -11,6 +11,7 @@
 #include "characters/local_player.h"
 #include "characters/mouse_lock.h"
 #include "core/norvo.h"
+#include "items/item_data.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
 #include "platform/log/log.h"
@@ -82,6 +83,12 @@ TEST_F(Display, TheAimHintStandsAtTheScreenPointOfWhatIsAimedAtWhileItIsAskedFor
   EXPECT_TRUE(hud->Info->object().activeSelf());
   steps(3);
   EXPECT_FALSE(hud->Info->object().activeSelf()) << "nothing asked for it for a tenth of a second";
+
+  // A pick-up the look ray meets tells its name and number.
+  ItemData& pickup = *world.FindObjectOfType<ItemData>();
+  pickup.object().SendMessage("GetInfo");
+  EXPECT_TRUE(hud->Info->object().activeSelf());
+  EXPECT_EQ(hud->Info->text, pickup.ItemName + " x " + std::to_string(pickup.Quantity));
 }
 
 TEST_F(Display, TheTradePageOpensOnAnInventoryFreesThePointerAndTheSameCallShutsIt) {

@@ -295,6 +295,7 @@ TEST_F(EndOfMatch, TheCountersTakeEachMatchInOnceItsRankIsKnown) {
   match = world.Find("Match")->ref();
   show();
   EXPECT_EQ(pref("Kills"), -1) << "no rank yet: nothing is counted";
+  EXPECT_EQ(text("Lose/R").text, "") << "nor shown";
   rank = 3;
   show();
   show();

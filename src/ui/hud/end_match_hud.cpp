@@ -85,8 +85,11 @@ void EndMatchHUD::show() {
   const PlayerData me = players && game ? players->GetPlayerData(game->PlayerNetID) : PlayerData{};
   SetText(PlayerName.get(), me.Name);
   SetText(KillCount.get(), std::to_string(me.Score));
-  SetText(Rank.get(), "#" + std::to_string(view.EndgameRanked));
-  SetText(Rank2.get(), "#" + std::to_string(view.EndgameRanked) + "/" + std::to_string(view.PlayersAliveMax));
+  // Blank until the match has told this machine its rank.
+  const bool ranked = view.EndgameRanked > 0;
+  const std::string rank = "#" + std::to_string(view.EndgameRanked);
+  SetText(Rank.get(), ranked ? rank : "");
+  SetText(Rank2.get(), ranked ? rank + "/" + std::to_string(view.PlayersAliveMax) : "");
   SetText(KilledBy.get(), KilledByText(world()));
 
   CountedMatch& counted = world().service<CountedMatch>();
