@@ -187,21 +187,21 @@ def end_page(name, title, killed_by):
     """Win and Lose: the player, its kills and rank; after a death who killed it, and the spectator."""
     ids = {k: f"{name.lower()}_{k}" for k in ("name", "kills", "rank", "rank2", "killed")}
     children = [
-        text("PlayerName", "", (0, 90), (440, 36), font=26, id=ids["name"]),
-        text("KillsCaption", "Kills", (-110, 40), (160, 30), font=18, color=TEXT_DIM),
-        text("Kills", "", (-110, 8), (160, 40), font=30, id=ids["kills"]),
-        text("RankCaption", "Rank", (110, 40), (160, 30), font=18, color=TEXT_DIM),
-        text("Rank", "", (110, 8), (160, 40), font=30, color=ACCENT, id=ids["rank"]),
-        text("Rank2", "", (0, -36), (300, 30), font=20, color=TEXT_DIM, id=ids["rank2"]),
+        text("PlayerName", "", (0, 60), (440, 36), font=26, id=ids["name"]),
+        text("KillsCaption", "Kills", (-110, 20), (160, 30), font=18, color=TEXT_DIM),
+        text("Kills", "", (-110, -12), (160, 40), font=30, id=ids["kills"]),
+        text("RankCaption", "Rank", (110, 20), (160, 30), font=18, color=TEXT_DIM),
+        text("Rank", "", (110, -12), (160, 40), font=30, color=ACCENT, id=ids["rank"]),
+        text("Rank2", "", (0, -52), (300, 30), font=20, color=TEXT_DIM, id=ids["rank2"]),
     ]
     hud = {"type": "EndMatchHUD", "PlayerName": {"ref": ids["name"]}, "KillCount": {"ref": ids["kills"]},
            "Rank": {"ref": ids["rank"]}, "Rank2": {"ref": ids["rank2"]}}
-    buttons = [button("Menu", "Back to menu", [call(name, "QutGame")], (110 if killed_by else 0, -110), (200, 52),
+    buttons = [button("Menu", "Back to menu", [call(name, "QutGame")], (110 if killed_by else 0, -130), (200, 52),
                       primary=True)]
     if killed_by:
-        children.append(text("KilledBy", "", (0, 140), (480, 30), font=20, color="#F0A0A0FF", id=ids["killed"]))
+        children.append(text("KilledBy", "", (0, 102), (480, 30), font=20, color="#F0A0A0FF", id=ids["killed"]))
         hud["KilledBy"] = {"ref": ids["killed"]}
-        buttons.append(button("Spectate", "Spectate", [call(name, "EnableSpectre", True)], (-110, -110), (200, 52)))
+        buttons.append(button("Spectate", "Spectate", [call(name, "EnableSpectre", True)], (-110, -130), (200, 52)))
     return page(name, [window("Window", title, (520, 380), children + buttons, position=(0, 0))], id=name,
                 dim=True, extra=[hud])
 
@@ -255,6 +255,12 @@ def main():
             obj("Controls", [{"type": "UICanvas", "sortOrder": 5, "referenceResolution": [1280, 720],
                               "matchWidthOrHeight": 0.5}, stretch()], [touch_controls()]),
         ]}
+    # The view of a dead player (the player manager turns it on and off), and the free flight of
+    # Spectate: without it a death would leave the screen black.
+    hud["children"].append({"name": "SpectatorCamera", "tag": "MainCamera", "position": [0, 12, -12],
+                            "rotation": [35, 0, 0], "components": [
+        {"type": "Camera", "fieldOfView": 65, "nearClipPlane": 0.1, "farClipPlane": 400},
+        {"type": "AudioListener"}, {"type": "SpectreCamera"}, {"type": "FPSFlyCamera", "enabled": False}]})
     os.makedirs("data/templates/ui", exist_ok=True)
     with open("data/templates/ui/hud.json", "w") as f:
         f.write("// The heads-up display, written by tools/make_hud.py: edit the script, not this file.\n")
