@@ -75,6 +75,9 @@ function(norvo_shared_game)
     get_target_property(kind ${lib} TYPE)
     if(kind STREQUAL "STATIC_LIBRARY")
       add_dependencies(norvo_game_shared ${lib})
+      # The archives reach the link as options, which the build tool does not watch: without
+      # this a changed library leaves the shared one, and every test, on the old code.
+      set_property(TARGET norvo_game_shared APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${lib}>)
       string(APPEND files " $<TARGET_FILE:${lib}>")
       # The archives come in through a link option, which the build does not see as an input:
       # without this a changed archive would leave the shared library as it was.

@@ -9,10 +9,10 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from menu import ads, characters, home, levels, lobby, popups  # noqa: E402
+from menu import ads, characters, home, levels, lobby, popups, settings  # noqa: E402
 from menu.widgets import obj, stretch  # noqa: E402
 
-SCREENS = [home, characters, levels, lobby, ads]
+SCREENS = [home, characters, levels, lobby, settings, ads]
 
 
 def main():

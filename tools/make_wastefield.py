@@ -65,14 +65,17 @@ def grey_png(path, width, height, rows):
 # on the network, so new items go at the end. Each names a pick-up template beside its worn view.
 ITEMS = ["assault_rifle", "shotgun", "pistol", "sniper_rifle", "rifle_rounds", "shotgun_shells", "pistol_rounds",
          "sniper_rounds", "knife", "grenade", "food", "drink", "bandage", "pills", "helmet", "armour", "backpack",
-         "wooden_wall", "wooden_box", "fuel"]
+         "wooden_wall", "wooden_box", "fuel", "house_key"]
+# The ring of pick-ups round the spawn point holds the first twenty: the README's walks pass it,
+# and a longer ring would move every one of them.
+RING = ITEMS[:20]
 
 
 def pickups():
     """One of every item on a ring round the spawn point, and a second ring of the common ones."""
     out = []
-    for k, item in enumerate(ITEMS):
-        a = 2 * math.pi * k / len(ITEMS)
+    for k, item in enumerate(RING):
+        a = 2 * math.pi * k / len(RING)
         out.append({"name": f"Pickup {item}", "template": f"templates/items/{item}",
                     "position": [round(5 * math.cos(a), 3), 0, round(5 * math.sin(a), 3)]})
     common = ["rifle_rounds", "shotgun_shells", "pistol_rounds", "food", "drink", "bandage", "pills", "fuel"]
@@ -177,6 +180,48 @@ def enemies(objects):
                 "ObjectSpawn": [{"template": "templates/characters/zombie"}], "SubSpawner": [{"ref": area}]}]}]
 
 
+# A day of ten minutes that starts at noon; the ramps run from midnight (0) through noon (0.5) to
+# midnight, and at noon they give the level's own sky, ambient light and sun.
+DAY_SKY = ["#0B1026FF", "#1A2340FF", "#D98C5FFF", "#8FB3D9FF", "#8FB3D9FF", "#8FB3D9FF", "#E0905AFF", "#1A2340FF",
+           "#0B1026FF"]
+DAY_AMBIENT = ["#141A2EFF", "#222A40FF", "#6A5C58FF", "#6E7480FF", "#6E7480FF", "#6E7480FF", "#6A5650FF",
+               "#222A40FF", "#141A2EFF"]
+DAY_SUN = ["#1C2440FF", "#2A3350FF", "#FFB070FF", "#FFF4E0FF", "#FFF4E0FF", "#FFF4E0FF", "#FF9A60FF", "#2A3350FF",
+           "#1C2440FF"]
+
+
+def furnishings(objects, wall):
+    """What fills and furnishes the level beyond its buildings: the house's ground floor closed by a
+    south wall with a door and an east wall with a back door that the house key opens (the key lies
+    inside), loot that appears once when a player first comes near (ammunition by the warehouse,
+    food and water in the house), crates that an object spawner keeps putting down west of the
+    house, the save of what players place, and the day."""
+    objects += [
+        block("HouseWallSouthWest", [-16.15, 1.1, 6.85], [2.3, 2.2, 0.3], wall, layer=8),
+        block("HouseWallSouthEast", [-12.6, 1.1, 6.85], [2.7, 2.2, 0.3], wall, layer=8),
+        block("HouseWallEastSouth", [-11.3, 1.1, 9.25], [0.3, 2.2, 4.5], wall, layer=8),
+        block("HouseWallEastNorth", [-11.3, 1.1, 12.9], [0.3, 2.2, 0.8], wall, layer=8),
+        {"name": "HouseDoor", "template": "templates/world/door", "position": [-14.5, 0, 6.85]},
+        {"name": "HouseBackDoor", "template": "templates/world/door_locked", "position": [-11.3, 0, 12],
+         "rotation": [0, 90, 0]},
+        {"name": "Pickup house_key", "template": "templates/items/house_key", "position": [-16, 0, 12]},
+        {"name": "AmmoSpawner", "position": [5.5, 1, 12], "scale": [3, 1, 6], "components": [
+            {"type": "ItemSpawner", "SpawnOnStart": False, "ItemMax": 3, "Item": [
+                {"template": f"templates/items/{item}"}
+                for item in ("rifle_rounds", "shotgun_shells", "pistol_rounds", "sniper_rounds")]}]},
+        {"name": "FoodSpawner", "position": [-14, 1, 9.5], "scale": [4, 1, 4], "components": [
+            {"type": "ItemSpawner", "SpawnOnStart": False, "ItemMax": 3,
+             "Item": [{"template": "templates/items/food"}, {"template": "templates/items/drink"}]}]},
+        {"name": "CrateSpawner", "position": [-23, 1, 10], "scale": [4, 1, 6], "components": [
+            {"type": "ObjectsSpawner", "ObjMax": 3, "timeSpawn": 120,
+             "Obj": [{"template": "templates/world/spawned_crate"}]}]},
+        {"name": "SceneSave", "components": [{"type": "NetworkIdentity"}, {"type": "SceneSave"}]},
+        {"name": "DayNight", "components": [{
+            "type": "DayNightCycle", "DirectionLight": {"ref": "sun"}, "TimePerDay": 600, "Timer": 0.5,
+            "MaxFade": 120, "SkyColors": DAY_SKY, "AmbientColor": DAY_AMBIENT, "LightColor": DAY_SUN}]},
+    ]
+
+
 def main():
     spacing = SIZE / (SAMPLES - 1)
     levels = []
@@ -202,12 +247,14 @@ def main():
         {"name": "NorvoManager", "components": [{"type": "NorvoManager"},
                                                 {"type": "GameManager", "IsPlaying": True, "IsBattleStart": True},
                                                 {"type": "PlayerSave"}]},
-        {"name": "Sun", "rotation": [50, -30, 0], "components": [{"type": "Light", "color": "#FFF4E0FF", "intensity": 1.0}]},
+        {"id": "sun", "name": "Sun", "rotation": [50, -30, 0], "components": [{"type": "Light", "color": "#FFF4E0FF", "intensity": 1.0}]},
         {"name": "Terrain", "layer": 8, "position": list(CORNER), "components": [
             {"type": "TerrainCollider", "samplesX": SAMPLES, "samplesZ": SAMPLES, "spacingX": spacing,
              "spacingZ": spacing, "heights": heights},
             {"type": "TerrainRenderer", "heightmap": "wastefield", "size": [SIZE, HEIGHT, SIZE],
-             "material": {"color": ground}}]},
+             "material": {"color": ground}},
+            # Players place walls and boxes on the open ground.
+            {"type": "PlacingArea"}]},
         # A closed warehouse: agents walk round it.
         block("Warehouse", [12, 2, 12], [8, 4, 8], wall, layer=8),
         # A two-storey house: stairs up to an upper floor.
@@ -243,6 +290,7 @@ def main():
         # Reads the keyboard and mouse for whichever character the local player plays.
         {"name": "PlayerInput", "components": [{"type": "PlayerInputController"}]},
     ]
+    furnishings(objects, wall)
     objects += pickups()
     objects += road_and_cars()
     held_item_display(objects)

@@ -7,6 +7,7 @@
 #include "platform/app/main_loop.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
+#include "ui/game_settings.h"
 
 namespace {
 
@@ -56,6 +57,13 @@ int main(int argc, char** argv) {
   world.scenes().addLoadedHandler([](const Scene& scene, LoadSceneMode) { std::cout << "scene " << scene.name() << std::endl; });
   if (!world.scenes().LoadScene(loop.scene)) return 1;
 
+  // The window opens at the player's size unless --size says otherwise for this run.
+  SettingFlags::Of(world).windowSize = loop.sizeGiven;
+  if (!loop.sizeGiven) {
+    const GameSettings stored = GameSettings::Load(world.prefs(), world);
+    loop.width = stored.windowWidth;
+    loop.height = stored.windowHeight;
+  }
   CommandLineStart starter(flags.start);
   starter.prepare(world);
   RunTrace trace(std::cout, flags.trace);

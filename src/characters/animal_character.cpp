@@ -39,6 +39,9 @@ void AnimalCharacter::SetEnable(bool enable) {
 }
 
 // The creature's loot drops here (on the server) once creature loot exists.
-void AnimalCharacter::OnThisThingDead() { CountDeath(*this); }
+void AnimalCharacter::OnThisThingDead() {
+  CountDeath(*this);
+  DropBelongings(*this);
+}
 
 }  // namespace norvo

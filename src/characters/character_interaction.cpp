@@ -106,6 +106,41 @@ void CharacterSystem::TargetReciveItemBackpack(NetworkConnection* /*target*/, st
       inv->AddItemByItemDataNoLimit(item, entry.num, entry.numTag, -1);
 }
 
+void CharacterSystem::PickupItemBackpackCallback(std::string itemdata) {
+  CharacterInventory* inv = inventory.get();
+  ItemManager* items = Norvo::Of(world()).itemManager.get();
+  if (!isServer() || !inv || !items || !IsAlive) return;
+  if (const std::optional<std::vector<ItemListEntry>> entries = ReadItemListText(itemdata, 3))
+    for (const ItemListEntry& entry : *entries)
+      if (const ItemData* item = items->GetItemDataByID(entry.itemId))
+        GrantItem(inv->account(), *item, entry.num, entry.numTag);
+  if (NetworkConnection* owner = connectionToClient())
+    TargetRpc<&CharacterSystem::TargetReciveItemBackpack>(owner, itemdata);
+  else
+    TargetReciveItemBackpack(nullptr, itemdata);
+}
+
+void CharacterSystem::PickupStockCallback(Ref<CharacterInventory> stock) {
+  CharacterInventory* mine = inventory.get();
+  CharacterInventory* other = stock.get();
+  if (!isServer() || !mine || !other || !IsAlive) return;
+  mine->PeerTrade = stock;
+  other->PeerTrade = inventory;
+  const NetworkIdentity* identity = other->object().GetComponent<NetworkIdentity>();
+  NetworkConnection* owner = connectionToClient();
+  if (identity && owner) TargetRpc<&CharacterSystem::TargetReciveStock>(owner, identity->netId());
+}
+
+void CharacterSystem::TargetReciveStock(NetworkConnection* /*target*/, NetId objectid) {
+  NetworkIdentity* thing = world().service<NetworkPeer>().Find(objectid);
+  CharacterInventory* other = thing ? thing->object().GetComponent<CharacterInventory>() : nullptr;
+  CharacterInventory* mine = inventory.get();
+  if (!other || !mine) return;
+  mine->PeerTrade = Ref<CharacterInventory>(other);
+  other->PeerTrade = inventory;
+  thing->object().SendMessage("OnStockOpened", {std::any(Ref<CharacterSystem>(this))});
+}
+
 // ---- The player's save.
 
 void CharacterSystem::SaveCharacterData(bool saveToHost) {

@@ -1,14 +1,11 @@
 #include "characters/character_kinds.h"
 
-#include <vector>
 
 #include "characters/character_system.h"
 #include "characters/fps_controller.h"
 #include "characters/player_view.h"
 #include "characters/score_calls.h"
 #include "characters/vehicle_driving.h"
-#include "items/character_inventory.h"
-#include "items/item_data.h"
 #include "platform/physics/character_controller.h"
 #include "platform/replication/network_transform.h"
 
@@ -35,13 +32,7 @@ void SwitchPlayerParts(CharacterSystem& character, bool enable) {
   Switch<NetworkTransform>(object, enable);
 }
 
-void DropBelongings(CharacterSystem& character) {
-  CharacterInventory* inventory = character.inventory.get();
-  if (!inventory || !character.hasAuthority()) return;
-  const std::vector<Stack> stacks = inventory->Items;
-  for (const Stack& stack : stacks)
-    if (stack && stack->Item) inventory->DropItemByCollector(stack, stack->Num);
-}
+void DropBelongings(CharacterSystem& character) { character.SendMessage("DropItem"); }
 
 void CountDeath(const CharacterSystem& character) {
   ScoreCalls* scores = ScoreCalls::Of(character.world());

@@ -8,7 +8,8 @@ class CharacterSystem;
 // Player view, first-person controller, motor (reset), collision capsule and transform sync of
 // the character's object, each when present, follow `enable`; a seated character gets out.
 void SwitchPlayerParts(CharacterSystem& character, bool enable);
-// On the owner's copy: every stack of the inventory is dropped where the character fell.
+// At the death, on every machine: the character's drop components answer "DropItem" (a player's
+// belongings, a creature's loot), each on the machine it acts on.
 void DropBelongings(CharacterSystem& character);
 // A player's death, and a point for the killer when that is someone else.
 void CountDeath(const CharacterSystem& character);

@@ -50,12 +50,13 @@ NORVO_NETWORK_COMPONENT(CharacterSystem, DamageManager) {
       .commands<&Self::CmdUpdateTransform>(kUnreliableChannel)
       .rpcs<&Self::RpcUpdateTransform>(kUnreliableChannel)
       .targetRpcs<&Self::TargetReciveItem, &Self::TargetReciveItemBackpack, &Self::TargetGetData,
-                  &Self::TargetPutBack>();
+                  &Self::TargetPutBack, &Self::TargetReciveStock>();
   type.methods<static_cast<void (Self::*)()>(&Self::Sit), static_cast<void (Self::*)(uint8_t)>(&Self::Sit),
                static_cast<void (Self::*)()>(&Self::AttackAnimation),
                static_cast<void (Self::*)(int)>(&Self::AttackAnimation), &Self::AttackTo,
                static_cast<void (Self::*)()>(&Self::DoDamage), &Self::MoveTo, &Self::MoveToPosition,
                &Self::PlayDamageSound, &Self::PlayIdleSound, &Self::PickupItemCallback,
+               &Self::PickupItemBackpackCallback, &Self::PickupStockCallback,
                static_cast<void (Self::*)(Vec3, Vec3)>(&Self::Interactive), &Self::Checking,
                &Self::SaveCharacterData, &Self::LoadCharacterData, &Self::RemoveCharacterData>();
 }

@@ -174,6 +174,13 @@ class CharacterSystem : public DamageManager {
   void TargetReciveItem(NetworkConnection* target, std::string itemid, int numtag, int num);
   // The owner takes every stack of a backpack's item list text, beyond its inventory's limits.
   void TargetReciveItemBackpack(NetworkConnection* target, std::string itemdata);
+  // Server: a bag this character opened hands over its item list text (once: the bag goes).
+  // The server's account gets what the text names, then the owner is told.
+  void PickupItemBackpackCallback(std::string itemdata);
+  // Server: a box, trader or station this character opened links its inventory with this one's
+  // for trading; the owner's machine makes the same links and opens it.
+  void PickupStockCallback(Ref<CharacterInventory> stock);
+  void TargetReciveStock(NetworkConnection* target, NetId objectid);
 
   // ---- The player's save (the record and its text: persistence/save_text.h). Saved to the host,
   // a record is always stored and read under the identity the server holds for this character

@@ -4,6 +4,7 @@
 #include "characters/fps_controller.h"
 #include "characters/local_player.h"
 #include "characters/mouse_lock.h"
+#include "core/game_actions.h"
 #include "core/game_manager.h"
 #include "core/norvo.h"
 #include "platform/engine/reflect.h"
@@ -15,13 +16,16 @@ namespace norvo {
 
 NORVO_COMPONENT(PlayerInputController, Component) {}
 
+// The game's buttons are read by name, so that a player's own bindings drive them.
+void PlayerInputController::Awake() { InstallGameActions(world().service<InputService>()); }
+
 void PlayerInputController::Update() {
   InputService& input = world().service<InputService>();
   Norvo& registry = Norvo::Of(world());
   const GameManager* game = registry.gameManager.get();
   if (PlayerHUDCanvas* hud = registry.Hud.get(); hud && game && game->IsPlaying) {
     if (input.GetKeyDown(KeyCode::Escape)) hud->TogglePanelByName(std::string(kPauseMenuPage));
-    if (input.GetKeyDown(KeyCode::N)) hud->TogglePanelByName("Scoreboard");
+    if (input.GetButtonDown("Scoreboard")) hud->TogglePanelByName("Scoreboard");
   }
 
   CharacterSystem* character = LocalPlayerCharacter(world());
@@ -29,19 +33,20 @@ void PlayerInputController::Update() {
   if (!fps) return;
 
   fps->MoveCommand({input.GetAxis("Horizontal"), 0, input.GetAxis("Vertical")}, input.GetButton("Jump"));
-  if (input.GetKeyDown(KeyCode::C)) fps->Sit();
-  // F leaves a vehicle first; the use ray below goes out in the same frame.
-  if (input.GetKeyDown(KeyCode::F)) fps->OutVehicle();
-  fps->Sprint(input.GetKey(KeyCode::LeftShift));
+  if (input.GetButtonDown("Crouch")) fps->Sit();
+  // The use key leaves a vehicle first; the use ray below goes out in the same frame.
+  const bool use = input.GetButtonDown("Interact");
+  if (use) fps->OutVehicle();
+  fps->Sprint(input.GetButton("Sprint"));
   if (MouseLock::Of(world()).MouseLocked()) {
     fps->Aim({input.GetAxis("Mouse X"), input.GetAxis("Mouse Y")});
     fps->Trigger1(input.GetButton("Fire1"));
     fps->Trigger2(input.GetButtonDown("Fire2"));
   }
-  if (input.GetKeyDown(KeyCode::F)) fps->Interactive();
-  if (input.GetKeyDown(KeyCode::V)) fps->SwithView();
-  if (input.GetKeyDown(KeyCode::B)) fps->SwithSideView();
-  if (input.GetKeyDown(KeyCode::R)) fps->Reload();
+  if (use) fps->Interactive();
+  if (input.GetButtonDown("View")) fps->SwithView();
+  if (input.GetButtonDown("Shoulder")) fps->SwithSideView();
+  if (input.GetButtonDown("Reload")) fps->Reload();
   fps->Checking();
 }
 

@@ -15,6 +15,7 @@ class GameNetwork;
 class GameManager;
 class CharacterManager;
 class ItemManager;
+class ItemCrafterManager;
 class PlayerManager;
 class PlayerSave;
 class LevelManager;
@@ -26,6 +27,7 @@ struct Norvo {
   Ref<GameManager> gameManager;
   Ref<CharacterManager> characterManager;
   Ref<ItemManager> itemManager;
+  Ref<ItemCrafterManager> itemCraftManager;
   Ref<PlayerManager> playerManager;
   Ref<PlayerSave> playerSave;
   Ref<LevelManager> levelManager;
@@ -41,7 +43,7 @@ void RegisterRegistryFill(int order, std::function<void(World&, Norvo&)> fill);
 
 // Fill order of the registry filler.
 namespace registry_order {
-inline constexpr int gameNetwork = 0, gameManager = 1, characterManager = 2, itemManager = 3,
+inline constexpr int gameNetwork = 0, gameManager = 1, characterManager = 2, itemManager = 3, itemCraftManager = 4,
                      playerManager = 5, playerSave = 6, levelManager = 7, aiManager = 8, Hud = 9;
 }
 

@@ -14,6 +14,8 @@
 #include "platform/engine/world.h"
 #include "platform/host/desktop_host.h"
 #include "platform/matchmaking/matchmaking_types.h"
+#include "ui/game_settings.h"
+#include "world/day_night_cycle.h"
 
 namespace norvo {
 
@@ -30,10 +32,12 @@ std::string GameFlagsUsage() {
          "  --room NAME           the name --host-online gives its match (default \"default\")\n"
          "  --password P          the password of the match hosted or joined through the service\n"
          "  --bots N              number of computer-controlled players\n"
+         "  --time-of-day T       a level opened directly starts at this time of day (0 midnight, 0.5 noon)\n"
          "  --trace position      print the driven character's position once a second of game time\n"
          "  --trace hp            print each change of a damageable thing's hit points, and its death\n"
          "  --trace needs         print each change of a character's food and water\n"
          "  --trace lobby         print the lobby's players and their ready state when they change\n"
+         "  --trace screen        print each message the game puts up on the screen, with its answers\n"
          "  --ad-host RULES|@FILE how the desktop host answers advertising requests, e.g.\n"
          "                        \"ADShowReward=reward@2;ADShowQuit=refuse\" (answers: reward, fail, refuse,\n"
          "                        silent; \"*=refuse\" refuses every method)\n"
@@ -96,6 +100,14 @@ bool ParseGameFlags(const std::vector<std::string>& args, GameFlags& flags, std:
         return false;
       }
       r.address = target;
+    } else if (a == "--time-of-day") {
+      const auto t = i + 1 < args.size() ? ParseNumber(args[i + 1], 0, 1) : std::nullopt;
+      if (!t) {
+        error = "--time-of-day needs a time of day from 0 to 1";
+        return false;
+      }
+      r.timeOfDay = static_cast<float>(*t);
+      ++i;
     } else if (a == "--lobby") {
       r.lobby = true;
     } else if (a == "--rooms") {
@@ -137,8 +149,10 @@ bool ParseGameFlags(const std::vector<std::string>& args, GameFlags& flags, std:
         flags.trace.needs = true;
       } else if (what == "lobby") {
         flags.trace.lobby = true;
+      } else if (what == "screen") {
+        flags.trace.screen = true;
       } else {
-        error = "--trace: the traces are \"position\", \"hp\", \"needs\" and \"lobby\"";
+        error = "--trace: the traces are \"position\", \"hp\", \"needs\", \"lobby\" and \"screen\"";
         return false;
       }
       ++i;
@@ -163,8 +177,16 @@ bool ParseGameFlags(const std::vector<std::string>& args, GameFlags& flags, std:
   return true;
 }
 
+// The player's stored settings first, then what the command line says for this run over them.
 void CommandLineStart::prepare(World& world) {
+  World::Scope scope(world);
+  SettingFlags::Of(world).matchMaker = !request_.matchMaker.empty();
+  ApplySettings(world, GameSettings::Load(world.prefs(), world));
   if (auto* gm = Norvo::Of(world).gameManager.get(); gm && request_.bots >= 0) gm->BotNumber = request_.bots;
+  if (request_.timeOfDay >= 0)
+    for (DayNightCycle* day : world.FindObjectsOfType<DayNightCycle>()) day->fade = day->Timer = request_.timeOfDay;
+  if (auto* network = Norvo::Of(world).gameNetwork.get(); network && !request_.matchMaker.empty())
+    network->matchMakerAddress = request_.matchMaker;
 }
 
 void CommandLineStart::afterFrame(World& world) {

@@ -25,6 +25,7 @@ struct StartRequest {
   std::string room;        // --room NAME: the name --host-online gives its match
   std::string password;    // --password P: of the match hosted or joined through the service
   std::string matchMaker;  // --matchmaker HOST:PORT; "" keeps the lobby manager's setting
+  float timeOfDay = -1;    // --time-of-day T (0 midnight, 0.5 noon); -1 keeps the level's
 };
 
 // The game's own command-line flags.
@@ -52,8 +53,10 @@ class CommandLineStart {
   // host then starts the game as soon as it serves, as its lobby's start button would, unless
   // --lobby asks it to wait there.
   void afterFrame(World& world);
-  // Call once the first scene has loaded, before its first frame: what its managers read from
-  // the start (--bots, for a level that is played at once).
+  // Call once the first scene has loaded, before its first frame: the player's stored settings,
+  // and what the managers read from the start (--bots and --time-of-day, for a level that is
+  // played at once, --matchmaker for every request of the menu), which win over the settings for
+  // this run.
   void prepare(World& world);
 
  private:

@@ -10,6 +10,7 @@
 #include "multiplayer/game_lobby.h"
 #include "multiplayer/player_lobby.h"
 #include "platform/engine/world.h"
+#include "ui/kit/popup.h"
 
 namespace norvo {
 
@@ -18,6 +19,7 @@ void RunTrace::afterFrame(World& world) {
   if (choice_.hp) traceHP(world);
   if (choice_.needs) traceNeeds(world);
   if (choice_.lobby) traceLobby(world);
+  if (choice_.screen) traceScreen(world);
 }
 
 void RunTrace::tracePosition(World& world) {
@@ -74,6 +76,24 @@ void RunTrace::traceLobby(World& world) {
   if (line.empty() || line == lastLobby_) return;
   lastLobby_ = line;
   out_ << "lobby " << line << std::endl;
+}
+
+}  // namespace norvo
+
+namespace norvo {
+
+// A message is printed once while it stays up; shown again after it went, it is printed again.
+void RunTrace::traceScreen(World& world) {
+  const std::optional<Popup::Notice> shown = Popup::Shown(world);
+  std::string line;
+  if (shown) {
+    line = shown->text;
+    for (const std::string* label : {&shown->first.label, &shown->second.label})
+      if (!label->empty()) line += " [" + *label + "]";
+  }
+  if (line == lastScreen_) return;
+  lastScreen_ = line;
+  if (!line.empty()) out_ << "screen " << line << std::endl;
 }
 
 }  // namespace norvo

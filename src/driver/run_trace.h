@@ -4,7 +4,8 @@
 // damageable thing's hit points as this machine sees them ("hp NAME OLD NEW", then
 // "dead NAME by ID" when they reach 0), and every change of a character's food and water
 // ("food NAME OLD NEW", "water NAME OLD NEW"), and the lobby's rows each time they change
-// ("lobby NAME STATUS | NAME STATUS ...", in the list's order).
+// ("lobby NAME STATUS | NAME STATUS ...", in the list's order), and each message the pop-up puts
+// on the screen with its answers ("screen TEXT [ANSWER] [ANSWER]"), read from the interface.
 #include <ostream>
 #include <string>
 #include <unordered_map>
@@ -23,6 +24,7 @@ struct TraceChoice {
   bool hp = false;
   bool needs = false;
   bool lobby = false;
+  bool screen = false;
 };
 
 class RunTrace {
@@ -35,6 +37,7 @@ class RunTrace {
   void traceHP(World& world);
   void traceNeeds(World& world);
   void traceLobby(World& world);
+  void traceScreen(World& world);
 
   std::ostream& out_;
   TraceChoice choice_;
@@ -42,6 +45,7 @@ class RunTrace {
   std::unordered_map<const DamageManager*, int> lastHP_;
   std::unordered_map<const CharacterLiving*, std::pair<int, int>> lastNeeds_;  // food, water
   std::string lastLobby_;
+  std::string lastScreen_;
 };
 
 }  // namespace norvo

@@ -24,8 +24,9 @@ NORVO_NETWORK_COMPONENT(CharacterInventory, NetworkBehaviour) {
   type.syncVars<&Self::UpdateCount>();
   type.fields<&Self::Limited, &Self::LimitedSlot, &Self::EquipStarter>();
   type.commands<&Self::CmdAddItemSync, &Self::CmdRemoveItemSync, &Self::CmdDropitem, &Self::CmdPutCollector,
-                &Self::CmdUpdateOtherInventory, &Self::CmdPickupAnswer>()
-      .targetRpcs<&Self::TargetStickersRefused>();
+                &Self::CmdUpdateOtherInventory, &Self::CmdPickupAnswer, &Self::CmdBuyItem, &Self::CmdCraftItem,
+                &Self::CmdApplyFuel>()
+      .targetRpcs<&Self::TargetStickersRefused, &Self::TargetTradeDone, &Self::TargetCraftDone>();
   type.methods<&Self::PickupItemCallback, &Self::OnViewChanged>();
 }
 
@@ -92,13 +93,19 @@ Stack CharacterInventory::Add(ItemData* item, int num, int numtag, int shortcut,
 }
 
 // A new stack of an item that asks for it is worn: always when it says AutoEquip, and also for
-// AutoToggle (which then takes it in hand) when `toggleWears`.
+// AutoToggle (which then takes it in hand) when `toggleWears`. It never displaces what is worn or
+// held: with every sticker of its kind taken it stays in the bag, and the hand keeps what it
+// holds (a second gun walked over goes to the bag, not into the hand).
 Stack CharacterInventory::AddEquipping(ItemData* item, int num, int numtag, int shortcut, bool toggleWears) {
   const size_t before = Items.size();
   Stack stack = Add(item, num, numtag, shortcut, true);
   ItemEquipment* equip = EquipOf(stack);
-  if (Items.size() > before && equip && (equip->AutoEquip || (toggleWears && equip->AutoToggle)))
-    EquipItemByCollector(stack);
+  if (Items.size() <= before || !equip || !(equip->AutoEquip || (toggleWears && equip->AutoToggle))) return stack;
+  if (!stack || stack->ItemIndex == -1 || stack->Num < 1) return stack;
+  ItemSticker* sticker = freeSticker(equip->itemType);
+  if (!sticker) return stack;
+  EquipOnSticker(stack, *sticker);
+  if (equip->AutoToggle && !FPSEquipment) ToggleUseEquipped(stack);
   return stack;
 }
 

@@ -162,15 +162,30 @@ class CharacterInventory : public NetworkBehaviour {
   void OnInventoryChanged(std::string text);
   void onReceivedStickers(const std::string& text);
 
-  // ---- trade wrappers (the owner's side of an open trade)
+  // ---- trade wrappers (the owner's side of an open trade). Each asks the server, which moves
+  // the units between the two sides and then tells the owner what left or reached its list
+  // (TargetTradeDone); the owner's list changes only then.
   void AddItemByCollectorSync(const ItemCollector& item);
   void AddItemByCollectorSync(const ItemCollector& item, int num, int shortcut);
-  void RemoveItemByCollectorSync(const Stack& itemcollector, int num);
+  // False (and "Inventory is full") when this list has no room for what it would take.
+  bool RemoveItemByCollectorSync(const Stack& itemcollector, int num);
   void PutCollectorSync(const ItemCollector& item, int invindex);
 
-  // ---- commands
+  // ---- commands. A trade goes through only over the link the server made when the character
+  // opened the other side, while the character lives and stands within kTradeReach of it; a
+  // take names the stack by position and the item it expects there, so two takers of one stack
+  // cannot both have it. A full side refuses before anything moves.
+  static constexpr float kTradeReach = 6;
   void CmdAddItemSync(std::string itemid, int num, int numtag, int shortcut);
-  void CmdRemoveItemSync(int index, int num);
+  void CmdRemoveItemSync(int index, std::string itemid, int num);
+  // A recipe of the scene's crafting manager, made in the owner's list already: the server makes
+  // it from the account, or refuses and the owner unmakes it (TargetCraftDone).
+  void CmdCraftItem(int recipe);
+  void TargetCraftDone(NetworkConnection* target, int recipe, bool made);
+  // A fuel can used by the owner: the server refuels from what it knows is in the hand.
+  void CmdApplyFuel();
+  // One unit of an item a shop of this world offers (items_on_sale.h), to a living character.
+  void CmdBuyItem(std::string itemid);
   void CmdDropitem(std::string itemid, int numtag, int num, Vec3 position, Quat rotation);
   void CmdPutCollector(std::string itemid, int invid, int num, int numtag);
   void CmdUpdateOtherInventory(std::string text, int updatecout);
@@ -192,6 +207,10 @@ class CharacterInventory : public NetworkBehaviour {
   // Offers the owner has not answered yet, at most: an owner that never answers keeps no more.
   static constexpr size_t kOffersWaiting = 16;
   void TargetStickersRefused(NetworkConnection* target, std::string text);
+  // The owner: `num` units of the item reached its list (num > 0) or left it (num < 0).
+  void TargetTradeDone(NetworkConnection* target, std::string itemid, int num, int numtag);
+  // Server: whether the open trade may move anything now; a link that may not is closed.
+  bool TradeLinkLive();
 
  private:
   static ItemEquipment* EquipOf(const Stack& stack);  // how the stack's item is worn, if it is
@@ -204,9 +223,16 @@ class CharacterInventory : public NetworkBehaviour {
   void DestroyChildren(ItemSticker& sticker, bool inHandViews);
   void AskDrop(const ItemData& item, int numtag, int num, Vec3 position, Quat rotation);
   void EquipOnSticker(const Stack& stack, ItemSticker& sticker);
+  ItemSticker* freeSticker(EquipType kind) const;  // the first empty sticker of that kind, or none
   // Whether the text names, per sticker, nothing or an item that fits it.
   bool StickerTextFits(const std::string& text) const;
   Vec3 Position() const;
+  // Server: whether this side has `num` of the item to give: a remote owner's account says so,
+  // else the list here (the server's own characters and boxes).
+  bool Holds(const ItemData& item, int num) const;
+  void TellTradeDone(const ItemData& item, int num, int numtag);
+  // Takes `num` units of the item, the stacks with `numtag` first; the units it found.
+  int TakeUnits(const ItemData& item, int numtag, int num);
 
   std::deque<Ref<ItemData>> offered_;  // server: pick-ups offered to the owner, oldest first
   PerInstance<ItemAccount> account_;

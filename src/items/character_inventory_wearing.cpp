@@ -29,6 +29,12 @@ void CharacterInventory::EquipOnSticker(const Stack& stack, ItemSticker& sticker
   sticker.itemCollector = stack;
 }
 
+ItemSticker* CharacterInventory::freeSticker(EquipType kind) const {
+  for (const Ref<ItemSticker>& ref : itemStickers)
+    if (ItemSticker* sticker = ref.get(); sticker && sticker->equipType == kind && sticker->IsEmpty()) return sticker;
+  return nullptr;
+}
+
 void CharacterInventory::EquipItem(const Stack& itemCollector) {
   ItemEquipment* equip = EquipOf(itemCollector);
   if (!equip) return;

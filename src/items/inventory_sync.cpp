@@ -8,7 +8,12 @@
 #include "items/character_inventory.h"
 #include "items/item_data.h"
 #include "items/item_manager.h"
+#include "items/fps_item_tool.h"
+#include "items/fuel_applying.h"
+#include "items/item_crafter.h"
+#include "items/item_crafter_manager.h"
 #include "items/item_text.h"
+#include "items/items_on_sale.h"
 #include "platform/engine/world.h"
 #include "platform/replication/network_peer.h"
 
@@ -208,53 +213,171 @@ void CharacterInventory::CmdDropitem(std::string itemid, int numtag, int num, Ve
   world().service<NetworkPeer>().Spawn(copy);
 }
 
+// ---- Trades over an open link (a box, a trader, a station).
+
+bool CharacterInventory::TradeLinkLive() {
+  const CharacterInventory* other = PeerTrade.get();
+  const CharacterSystem* c = character.get();
+  if (!other) return false;
+  const bool live = !c || (c->IsAlive && Distance(other->transform().position(), c->ServerPosition()) <= kTradeReach);
+  if (!live) {
+    world().log().Warning("Closed the trade of " + object().name + " with " + other->object().name +
+                          ": dead or out of reach");
+    PeerTrade = {};
+  }
+  return live;
+}
+
+bool CharacterInventory::Holds(const ItemData& item, int num) const {
+  return OwnedByRemoteClient(*this) ? account().Count(item.ItemIndex) >= num : GetItemNum(&item) >= num;
+}
+
+// The server's own characters' lists are here already: the change is made at once.
+void CharacterInventory::TellTradeDone(const ItemData& item, int num, int numtag) {
+  if (NetworkConnection* owner = connectionToClient(); owner && isServer())
+    TargetRpc<&CharacterInventory::TargetTradeDone>(owner, item.ItemID, num, numtag);
+  else
+    TargetTradeDone(nullptr, item.ItemID, num, numtag);
+}
+
+int CharacterInventory::TakeUnits(const ItemData& item, int numtag, int num) {
+  int taken = 0;
+  while (taken < num) {
+    Stack from;
+    for (const Stack& stack : Items)
+      if (ItemStacks::IsItem(stack, &item) && stack->Num > 0 && (!from || stack->NumTag == numtag)) from = stack;
+    if (!from) break;
+    const int units = std::min(num - taken, from->Num);
+    RemoveItemByCollector(from, units);
+    taken += units;
+  }
+  return taken;
+}
+
+void CharacterInventory::TargetTradeDone(NetworkConnection* /*target*/, std::string itemid, int num, int numtag) {
+  ItemManager* items = catalogue();
+  ItemData* item = items ? items->GetItemDataByID(itemid) : nullptr;
+  if (!item || num == 0) return;
+  // What arrives is worn or held as a pick-up would be, and kept even beyond the list's room.
+  if (num > 0 && !AddItemByItemData(item, num, numtag, -1)) AddItemByItemDataNoLimit(item, num, numtag, -1);
+  if (num < 0) TakeUnits(*item, numtag, -num);
+}
+
 void CharacterInventory::CmdAddItemSync(std::string itemid, int num, int numtag, int shortcut) {
   world().log().Info("***Reciev Trad from " + itemid.substr(0, 64));
   ItemManager* items = catalogue();
   ItemData* item = items ? items->GetItemDataByID(itemid) : nullptr;
   CharacterInventory* other = PeerTrade.get();
-  if (!item || !other || num < 1 || (OwnedByRemoteClient(*this) && !SpendItem(account(), *item, num, numtag))) {
+  const bool fits = item && other && num >= 1 && TradeLinkLive() && Holds(*item, num) && other->AddItemTest(item, num);
+  if (!fits || (OwnedByRemoteClient(*this) && !SpendItem(account(), *item, num, numtag))) {
     world().log().Warning("Refused a trade of " + std::to_string(num) + " " + itemid.substr(0, 64));
     return;
   }
-  if (other->AddItemByItemData(item, num, numtag, std::max(shortcut, -1))) GrantItem(other->account(), *item, num, numtag);
+  other->AddItemByItemData(item, num, numtag, std::max(shortcut, -1));
+  GrantItem(other->account(), *item, num, numtag);
+  TellTradeDone(*item, -num, numtag);
 }
 
-void CharacterInventory::CmdRemoveItemSync(int index, int num) {
+void CharacterInventory::CmdRemoveItemSync(int index, std::string itemid, int num) {
   CharacterInventory* other = PeerTrade.get();
-  if (!other) return;
+  if (!other || !TradeLinkLive()) return;
   world().log().Info("Remove " + other->object().name + " index " + std::to_string(index));
-  if (num < 1 || index < 0 || static_cast<size_t>(index) >= other->Items.size()) {
-    world().log().Warning("Refused taking " + std::to_string(num) + " of stack " + std::to_string(index));
+  const Stack taken = index >= 0 && static_cast<size_t>(index) < other->Items.size()
+                          ? other->Items[static_cast<size_t>(index)] : Stack{};
+  ItemData* item = taken ? taken->Item.get() : nullptr;
+  if (num < 1 || !item || item->ItemID != itemid || taken->Num < 1) {
+    world().log().Warning("Refused taking " + std::to_string(num) + " " + itemid.substr(0, 64) + " of stack " +
+                          std::to_string(index));
     return;
   }
   // What leaves the other side comes to this one, as the server saw it there.
-  const Stack taken = other->Items[static_cast<size_t>(index)];
-  ItemData* item = taken ? taken->Item.get() : nullptr;
-  const int units = item ? std::min(num, taken->Num) : 0, numtag = taken ? taken->NumTag : -1;
-  if (item && OwnedByRemoteClient(*other) && !SpendItem(other->account(), *item, units, numtag)) return;
-  if (other->RemoveItemByCollectorIndex(index, num) && item) GrantItem(account(), *item, units, numtag);
+  const int units = std::min(num, taken->Num), numtag = taken->NumTag;
+  if (OwnedByRemoteClient(*other) && !SpendItem(other->account(), *item, units, numtag)) return;
+  other->RemoveItemByCollector(taken, units);
+  GrantItem(account(), *item, units, numtag);
+  TellTradeDone(*item, units, numtag);
 }
 
+// The stack put there is the sender's to give; the one it replaces comes back to the sender.
 void CharacterInventory::CmdPutCollector(std::string itemid, int invid, int num, int numtag) {
   CharacterInventory* other = PeerTrade.get();
-  if (!other) return;
-  if (num < 1 || invid < 0 || static_cast<size_t>(invid) >= other->Items.size()) {
-    world().log().Warning("Refused putting " + std::to_string(num) + " at stack " + std::to_string(invid));
-    return;
-  }
-  // The stack put there is the sender's to give; the one it replaces leaves the other side.
+  if (!other || !TradeLinkLive()) return;
   ItemManager* items = catalogue();
   ItemData* item = items ? items->GetItemDataByID(itemid) : nullptr;
-  if (!item || (OwnedByRemoteClient(*this) && !SpendItem(account(), *item, num, numtag))) {
-    world().log().Warning("Refused putting " + std::to_string(num) + " " + itemid.substr(0, 64));
+  if (!item || num < 1 || invid < 0 || static_cast<size_t>(invid) >= other->Items.size() || !Holds(*item, num) ||
+      (OwnedByRemoteClient(*this) && !SpendItem(account(), *item, num, numtag))) {
+    world().log().Warning("Refused putting " + std::to_string(num) + " " + itemid.substr(0, 64) + " at stack " +
+                          std::to_string(invid));
     return;
   }
   const Stack replaced = other->Items[static_cast<size_t>(invid)];
-  if (const ItemData* old = replaced ? replaced->Item.get() : nullptr)
-    SpendItem(other->account(), *old, replaced->Num, replaced->NumTag);
+  ItemData* old = replaced ? replaced->Item.get() : nullptr;
+  const int oldNum = old ? replaced->Num : 0, oldTag = old ? replaced->NumTag : -1;
   other->putCollector(itemid, invid, num, numtag);
+  other->Raise();
   GrantItem(other->account(), *item, num, numtag);
+  TellTradeDone(*item, -num, numtag);
+  if (old && oldNum > 0) {
+    SpendItem(other->account(), *old, oldNum, oldTag);
+    GrantItem(account(), *old, oldNum, oldTag);
+    TellTradeDone(*old, oldNum, oldTag);
+  }
+}
+
+void CharacterInventory::CmdBuyItem(std::string itemid) {
+  ItemManager* items = catalogue();
+  ItemData* item = items ? items->GetItemDataByID(itemid) : nullptr;
+  const CharacterSystem* c = character.get();
+  if (!item || !world().local<ItemsOnSale>().Has(item->ItemIndex) || (c && !c->IsAlive)) {
+    world().log().Warning("Refused buying " + itemid.substr(0, 64) + " for " + object().name);
+    return;
+  }
+  GrantItem(account(), *item, 1, -1);
+  TellTradeDone(*item, 1, -1);
+}
+
+// ---- Crafting and fuel: the owner's use, made good by the server.
+
+void CharacterInventory::CmdCraftItem(int recipe) {
+  if (!OwnedByRemoteClient(*this)) return;  // a list on this machine made it already
+  ItemCrafterManager* crafts = Norvo::Of(world()).itemCraftManager.get();
+  const ItemCrafter* r = crafts ? crafts->Recipe(recipe) : nullptr;
+  const ItemData* product = r ? r->ItemResult.get() : nullptr;
+  const CharacterSystem* c = character.get();
+  bool held = product && r->NumResult > 0 && (!c || c->IsAlive);
+  const std::map<ItemData*, int> needs = r ? NeedsOf(*r) : std::map<ItemData*, int>{};
+  for (const auto& [item, num] : needs) held = held && account().Count(item->ItemIndex) >= num;
+  if (held)
+    for (const auto& [item, num] : needs) SpendItem(account(), *item, num, -1);
+  if (held) GrantItem(account(), *product, r->NumResult, -1);
+  else world().log().Warning("Refused a craft of recipe " + std::to_string(recipe) + " by " + object().name);
+  if (NetworkConnection* owner = connectionToClient()) TargetRpc<&CharacterInventory::TargetCraftDone>(owner, recipe, held);
+}
+
+void CharacterInventory::TargetCraftDone(NetworkConnection* /*target*/, int recipe, bool made) {
+  ItemCrafterManager* crafts = Norvo::Of(world()).itemCraftManager.get();
+  const ItemCrafter* r = crafts ? crafts->Recipe(recipe) : nullptr;
+  if (made || !r) return;
+  world().log().Warning("The server refused the craft of " +
+                        (r->ItemResult ? r->ItemResult->ItemName : std::string("nothing")));
+  UnmakeRecipe(*this, *r);
+}
+
+void CharacterInventory::CmdApplyFuel() {
+  ItemManager* items = catalogue();
+  const ItemData* held = items ? items->GetItem(HeldItemIndex()) : nullptr;
+  const auto* tool = held ? dynamic_cast<const FPSItemTool*>(held->ItemFPS.get()) : nullptr;
+  const SceneObject* effect = tool ? tool->Item.get() : nullptr;
+  const FuelApplying* fuel = effect ? effect->GetComponent<FuelApplying>() : nullptr;
+  const ItemData* spent = tool && !tool->InfinityAmmo ? tool->ItemUsed.get() : nullptr;
+  const bool paid = fuel && (!OwnedByRemoteClient(*this) ||
+                             (account().Paced(held->ItemIndex, world().time.time, tool->FireRate) &&
+                              (spent ? account().Spend(spent->ItemIndex, 1) : account().Count(held->ItemIndex) > 0)));
+  if (!paid) {
+    world().log().Warning("Refused a refuel by " + object().name + ", which holds no fuel it has");
+    return;
+  }
+  FuelApplying::RefuelNearest(world(), Position(), fuel->FuelPlus, fuel->MinDistance);
 }
 
 // ---- Pick-ups: offered by the server, answered by the owner.
@@ -291,13 +414,18 @@ void CharacterInventory::AddItemByCollectorSync(const ItemCollector& item, int n
     Command<&CharacterInventory::CmdAddItemSync>(entry->ItemID, num, item.NumTag, shortcut);
 }
 
-void CharacterInventory::RemoveItemByCollectorSync(const Stack& itemcollector, int num) {
-  int position = -1;
-  if (const CharacterInventory* other = PeerTrade.get()) {
-    auto it = std::find(other->Items.begin(), other->Items.end(), itemcollector);
-    if (itemcollector && it != other->Items.end()) position = static_cast<int>(it - other->Items.begin());
+bool CharacterInventory::RemoveItemByCollectorSync(const Stack& itemcollector, int num) {
+  const CharacterInventory* other = PeerTrade.get();
+  ItemData* item = itemcollector ? itemcollector->Item.get() : nullptr;
+  if (!other || !item) return false;
+  if (!AddItemTest(item, num)) {
+    world().log().Info("Inventory is full");
+    return false;
   }
-  Command<&CharacterInventory::CmdRemoveItemSync>(position, num);
+  auto it = std::find(other->Items.begin(), other->Items.end(), itemcollector);
+  if (it == other->Items.end()) return false;
+  Command<&CharacterInventory::CmdRemoveItemSync>(static_cast<int>(it - other->Items.begin()), item->ItemID, num);
+  return true;
 }
 
 void CharacterInventory::PutCollectorSync(const ItemCollector& item, int invindex) {

@@ -1,5 +1,6 @@
 #include "multiplayer/game_network.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/first_instance.h"
@@ -48,6 +49,7 @@ void GameNetwork::Start() {
 
 void GameNetwork::OnDestroy() {
   if (steppedAside()) return;
+  tellClientsHostLeaves();
   if (isMatchMaking && !hostToken_->empty() && *matchMaker_) {
     // The service forgets the match now rather than when its heartbeats stop.
     (*matchMaker_)->DestroyMatch(currentMatchID, *hostToken_, [](const MatchmakingAnswer<NoValue>&) {});
@@ -81,11 +83,19 @@ void GameNetwork::playLevelAlone() {
 
 // ---- starting ----
 
+// One connection more than the game holds, so that a player who comes when it is full is told
+// so instead of waiting for an answer that never comes.
+TransportSettings GameNetwork::servingSettings() const {
+  TransportSettings s = settings();
+  s.maxConnections = std::max(1, maxConnections) + 1;
+  return s;
+}
+
 // A level already loaded is the play scene: its match begins at once.
 bool GameNetwork::startServing() {
   bool started;
   if (dedicated) {
-    started = StartServer();
+    started = peer().StartServer(servingSettings());
   } else if (singlePlayer) {
     TransportSettings alone = settings();
     alone.address = "127.0.0.1";
@@ -93,9 +103,16 @@ bool GameNetwork::startServing() {
     alone.maxConnections = 1;
     started = peer().StartHost(alone);
   } else {
-    started = StartHost();
+    started = peer().StartHost(servingSettings());
   }
-  if (started && !IsOnLobbyScene() && world().scenes().activeSceneName() == playScene) spawnMatchManager();
+  if (!started) {
+    const std::string port = std::to_string(networkPort);
+    tell("Could not host the game: port " + port +
+             " is already in use on this computer (another game may be hosting there). Choose another port.",
+         "Could not host: port " + port + " is in use", false);
+    return false;
+  }
+  if (!IsOnLobbyScene() && world().scenes().activeSceneName() == playScene) spawnMatchManager();
   return started;
 }
 
@@ -125,6 +142,7 @@ void GameNetwork::HostGame(std::string levelname, bool online) {
 void GameNetwork::onMatchCreated(const MatchmakingAnswer<CreatedMatch>& answer) {
   world().log().Info(std::string("On Match created!! ") + (answer.success ? "True" : "False"));
   if (!answer.success) {
+    tellMatchMakerFailure("The match-making service did not create the room", answer.status);
     world().log().Warning("The match-making service refused the match: " + answer.error);
     return;
   }
@@ -134,7 +152,8 @@ void GameNetwork::onMatchCreated(const MatchmakingAnswer<CreatedMatch>& answer) 
   }
   currentMatchID = answer.value.id;
   *hostToken_ = answer.value.token;
-  *nextHeartbeat_ = world().time.realtimeSinceStartup + matchlimits::kHeartbeatSeconds;
+  // The listing counts the host from the start, not only from the first timed heartbeat.
+  heartbeat();
 }
 
 void GameNetwork::heartbeat() {
@@ -205,7 +224,12 @@ void GameNetwork::onMatchJoined(const MatchmakingAnswer<JoinInfo>& answer) {
   if (!answer.success) {
     world().log().Warning("Unable to connect");
     backToPreviousPanel();
-    if (Popup* popup = Popup::Pop(world())) popup->Asking("Unable to connect", nullptr, nullptr);
+    if (answer.status == 403)
+      tell("Unable to connect: wrong password for this room.", "The room refused the password", true);
+    else if (answer.status == 404)
+      tell("Unable to connect: this room is no longer open.", "The room is gone", false);
+    else
+      tellMatchMakerFailure("Unable to connect", answer.status);
     return;
   }
   networkAddress = answer.value.address;
@@ -227,6 +251,7 @@ void GameNetwork::FindInternetMatch() {
     Logger& log = world().log();
     if (!answer.success) {
       log.Error("Couldn't connect to match maker");
+      tellMatchMakerFailure("Could not list the rooms", answer.status);
       return;
     }
     MatchListResponse = answer.value;
@@ -295,11 +320,13 @@ void GameNetwork::KickPlayer(NetworkConnection& connection) {
 Routine GameNetwork::DisconnectSoon(int connectionId) {
   co_await WaitSeconds{0.2f};
   if (NetworkConnection* conn = peer().connection(connectionId)) peer().disconnect(*conn);
+  std::erase(*refused_, connectionId);
 }
 
 // ---- leaving ----
 
 void GameNetwork::DestroyMatch() {
+  tellClientsHostLeaves();
   if (isMatchMaking && !hostToken_->empty()) {
     matchMaker().DestroyMatch(currentMatchID, *hostToken_, [this](const MatchmakingAnswer<NoValue>&) {
       world().log().Info("On Destroy match");
@@ -323,6 +350,7 @@ void GameNetwork::Disconnect() {
   MatchSelected.reset();
   startingServer = false;
   StopAllCoroutines();
+  tellClientsHostLeaves();
   if (isMatchMaking && !hostToken_->empty()) DestroyMatch();
   StopHost();
   if (peer().isClient()) StopClient();
@@ -341,11 +369,22 @@ void GameNetwork::OnStartHost() {
 
 void GameNetwork::OnClientConnect(NetworkConnection& conn) {
   LobbyManager::OnClientConnect(conn);
+  *closing_ = Closing::Unsaid;
   conn.RegisterHandler(MsgKicked, [this](NetworkMessage& m) {
     world().log().Info("Kicked by Server");
     m.connection.Disconnect();
     backToPreviousPanel();  // closed from this side: no disconnect event follows
+    *closing_ = Closing::Kicked;
+    tellConnectionClosed();
   });
+  // Closed from this side at once: a full game's scene is not loaded meanwhile.
+  conn.RegisterHandler(MsgFull, [this](NetworkMessage& m) {
+    m.connection.Disconnect();
+    backToPreviousPanel();
+    *closing_ = Closing::Full;
+    tellConnectionClosed();
+  });
+  conn.RegisterHandler(MsgHostLeaving, [this](NetworkMessage&) { *closing_ = Closing::HostLeft; });
   conn.RegisterHandler(MsgBegin, [this](NetworkMessage&) {
     world().log().Info("Game is begin..");
     SendMessage("OnGameIsBegin");
@@ -358,12 +397,99 @@ void GameNetwork::OnClientConnect(NetworkConnection& conn) {
 void GameNetwork::OnClientDisconnect(NetworkConnection& conn) {
   LobbyManager::OnClientDisconnect(conn);
   backToPreviousPanel();
+  tellConnectionClosed();
 }
 
 void GameNetwork::OnClientError(NetworkConnection& conn, int errorCode) {
   LobbyManager::OnClientError(conn, errorCode);
   backToPreviousPanel();
   world().log().Info("Cient error : " + std::to_string(errorCode));
+  const std::string address = networkAddress + ":" + std::to_string(networkPort);
+  tell("Could not connect to " + address + ": nothing answered there. Check the address and port, and that the "
+       "game is being hosted.",
+       "Could not connect to " + address, true);
+}
+
+// ---- what the player is told ----
+
+// Every failure is said on the screen, with the way on, and in the log. "Back" leaves the player
+// on the menu page the attempt was made from; "Retry" makes the same attempt again.
+void GameNetwork::tell(std::string text, std::string logLine, bool retryJoin) {
+  world().log().Warning(logLine);
+  Popup::Notice notice;
+  notice.text = std::move(text);
+  if (retryJoin) notice.first = {"Retry", [this] { JoinGame(); }};
+  else notice.first = {"OK", nullptr};
+  if (!lobbyScene.empty() && !IsOnLobbyScene()) {
+    // Met in a level: the way on is the menu. A level without a pop-up of its own goes there at
+    // once, and the menu's pop-up says what happened.
+    const bool shownHere = Popup::Pop(world()) != nullptr;
+    notice.first = shownHere ? Popup::Answer{"Back to menu", [this] { StartCoroutine(QuitSoon()); }}
+                             : Popup::Answer{"OK", nullptr};
+    notice.second = {};
+    Popup::Tell(world(), std::move(notice));
+    if (!shownHere) StartCoroutine(QuitSoon());
+    return;
+  }
+  if (retryJoin) notice.second = {"Back", nullptr};
+  Popup::Tell(world(), std::move(notice));
+}
+
+void GameNetwork::tellConnectionClosed() {
+  const Closing why = *closing_;
+  *closing_ = Closing::Unsaid;
+  switch (why) {
+    case Closing::Full:
+      return tell("The game is full. Try again later or join another game.", "The game is full", true);
+    case Closing::HostLeft:
+      return tell("The host left the game.", "The host left the game", false);
+    case Closing::Kicked:
+      return tell("The host removed you from the game.", "Removed from the game by the host", false);
+    case Closing::Unsaid:
+      return tell("The connection to the host was lost.", "The connection to the host was lost", false);
+  }
+}
+
+// Status 0: the service was not reached at all.
+void GameNetwork::tellMatchMakerFailure(const std::string& what, int status) {
+  if (status == 0)
+    tell(what + ": the match-making service at " + matchMakerAddress +
+             " cannot be reached. Check its address in Settings.",
+         "The match-making service at " + matchMakerAddress + " cannot be reached", false);
+  else
+    tell(what + ": the match-making service refused (status " + std::to_string(status) + "). Try again later.",
+         "The match-making service refused with status " + std::to_string(status), false);
+}
+
+// Not inside the network event that brought the news: leaving stops the client that reports it.
+Routine GameNetwork::QuitSoon() {
+  co_await NextFrame{};
+  if (GameManager* game = Norvo::Of(world()).gameManager.get()) game->QuitGame();
+}
+
+// The clients can then tell the host leaving from a lost connection.
+void GameNetwork::tellClientsHostLeaves() {
+  if (!peer().isServer()) return;
+  for (NetworkConnection* conn : peer().connections())
+    if (!conn->isLocal()) conn->Send(MsgHostLeaving);
+}
+
+// A player beyond the game's size is told so and let go; it gets no player meanwhile.
+void GameNetwork::OnServerConnect(NetworkConnection& conn) {
+  LobbyManager::OnServerConnect(conn);
+  if (static_cast<int>(peer().connections().size()) > maxConnections) {
+    world().log().Warning("Connection " + std::to_string(conn.connectionId) + " refused: the game is full");
+    refused_->push_back(conn.connectionId);
+    conn.Send(MsgFull);
+    StartCoroutine(DisconnectSoon(conn.connectionId));
+    return;
+  }
+  if (!hostToken_->empty()) *nextHeartbeat_ = world().time.realtimeSinceStartup;
+}
+
+void GameNetwork::OnServerAddPlayer(NetworkConnection& conn, int controllerId) {
+  if (std::find(refused_->begin(), refused_->end(), conn.connectionId) != refused_->end()) return;
+  LobbyManager::OnServerAddPlayer(conn, controllerId);
 }
 
 void GameNetwork::OnLobbyClientSceneChanged(NetworkConnection&) {}
@@ -381,6 +507,7 @@ void GameNetwork::OnLobbyServerPlayerRemoved(NetworkConnection&, int) {
 // The player leaves the players list with the connection.
 void GameNetwork::OnLobbyServerDisconnect(NetworkConnection& conn) {
   world().log().Info("On server disconnect");
+  if (!hostToken_->empty()) *nextHeartbeat_ = world().time.realtimeSinceStartup;
   PlayersManager* players = playersManager();
   NetworkIdentity* player = conn.player(0);
   if (!players || !player) return;

@@ -22,9 +22,12 @@ class PlayersManager;
 
 class GameNetwork : public LobbyManager {
  public:
-  // The game's own message types; both bodies are empty.
+  // The game's own message types; every body is empty. A client told "full" or "host leaving"
+  // before its connection closes can say why it closed.
   static constexpr MsgType MsgKicked = 48;
   static constexpr MsgType MsgBegin = 49;
+  static constexpr MsgType MsgFull = 50;
+  static constexpr MsgType MsgHostLeaving = 51;
 
   std::optional<std::vector<MatchInfo>> MatchListResponse;  // none after a failed list
   std::optional<MatchInfo> MatchSelected;                   // none: join by address
@@ -82,6 +85,8 @@ class GameNetwork : public LobbyManager {
   void OnClientConnect(NetworkConnection& conn) override;
   void OnClientDisconnect(NetworkConnection& conn) override;
   void OnClientError(NetworkConnection& conn, int errorCode) override;
+  void OnServerConnect(NetworkConnection& conn) override;
+  void OnServerAddPlayer(NetworkConnection& conn, int controllerId) override;
   void OnServerSceneChanged(const std::string& sceneName) override;
   SceneObject* OnLobbyServerCreateLobbyPlayer(NetworkConnection& conn, int controllerId) override;
   void OnLobbyServerPlayerRemoved(NetworkConnection& conn, int controllerId) override;
@@ -92,6 +97,7 @@ class GameNetwork : public LobbyManager {
  private:
   Routine ServerCountdown();
   Routine DisconnectSoon(int connectionId);
+  Routine QuitSoon();
   void spawnMatchManager();
   void playLevelAlone();
   bool startServing();
@@ -103,12 +109,21 @@ class GameNetwork : public LobbyManager {
   void onMatchJoined(const MatchmakingAnswer<JoinInfo>& answer);
   void onMatchDestroyed();
   void heartbeat();
+  // Why the connection to the host closed, as far as the host said before it did.
+  enum class Closing { Unsaid, Full, HostLeft, Kicked };
+  void tell(std::string text, std::string logLine, bool retryJoin);
+  void tellConnectionClosed();
+  void tellMatchMakerFailure(const std::string& what, int status);
+  void tellClientsHostLeaves();
+  TransportSettings servingSettings() const;
   bool steppedAside() const;
   PerInstance<std::unique_ptr<MatchmakingClient>> matchMaker_;
   PerInstance<std::string> hostToken_;
   PerInstance<double> nextHeartbeat_;
   PerInstance<Ref<SceneObject>> matchManager_;
   PerInstance<bool> steppedAside_;
+  PerInstance<Closing> closing_;
+  PerInstance<std::vector<int>> refused_;  // connections told "full", waiting to be closed
 };
 
 }  // namespace norvo

@@ -85,7 +85,8 @@ void PlayerLobby::OnPlayerSetup() {
     if (NetworkConnection* me = Network(world()) ? Network(world())->peer().clientConnection() : nullptr)
       controllers = static_cast<int>(std::count_if(me->playerControllers().begin(), me->playerControllers().end(),
                                                    [](const PlayerController& c) { return static_cast<bool>(c.identity); }));
-    Show(&remove->object(), true);
+    // A button that cannot be used is not shown: the lobby's Leave is the way out.
+    Show(&remove->object(), controllers > 1);
     remove->interactable = controllers > 1;
   } else {
     Show(&remove->object(), isServer());

@@ -6,6 +6,7 @@
 #include "core/character_manager.h"
 #include "core/game_manager.h"
 #include "core/norvo.h"
+#include "items/item_data.h"
 #include "multiplayer/game_network.h"
 #include "multiplayer/player_spawner.h"
 #include "persistence/player_save.h"
@@ -64,7 +65,11 @@ SceneObject* PlayerManager::InstantiatePlayer(int playerID, std::string userID, 
   SceneObject& templ = prefab->transform().root().object();
   // Every machine registers the catalogue when its menu starts; a level opened directly may spawn first.
   if (GameNetwork* network = Norvo::Of(world()).gameNetwork.get()) network->RegisterSpawnable(templ);
-  SceneObject* player = world().Instantiate(templ, FindASpawnPoint(spawner), Quat::identity());
+  // A player alone starts where the level lays its loot out, looking at the nearest of it.
+  GameNetwork* network = Norvo::Of(world()).gameNetwork.get();
+  const bool alone = network && network->singlePlayer && spawner < 0;
+  const Vec3 at = FindASpawnPoint(alone ? 0 : spawner);
+  SceneObject* player = world().Instantiate(templ, at, alone ? FacingNearestLoot(world(), at) : Quat::identity());
   if (auto* character = player->GetComponent<CharacterSystem>()) {
     character->SetSyncVar<&DamageManager::NetID>(playerID);
     character->SetSyncVar<&DamageManager::Team>(team);
@@ -74,6 +79,21 @@ SceneObject* PlayerManager::InstantiatePlayer(int playerID, std::string userID, 
   }
   MouseLock::Of(world()).SetMouseLocked(true);
   return player;
+}
+
+Quat FacingNearestLoot(World& world, Vec3 from) {
+  const ItemData* nearest = nullptr;
+  float best = 0;
+  for (const ItemData* item : world.FindObjectsOfType<ItemData>()) {
+    const Vec3 d = item->transform().position() - from;
+    const float flat = d.x * d.x + d.z * d.z;
+    if (flat < 0.25f || (nearest && flat >= best)) continue;
+    nearest = item;
+    best = flat;
+  }
+  if (!nearest) return Quat::identity();
+  const Vec3 d = nearest->transform().position() - from;
+  return Quat::LookRotation(Vec3{d.x, 0, d.z});
 }
 
 std::vector<Vec3> PlayerManager::SpawnPoints() const {

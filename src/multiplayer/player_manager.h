@@ -58,4 +58,7 @@ class PlayerManager : public Component {
   PerInstance<bool> savePlayerTemp_, autoRespawntmp_, askForRespawntmp_;
 };
 
+// The turn that looks from `from` at the nearest item pick-up, level; none when there is none.
+Quat FacingNearestLoot(World& world, Vec3 from);
+
 }  // namespace norvo

@@ -110,11 +110,14 @@ void SceneSave::LoadObjectPlacing() {
                           std::to_string(ids.size()) + " IDs, " + std::to_string(uids.size()) + " identifiers, " +
                           std::to_string(positions.size()) + " positions, " + std::to_string(rotations.size()) +
                           " rotations): restoring the first " + std::to_string(count));
+  int restored = 0;
   for (size_t i = 0; i < count; ++i) {
     if (ids[i].empty()) continue;
     const Vec3 position = ReadPositionText(positions[i]).value_or(Vec3{});
-    items->DirectPlacingObject(std::string(ids[i]), std::string(uids[i]), position, ReadRotationText(rotations[i]));
+    if (items->DirectPlacingObject(std::string(ids[i]), std::string(uids[i]), position, ReadRotationText(rotations[i])))
+      ++restored;
   }
+  if (count > 0) world().log().Info("Restored " + std::to_string(restored) + " placed objects of " + scene);
   *loaded_ = true;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
 #include "ui/character_creator_canvas.h"
+#include "ui/kit/popup.h"
 
 namespace norvo {
 
@@ -40,8 +41,18 @@ void CharacterBadge::PlayThisCharacter() {
   if (CharacterCreatorCanvas* creator = CharacterCreatorS->get()) creator->SelectCharacter(CharacterData);
 }
 
+// A character's save goes with it, so the player is asked first.
 void CharacterBadge::Delete() {
-  if (CharacterCreatorCanvas* creator = CharacterCreatorS->get()) creator->RemoveCharacter(Index);
+  if (!CharacterCreatorS->get()) return;
+  const std::string name = ShownName(CharacterData.PlayerName);
+  Popup::Tell(world(), {"Delete " + name + "? Everything " + name + " carries and has built goes too.",
+                        {"Delete", [creator = *CharacterCreatorS, index = Index, &log = world().log(), name] {
+                           if (CharacterCreatorCanvas* c = creator.get()) {
+                             log.Info("Deleted the character " + name);
+                             c->RemoveCharacter(index);
+                           }
+                         }},
+                        {"Keep", nullptr}});
 }
 
 }  // namespace norvo

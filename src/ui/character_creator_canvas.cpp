@@ -22,7 +22,8 @@
 namespace norvo {
 
 NORVO_COMPONENT(CharacterCreatorCanvas, Component) {
-  type.fields<&Self::CharacterBadgePrefab, &Self::Canvas, &Self::indexCharacter, &Self::previewSpot>()
+  type.fields<&Self::CharacterBadgePrefab, &Self::Canvas, &Self::indexCharacter, &Self::previewSpot,
+              &Self::BackWithCharacters>()
       .methods<&Self::Setup, &Self::RestartLoadCharacters, &Self::CreateCharacter, &Self::ChangeCharacter,
                &Self::SetCharacter, &Self::SelectCreateCharacter, &Self::RemoveCharacter,
                &Self::DrawCharactersToCanvas, &Self::ClearCanvas>();
@@ -69,6 +70,7 @@ Routine CharacterCreatorCanvas::LoadCharacters() {
   if (!save) co_return;
   Characters = save->LoadAllCharacters();
   DrawCharactersToCanvas();
+  if (SceneObject* back = BackWithCharacters.get()) back->SetActive(!Characters.empty());
   if (Characters.empty()) {
     if (MainMenuManager* menu = MainMenuManager::menu(world())) menu->OpenPanelByName("CreateCharacter");
     co_return;

@@ -21,6 +21,9 @@ class CharacterCreatorCanvas : public Component {
   std::vector<CharacterSaveData> Characters;
   int indexCharacter = 0;                 // the selected entry of Characters
   Ref<SceneObject> previewSpot;           // where the preview stands
+  // The creation page's Back: shown only while there is a saved character to go back to, since
+  // on a first start that page is the only way on.
+  Ref<SceneObject> BackWithCharacters;
   PerInstance<Ref<SceneObject>> characterPreviewer;  // the live preview
   CharacterSaveData characterLoaded;
 

@@ -11,8 +11,13 @@
 #include "platform/engine/reflect.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
+#include "platform/input/input_service.h"
+#include "platform/ui/input_field.h"
 #include "platform/ui/text.h"
 #include "ui/character_creator_canvas.h"
+#include "ui/kit/pop_up_password.h"
+#include "ui/kit/popup.h"
+#include "ui/settings_page.h"
 
 namespace norvo {
 
@@ -73,6 +78,24 @@ void MainMenuManager::Start() {
 void MainMenuManager::Update() {
   if (UIText* name = CharacterName.get())
     if (auto* gm = Norvo::Of(world()).gameManager.get()) name->text = gm->UserName;
+  escapeGoesBack();
+}
+
+// Escape is Back: it answers an open message as its second button would, or leaves the page.
+// Not while it ends a text edit or gives up a key remap, which it already means there.
+void MainMenuManager::escapeGoesBack() {
+  const bool editing = *fieldWasFocused_;
+  *fieldWasFocused_ = false;
+  for (const UIInputField* field : world().FindObjectsOfType<UIInputField>())
+    if (field->isFocused()) *fieldWasFocused_ = true;
+  if (editing || *fieldWasFocused_ || !world().service<InputService>().GetKeyDown(KeyCode::Escape)) return;
+  if (const SettingsPage* settings = world().FindObjectOfType<SettingsPage>(); settings && settings->takesEscape())
+    return;
+  if (Popup* popup = Popup::Pop(world())) {
+    if (PopUpInfo* info = popup->PopupObject.get(); info && info->object().activeSelf()) return info->Close();
+    if (popup->PopupPasswordObject && popup->PopupPasswordObject->object().activeSelf()) return popup->Option2();
+  }
+  OpenPreviousPanel();
 }
 
 void MainMenuManager::LevelSelected(std::string name) {

@@ -38,6 +38,10 @@ class MainMenuManager : public PanelsManager {
   void ConnectingDeny();
   void ExitGame();
   void YinSiZhengCe();  // the privacy page, shown by the host
+
+ private:
+  void escapeGoesBack();
+  PerInstance<bool> fieldWasFocused_;
 };
 
 }  // namespace norvo

@@ -133,10 +133,11 @@ TEST(NorvoProgram, BadFlagsAreRefusedWithAClearError) {
                         Case{"--seed 1.5", "--seed: \"1.5\" is not a number from 0 to 4294967295"},
                         Case{"--single --port", "--port needs a port from 1 to 65535"},
                         Case{"--single --bots many", "--bots: \"many\" is not a whole number from 0 to 1000"},
+                        Case{"--time-of-day 1.5", "--time-of-day needs a time of day from 0 to 1"},
                         Case{"--connect host:99999", "--connect: \"99999\" is not a port from 1 to 65535"},
                         Case{"--single --host", "choose one of --single, --host, --host-online, --connect, --join-room and --rooms"},
                         Case{"--log-level loud", "--log-level: expected debug, info, warning, error or off"},
-                        Case{"--trace speed", "--trace: the traces are \"position\", \"hp\", \"needs\" and \"lobby\""},
+                        Case{"--trace speed", "--trace: the traces are \"position\", \"hp\", \"needs\", \"lobby\" and \"screen\""},
                         Case{"--connect host --lobby", "--lobby goes with --host or --host-online"},
                         Case{"--frobnicate", "unknown flag \"--frobnicate\""}}) {
     ProgramRun r = RunNorvo(std::string("--headless ") + c.args);

@@ -188,8 +188,11 @@ TEST_F(InventorySync, AHostileClientsCommandsChangeNothing) {
     const char* name;
     std::function<void()> send;
   } cases[] = {
-      {"take from stack 999", [&] { mine->Command<&CharacterInventory::CmdRemoveItemSync>(999, 1); }},
-      {"take -5", [&] { mine->Command<&CharacterInventory::CmdRemoveItemSync>(0, -5); }},
+      {"take from stack 999", [&] { mine->Command<&CharacterInventory::CmdRemoveItemSync>(999, std::string("NV1"), 1); }},
+      {"take -5", [&] { mine->Command<&CharacterInventory::CmdRemoveItemSync>(0, std::string("NV1"), -5); }},
+      {"take what the stack does not hold", [&] {
+         mine->Command<&CharacterInventory::CmdRemoveItemSync>(0, std::string("NV7"), 1);
+       }},
       {"give -5", [&] { mine->Command<&CharacterInventory::CmdAddItemSync>(std::string("NV1"), -5, -1, -1); }},
       {"give an unknown item", [&] { mine->Command<&CharacterInventory::CmdAddItemSync>(std::string("NV999"), 5, -1, -1); }},
       {"put at 999", [&] { mine->Command<&CharacterInventory::CmdPutCollector>(std::string("NV1"), 999, 5, -1); }},
@@ -236,11 +239,14 @@ TEST_F(InventorySync, AHostileClientsCommandsChangeNothing) {
   }
 
   // The same commands within their ranges, on what the server gave, do what they say.
+  // The owner's own list holds the helmet too: the take below changes that list, and the owner
+  // then sends what it wears itself.
   ServerGrants(*host, a, kFood, 5);
   ServerGrants(*host, a, kHelmet, 1);
   {
     World::Scope scope(*c1);
-    mine->Command<&CharacterInventory::CmdRemoveItemSync>(0, 4);
+    mine->AddItemByItemData(item(c1, kHelmet), 1, -1, -1);
+    mine->Command<&CharacterInventory::CmdRemoveItemSync>(0, std::string("NV1"), 4);
     mine->Command<&CharacterInventory::CmdDropitem>(std::string("NV7"), -1, 5, here + Vec3{-2, 0, -2}, Quat::identity());
     mine->Command<&CharacterInventory::CmdUpdateOtherInventory>(std::string("-1,-1,2,-1,-1,-1,-1,"), 90);
   }

@@ -255,7 +255,7 @@ TEST_F(RoomList, APrivateRoomReadsAsPrivateAndAWrongPasswordCannotConnect) {
   EXPECT_FALSE(question.object().activeSelf());
   PopUpInfo& notice = *popup(ann).PopupObject;
   ASSERT_TRUE(waitFor([&] { return notice.object().activeSelf(); }));
-  EXPECT_EQ(notice.ContentText->text, "Unable to connect");
+  EXPECT_EQ(notice.ContentText->text, "Unable to connect: wrong password for this room.");
   EXPECT_EQ(log.count("Access with Password"), 1);
   EXPECT_FALSE(log.contains("guess")) << "the password is never logged";
   EXPECT_TRUE(menu(ann)->IsPanelOpened("FindGame")) << "back on the room list";

@@ -25,6 +25,7 @@
 #include "ui/character_creator_canvas.h"
 #include "ui/gui_character_preset.h"
 #include "ui/gui_character_preset_loader.h"
+#include "ui/kit/popup.h"
 #include "ui/popup_ui.h"
 
 namespace norvo::testing {
@@ -328,11 +329,29 @@ TEST_F(ShippedMenu, ItsButtonsMakeAPlayerAndStandThemOnThePlinth) {
   EXPECT_TRUE(menu().IsPanelOpened("CreateCharacter"));
   Press("MainMenu/Canvas/CreateCharacter/Choose/Back");
   ASSERT_TRUE(menu().IsPanelOpened("Home"));
-  for (CharacterBadge* badge : world.FindObjectsOfType<CharacterBadge>())
-    if (badge->object().activeInHierarchy()) badge->Delete();
-  world.Tick(0.02f);
+  // A character goes only once the player says so.
+  const size_t saved = Norvo::Of(world).playerSave->LoadAllCharacters().size();
+  auto deleteFirst = [&](const char* answer) {
+    for (CharacterBadge* badge : world.FindObjectsOfType<CharacterBadge>())
+      if (badge->object().activeInHierarchy()) {
+        badge->Delete();
+        const auto asked = Popup::Shown(world);
+        EXPECT_TRUE(asked && asked->first.label == "Delete") << "the player is asked first";
+        if (!asked) return false;
+        Press(std::string("MainMenu/Canvas/Popup/PopupInfo/Box/") + answer);
+        world.Tick(0.02f);
+        return true;
+      }
+    return false;
+  };
+  deleteFirst("Close");
+  EXPECT_EQ(Norvo::Of(world).playerSave->LoadAllCharacters().size(), saved) << "Keep keeps them";
+  while (deleteFirst("Ok")) {
+  }
   EXPECT_TRUE(Norvo::Of(world).playerSave->LoadAllCharacters().empty());
   EXPECT_TRUE(menu().IsPanelOpened("CreateCharacter")) << "the last one gone, the creator is back";
+  EXPECT_FALSE(world.FindObjectOfType<CharacterCreatorCanvas>()->BackWithCharacters->activeSelf())
+      << "with no survivor saved there is nothing to go back to";
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ def create_character():
             text("Description", "Pick who you drop in as.", (0, -200), (900, 36), font=20, color=TEXT_DIM,
                  id="preset_description"),
             button("Back", "Back", [call(MENU, "OpenPanelByName", "Home")], (-30, 24), (180, 48), anchor=(1, 0),
-                   pivot=(1, 0)),
+                   pivot=(1, 0), id="create_back"),
         ]),
     ], extra=[{"type": "GUICharacterPresetLoader", "CharacterPresetPrefab": {"ref": "preset"},
                "Canvas": {"ref": "preset_strip"}, "View": {"ref": "preset_view"},
@@ -124,7 +124,7 @@ def creator_object():
     """The creator: always active (its list is read while pages come and go), with the templates."""
     return obj("CharacterCreator", [
         {"type": "CharacterCreatorCanvas", "CharacterBadgePrefab": {"ref": "badge"}, "Canvas": {"ref": "badges"},
-         "previewSpot": {"ref": "preview_spot"}},
+         "previewSpot": {"ref": "preview_spot"}, "BackWithCharacters": {"ref": "create_back"}},
         {"type": "PopupUI", "PopupUIgo": {"ref": "unlock_dialog"}}], id=CREATOR)
 
 

@@ -16,6 +16,8 @@ def home():
         text("CharacterName", "", (70, 100), (500, 50), anchor=(0, 0), pivot=(0, 0), font=40, color=TEXT,
              align="LowerLeft", id="character_name"),
         button("Quit", "Quit", [call(MENU, "ExitGame")], (-40, 40), (180, 52), anchor=(1, 0), pivot=(1, 0)),
+        button("Settings", "Settings", [call(MENU, "OpenPanelByName", "Settings")], (-240, 40), (180, 52),
+               anchor=(1, 0), pivot=(1, 0)),
     ] + characters.home_children() + ads.home_children(), extra=characters.HOME_COMPONENTS)
 
 
@@ -27,9 +29,12 @@ def enter_world():
             button("Join", "Join by address", [call(MENU, "OpenPanelByName", "Join")], (0, 10), (360, 56)),
             button("FindGame", "Find a game online", [call(MENU, "FindInternetGame")], (0, -60), (360, 56)),
             button("Level", "Choose level", [call(MENU, "OpenPanelByName", "Levels")], (0, -130), (360, 56)),
-            button("Back", "Back", [call(MENU, "OpenPreviousPanel")], (0, -220), (200, 48)),
+            text("LevelLabel", "Level", (-90, -185), (160, 32), font=18, color=TEXT_DIM, align="MiddleLeft"),
+            text("LevelName", "", (70, -185), (200, 32), font=22, color=ACCENT, align="MiddleRight",
+                 id="enter_level"),
+            button("Back", "Back", [call(MENU, "OpenPreviousPanel")], (0, -240), (200, 48)),
         ]),
-    ])
+    ], extra=[{"type": "ConnectionInfo", "MapSelect": {"ref": "enter_level"}}])
 
 
 def pages():

@@ -16,6 +16,7 @@ def host():
     return with_components(page("Host", [
         window("HostWindow", "Host a game", (560, 660), [
             *labelled_field("RoomName", "Room name", "", [call(info, "SetServerName")], (0, 190), id="host_room",
+                            placeholder="default",
                             limit=64),
             *labelled_field("Port", "Port", "", [call(info, "SetPort")], (0, 110), id="host_port",
                             content="IntegerNumber", limit=5),

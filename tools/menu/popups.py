@@ -4,11 +4,12 @@ from menu.widgets import (TEXT, button, call, field, image, obj, stretch, text, 
 
 def popups():
     info = obj("PopupInfo", [stretch(), {"type": "UIImage", "color": "#000000A0"},
-                             {"type": "PopUpInfo", "ContentText": {"ref": "popup_text"}, "popup": {"ref": "popup"}}], [
+                             {"type": "PopUpInfo", "ContentText": {"ref": "popup_text"}, "popup": {"ref": "popup"},
+                              "OkButton": {"ref": "popup_ok"}, "CloseButton": {"ref": "popup_close"}}], [
         window("Box", "Notice", (520, 280), [
-            text("Content", "", (0, 10), (460, 100), font=24, color=TEXT, id="popup_text"),
-            button("Ok", "OK", [call("popup_info", "Ok")], (-110, -90), (180, 50), primary=True),
-            button("Close", "Close", [call("popup_info", "Close")], (110, -90), (180, 50)),
+            text("Content", "", (0, 10), (460, 100), font=22, color=TEXT, id="popup_text"),
+            button("Ok", "OK", [call("popup_info", "Ok")], (-120, -90), (200, 50), primary=True, id="popup_ok"),
+            button("Close", "Close", [call("popup_info", "Close")], (120, -90), (200, 50), id="popup_close"),
         ])], id="popup_info")
     password = obj("PopupPassword", [stretch(), {"type": "UIImage", "color": "#000000A0"},
                                      {"type": "PopUpPassword", "ServerNameText": {"ref": "password_field"},

@@ -4,6 +4,7 @@ light text. A screen module builds its pages from these so that every screen rea
 # The skin.
 BACKDROP = "#0E1116FF"
 PANEL = "#161B22E6"
+WINDOW = "#161B22FF"  # a window over the stage is opaque: the preview figure must not show through
 PANEL_EDGE = "#2A313CFF"
 CARD = "#1F2630FF"
 ACCENT = "#E0892BFF"
@@ -84,9 +85,10 @@ def button(name, label, calls, position=(0, 0), size=(260, 52), anchor=(0.5, 0.5
 
 def field(name, value, on_end_edit, position=(0, 0), size=(320, 44), anchor=(0.5, 0.5), pivot=None, id=None,
           placeholder="", content="Standard", limit=0):
-    """A text input: its typed text goes to `on_end_edit` calls, each given the text."""
+    """A text input: its typed text goes to `on_end_edit` calls, each given the text. The text keeps to
+    one line and is cut at the box's edges, however long it grows."""
     fid = id or name
-    return obj(name, [rect(position, size, anchor, pivot), {"type": "UIImage", "color": FIELD},
+    return obj(name, [rect(position, size, anchor, pivot), {"type": "UIImage", "color": FIELD}, {"type": "UIMask"},
                       {"type": "UIInputField", "text": value, "textComponent": {"ref": fid + "_text"},
                        "placeholder": {"ref": fid + "_hint"}, "contentType": content, "characterLimit": limit,
                        "onEndEdit": on_end_edit}],
@@ -94,7 +96,8 @@ def field(name, value, on_end_edit, position=(0, 0), size=(320, 44), anchor=(0.5
                                                   "alignment": "MiddleLeft", "color": TEXT_DIM,
                                                   "raycastTarget": False}], id=fid + "_hint"),
                 obj("Text", [stretch(10), {"type": "UIText", "text": value, "fontSize": 20, "alignment": "MiddleLeft",
-                                           "color": TEXT, "raycastTarget": False}], id=fid + "_text")], id=fid)
+                                           "color": TEXT, "raycastTarget": False, "wordWrap": False}],
+                    id=fid + "_text")], id=fid)
 
 
 def labelled_field(name, label, value, on_end_edit, position, **kw):
@@ -117,7 +120,7 @@ def page(name, children, id=None, backdrop=True, active=False, dim=False, extra=
 def window(name, title, size, children, position=(0, 0), id=None):
     """A framed panel with its title along the top."""
     w, h = size
-    return image(name, position, size, color=PANEL, id=id, children=[
+    return image(name, position, size, color=WINDOW, id=id, children=[
         image("Edge", (0, h / 2 - 2), (w, 4), color=ACCENT, hit=False),
         text("Title", title, (0, h / 2 - 40), (w - 40, 48), font=30, color=TEXT),
     ] + children)

@@ -9,6 +9,22 @@ namespace norvo {
 
 class World;
 
+// The window the game asks for while it runs (the settings page): the window front end follows
+// each new request; headless, nothing does. `serial` counts the requests.
+struct WindowRequest {
+  int width = 0, height = 0;  // 0 keeps the size
+  bool fullscreen = false;
+  int serial = 0;
+
+  static WindowRequest& Of(World& world);
+  void Ask(int w, int h, bool full) {
+    width = w;
+    height = h;
+    fullscreen = full;
+    ++serial;
+  }
+};
+
 struct FrontendOptions {
   int width = 1280;
   int height = 720;

@@ -141,6 +141,7 @@ ParsedArgs ParseLoopOptions(const std::vector<std::string>& args, LoopOptions& o
       if (!w || !h) return fail("--size: \"" + v + "\" is not WIDTHxHEIGHT");
       o.width = static_cast<int>(*w);
       o.height = static_cast<int>(*h);
+      o.sizeGiven = true;
     } else {
       r.rest.push_back(a);
     }

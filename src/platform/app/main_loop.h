@@ -27,6 +27,7 @@ struct LoopOptions {
   std::string dataDir;          // "" = the built-in data folder
   uint32_t seed = 5489u;
   int width = 1280, height = 720;
+  bool sizeGiven = false;       // --size was given: it wins over the player's stored window size
   std::string inputScript;      // scripted input played from the first frame (docs/input-script.md)
 };
 

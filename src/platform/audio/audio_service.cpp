@@ -92,8 +92,9 @@ VoiceParams AudioService::paramsOf(const Voice& v) const {
     p.minDistance = s->minDistance;
     p.maxDistance = s->maxDistance;
     if (v.start.kind == VoiceKind::Play) p.loop = s->loop;
+    p.volume *= s->music ? musicVolume : effectsVolume;
   } else {
-    p.volume = v.volumeScale;
+    p.volume = v.volumeScale * effectsVolume;
   }
   p.volume = mathf::Clamp01(p.volume * masterVolume);
   p.pitch = mathf::Clamp(p.pitch, 0.05f, 4.0f);

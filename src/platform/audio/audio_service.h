@@ -102,7 +102,11 @@ class AudioService : public WorldService {
   // The recorder while it is the back-end (headless), else nullptr.
   AudioRecorder* recorder() { return recorder_; }
 
+  // 0..1 each: every voice is scaled by the master volume and by the music volume (a source
+  // marked music) or the effects volume (everything else).
   float masterVolume = 1;
+  float musicVolume = 1;
+  float effectsVolume = 1;
 
   // A voice of `source` (its main clip for Play, else a one-shot scaled by `volumeScale`); 0 when
   // nothing plays (missing clip).

@@ -5,7 +5,7 @@
 namespace norvo {
 
 NORVO_COMPONENT(AudioSource, Component) {
-  type.fields<&Self::clip, &Self::volume, &Self::pitch, &Self::loop, &Self::playOnAwake, &Self::spatial,
+  type.fields<&Self::clip, &Self::music, &Self::volume, &Self::pitch, &Self::loop, &Self::playOnAwake, &Self::spatial,
               &Self::minDistance, &Self::maxDistance, &Self::mute>();
   type.methods<&Self::Play, &Self::Stop>();
 }

@@ -20,6 +20,7 @@ class AudioSource : public Component {
   float minDistance = 1;
   float maxDistance = 500;
   bool mute = false;
+  bool music = false;         // heard at the music volume rather than the effects volume
 
   void Play();
   void Stop();                // the main clip and every one-shot

@@ -11,6 +11,7 @@
 
 #include <optional>
 
+#include "platform/physics/capsule_cast.h"
 #include "platform/physics/physics_local.h"
 
 namespace norvo::physics {
@@ -33,21 +34,31 @@ struct SweepHit {
   btVector3 point{0, 0, 0}, normal{0, 0, 0};
 };
 
-// Closest solid hit facing the motion; what the capsule moves away from or along cannot stop it.
+// A hit whose normal is this close to square with the motion (or turned with it) is something
+// the capsule moves along or away from: it cannot stop it.
+constexpr float kMinApproach = 1e-4f;
+
+// Closest solid hit facing the motion. Height fields are left to CastOnTerrain, which the
+// sweep then runs on the ones its broadphase walk met.
 struct SweepCallback : btCollisionWorld::ConvexResultCallback {
   const QueryFilter& filter;
   btVector3 dir;
   SweepHit hit;
+  mutable std::vector<const btCollisionObject*> terrains;
   SweepCallback(const QueryFilter& f, const btVector3& d) : filter(f), dir(d) {}
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return filter.AcceptObject(static_cast<btCollisionObject*>(proxy->m_clientObject));
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (!filter.AcceptObject(o)) return false;
+    if (o->getCollisionShape()->getShapeType() != TERRAIN_SHAPE_PROXYTYPE) return true;
+    terrains.push_back(o);
+    return false;
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
     if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
     btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                      : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    if (n.dot(dir) > -1e-4f) return m_closestHitFraction;
+    if (n.dot(dir) > -kMinApproach) return m_closestHitFraction;
     Collider* c = filter.AcceptHit(r.m_hitCollisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
     if (!c) return m_closestHitFraction;
     m_closestHitFraction = r.m_hitFraction;
@@ -55,6 +66,43 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     return r.m_hitFraction;
   }
 };
+
+// The capsule's sweep over a height field's triangles near its path, in the field's own frame.
+void CastOnTerrain(const btCollisionObject& terrain, const btCapsuleShape& capsule, const btVector3& from,
+                   const btVector3& motion, SweepCallback& cb) {
+  const btTransform& toWorld = terrain.getWorldTransform();
+  const btTransform toLocal = toWorld.inverse();
+  const CapsuleCast cast{toLocal * from, toLocal.getBasis() * motion, toLocal.getBasis() * kUp,
+                         capsule.getHalfHeight(), capsule.getRadius()};
+  btVector3 lo = cast.start, hi = cast.start;
+  for (const btVector3& centre : {cast.start, cast.start + cast.motion})
+    for (const btVector3& end : {centre + cast.axis * cast.halfHeight, centre - cast.axis * cast.halfHeight}) {
+      lo.setMin(end);
+      hi.setMax(end);
+    }
+  const btVector3 grow(cast.radius, cast.radius, cast.radius);
+
+  struct Triangles : btTriangleCallback {
+    const CapsuleCast& cast;
+    btScalar limit;
+    std::optional<CapsuleCastHit> hit;
+    int index = -1;
+    Triangles(const CapsuleCast& c, btScalar l) : cast(c), limit(l) {}
+    void processTriangle(btVector3* triangle, int, int triangleIndex) override {
+      if (auto h = CastCapsuleOnTriangle(cast, triangle, limit, kMinApproach)) {
+        hit = h;
+        limit = h->fraction;
+        index = triangleIndex;
+      }
+    }
+  } triangles(cast, cb.m_closestHitFraction);
+  static_cast<const btConcaveShape*>(terrain.getCollisionShape())->processAllTriangles(&triangles, lo - grow, hi + grow);
+  if (!triangles.hit) return;
+  Collider* c = cb.filter.AcceptHit(&terrain, triangles.index);
+  if (!c) return;
+  cb.m_closestHitFraction = triangles.hit->fraction;
+  cb.hit = {c, toWorld * triangles.hit->point, toWorld.getBasis() * triangles.hit->normal};
+}
 
 // Deepest penetration of the probe into anything solid.
 struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
@@ -119,6 +167,7 @@ class Mover {
     SweepCallback cb(filter_, motion / length);
     btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), from + motion);
     world_.convexSweepTest(ch_.sweepShape.get(), a, b, cb);
+    for (const btCollisionObject* terrain : cb.terrains) CastOnTerrain(*terrain, *ch_.sweepShape, from, motion, cb);
     if (!cb.hit.collider) return length;
     hit = cb.hit;
     return std::max(0.0f, cb.m_closestHitFraction * length - kContactOffset);
@@ -239,6 +288,7 @@ void PhysicsScene::Impl::RebuildCharacterShape(Collider& c) {
   c.desc.enabled = s.enabled;
   c.info.layer = c.desc.layer;
   c.info.layerBits = 1u << c.info.layer;
+  c.info.tree = s.tree;
   if (s.enabled) AddObject(*c.object, c.info);
 }
 
@@ -315,7 +365,7 @@ void PhysicsScene::SetCharacterSettings(ColliderId id, const CharacterSettings& 
   if (!c || !c->character) return;
   CharacterSettings& old = c->character->settings;
   bool reshape = s.height != old.height || s.radius != old.radius || s.skinWidth != old.skinWidth ||
-                 s.layer != old.layer || s.enabled != old.enabled;
+                 s.layer != old.layer || s.enabled != old.enabled || s.tree != old.tree;
   bool moved = !(s.position == old.position && s.center == old.center);
   if (!s.enabled && old.enabled) impl_->ForgetPairs(id);
   old = s;

@@ -12,7 +12,8 @@ NORVO_COMPONENT(CharacterController, Collider) {
 }
 
 physics::CharacterSettings CharacterController::Settings() const {
-  return {{*this}, transform().position(), center, object().layer()};
+  *tree_ = Tree();
+  return {{*this}, transform().position(), center, object().layer(), true, *tree_};
 }
 
 physics::Shape CharacterController::shape() const { return physics::Shape::Capsule(radius, height); }

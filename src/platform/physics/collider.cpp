@@ -10,7 +10,7 @@
 namespace norvo {
 
 NORVO_COMPONENT(Collider, Component) {
-  type.fields<&Self::isTrigger, &Self::triggersWithStatic, &Self::center>();
+  type.fields<&Self::isTrigger, &Self::triggersWithStatic, &Self::pairsWithinTree, &Self::center>();
 }
 NORVO_COMPONENT(BoxCollider, Collider) { type.fields<&Self::size>().dataCheck<&Self::CheckData>(); }
 NORVO_COMPONENT(SphereCollider, Collider) { type.fields<&Self::radius>().nonNegative<&Self::radius>(); }
@@ -56,6 +56,16 @@ Rigidbody* Collider::attachedRigidbody() const {
 
 Vec3 Collider::worldCenter() const { return transform().TransformPoint(center); }
 
+uint64_t Collider::Tree() const {
+  *treeKnownAt_ = world().hierarchyVersion();
+  return transform().root().object().instanceId();
+}
+
+bool Collider::TreeChanged() const {
+  if (*treeKnownAt_ == world().hierarchyVersion()) return false;
+  return Tree() != *tree_;
+}
+
 physics::Pose Collider::ShapePose() const { return {worldCenter(), transform().rotation()}; }
 
 physics::ColliderDesc Collider::Describe() const {
@@ -63,6 +73,8 @@ physics::ColliderDesc Collider::Describe() const {
   d.shape = shape();
   d.isTrigger = isTrigger;
   d.triggersWithStatic = triggersWithStatic;
+  d.pairsWithinTree = pairsWithinTree;
+  d.tree = *tree_ = Tree();
   d.layer = object().layer();
   physics::Pose pose = ShapePose();
   Rigidbody* body = attachedRigidbody();

@@ -18,6 +18,9 @@ class Collider : public Component {
   // asks for it (in data, or code that then calls Refresh); static triggers and solid contacts
   // are not affected.
   bool triggersWithStatic = false;
+  // A trigger meets the other colliders under its own root object only when one of the two
+  // asks for it; a character's own hand and hit boxes are inside its capsule all the time.
+  bool pairsWithinTree = false;
   Vec3 center;  // in the object's local space
 
   Rigidbody* attachedRigidbody() const;
@@ -31,6 +34,8 @@ class Collider : public Component {
 
   // Rebuilds the collider from its fields, object and body (after a field or parent change).
   virtual void Refresh();
+  // Whether its object has moved under another root since it was built.
+  bool TreeChanged() const;
   // The shape in world units (scaled), relative to the shape frame.
   virtual physics::Shape shape() const = 0;
 
@@ -46,6 +51,10 @@ class Collider : public Component {
   PerInstance<physics::ColliderId> id_;
   PerInstance<int> layer_;           // the layer it was built with
   PerInstance<physics::Pose> pose_;  // the pose it was last given
+  // The root object's id it was built with, and the hierarchy version that was checked at.
+  mutable PerInstance<uint64_t> tree_;
+  mutable PerInstance<uint64_t> treeKnownAt_;
+  uint64_t Tree() const;
   // attachedRigidbody's walk, kept: contacts and hits ask for it many times a step. Valid while
   // the world's hierarchy version is the one noted; a body's arrival or leave refreshes it.
   mutable PerInstance<Ref<Rigidbody>> body_;

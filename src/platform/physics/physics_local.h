@@ -37,6 +37,8 @@ struct ObjectInfo {
   int layer = 0;                 // the layer the collision matrix uses
   bool trigger = false;
   bool triggersWithStatic = false;  // ColliderDesc::triggersWithStatic
+  uint64_t tree = 0;                // ColliderDesc::tree
+  bool pairsWithinTree = false;
   int joiningSlot = -1;          // its place in Impl::joining while it waits to join the world
 
   static ObjectInfo* Of(const btCollisionObject* o) { return static_cast<ObjectInfo*>(o->getUserPointer()); }
@@ -126,6 +128,15 @@ class IndexedPairCache : public btHashedOverlappingPairCache {
   std::unordered_map<btBroadphaseProxy*, std::vector<btBroadphaseProxy*>> partners_;
 };
 
+// Bullet recomputes the bounds of every object twice a step (before finding pairs, and we after
+// moving the bodies), though a static collider only moves or changes where PhysicsScene does it,
+// which updates its bounds there: a level of many static colliders paid for them every step.
+class SteppedWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void updateAabbs() override;
+};
+
 struct PhysicsScene::Impl {
   Impl();
   ~Impl();
@@ -135,7 +146,7 @@ struct PhysicsScene::Impl {
   IndexedPairCache pairCache;
   btDbvtBroadphase broadphase{&pairCache};
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  SteppedWorld world{&dispatcher, &broadphase, &solver, &config};
   PairFilter filter;
   uint32_t layerMatrix[kLayerCount];
 

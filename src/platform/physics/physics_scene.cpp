@@ -91,6 +91,7 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* pa, btBroadphaseProx
   const bool aStatic = a->kind == ObjectInfo::Kind::Static, bStatic = b->kind == ObjectInfo::Kind::Static;
   if (aStatic && bStatic) return false;
   if (a->trigger || b->trigger) {
+    if (a->tree != 0 && a->tree == b->tree && !a->pairsWithinTree && !b->pairsWithinTree) return false;
     // A moving trigger against static solid geometry (ground, walls) only where someone asked
     // for it; static triggers are zones on moving things (a hand, hit boxes) and stay paired.
     const bool movingTriggerOnStatic = (a->trigger && !aStatic && bStatic && !b->trigger) ||
@@ -99,6 +100,11 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* pa, btBroadphaseProx
   }
   // Solid contacts need something that the solver moves; characters sweep on their own.
   return a->IsDynamicBody() || b->IsDynamicBody();
+}
+
+void SteppedWorld::updateAabbs() {
+  for (int i = 0; i < m_collisionObjects.size(); ++i)
+    if (!m_collisionObjects[i]->isStaticObject()) updateSingleAabb(m_collisionObjects[i]);
 }
 
 PhysicsScene::Impl::Impl() {
@@ -305,6 +311,8 @@ void PhysicsScene::Impl::BuildCollider(Collider& c) {
   c.info.layerBits = 1u << c.info.layer;
   c.info.trigger = d.isTrigger;
   c.info.triggersWithStatic = d.triggersWithStatic;
+  c.info.tree = d.tree;
+  c.info.pairsWithinTree = d.pairsWithinTree;
 
   if (body && !d.isTrigger) {
     body->parts.push_back(&c);

@@ -111,7 +111,7 @@ void PhysicsService::SyncBeforeStep() {
   }
   for (Collider* c : colliders_.items()) {
     if (!c) continue;
-    if (c->object().layer() != *c->layer_)
+    if (c->object().layer() != *c->layer_ || c->TreeChanged())
       c->Refresh();
     else
       c->SyncPose(scene_);

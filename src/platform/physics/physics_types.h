@@ -72,6 +72,11 @@ struct ColliderDesc {
   // A trigger on a body meets static solid colliders only when this is set on one side: those
   // tests cost much (a box against a terrain) and almost nothing listens to them.
   bool triggersWithStatic = false;
+  // The object tree the collider is part of (0: none). A trigger and another collider of one
+  // tree do not pair unless one of them sets pairsWithinTree: a character's hand and hit boxes
+  // sit inside its own capsule, and testing them against it every step cost much for nothing.
+  uint64_t tree = 0;
+  bool pairsWithinTree = false;
 };
 
 // Force modes, numbered as scene data numbers them.
@@ -146,6 +151,7 @@ struct CharacterSettings : CharacterShape {
   Vec3 center;                // capsule centre relative to `position`
   int layer = 0;
   bool enabled = true;
+  uint64_t tree = 0;          // as ColliderDesc::tree
 };
 
 // One collider touched during a character move; a move can touch the same collider twice.

@@ -6,6 +6,7 @@
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
 #include "platform/input/input_service.h"
+#include "platform/render/render_settings.h"
 
 namespace norvo {
 
@@ -76,7 +77,9 @@ Mat4 Camera::worldToCameraMatrix() const {
 }
 
 Mat4 Camera::projectionMatrix() const {
-  return Mat4::Perspective(mathf::Clamp(fieldOfView, 1.0f, 179.0f), aspect(), nearClipPlane, farClipPlane);
+  float far = farClipPlane;
+  if (const float chosen = ViewSettings::Of(world()).drawDistance; chosen > nearClipPlane) far = std::min(far, chosen);
+  return Mat4::Perspective(mathf::Clamp(fieldOfView, 1.0f, 179.0f), aspect(), nearClipPlane, far);
 }
 
 Vec3 Camera::WorldToViewportPoint(Vec3 position) const {

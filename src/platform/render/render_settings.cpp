@@ -1,5 +1,6 @@
 #include "platform/render/render_settings.h"
 
+#include "platform/app/frontend.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
@@ -12,6 +13,11 @@ NORVO_RECORD(RenderSettings) {
 }
 
 RenderSettings& RenderSettings::Of(World& world) { return world.local<RenderSettings>(); }
+
+ViewSettings& ViewSettings::Of(World& world) { return world.local<ViewSettings>(); }
+
+// The front end's interface lives with the renderer that provides it.
+WindowRequest& WindowRequest::Of(World& world) { return world.local<WindowRequest>(); }
 
 RenderSettings& RenderSettings::Current() {
   static RenderSettings outside;

@@ -22,4 +22,12 @@ struct RenderSettings {
   static RenderSettings& Current();  // of the current world (a process-wide record outside any)
 };
 
+// How far the player chose to see: every camera's far plane is brought in to it. Kept apart from
+// RenderSettings, which each scene replaces, because it is the player's and outlives scenes.
+struct ViewSettings {
+  float drawDistance = 0;  // metres; 0 leaves each camera its own far plane
+
+  static ViewSettings& Of(World& world);
+};
+
 }  // namespace norvo

@@ -15,12 +15,31 @@ NORVO_COMPONENT(Popup, Component) {
 }
 
 NORVO_COMPONENT(PopUpInfo, Component) {
-  type.fields<&Self::ContentText, &Self::popup>().methods<&Self::Ok, &Self::Close>();
+  type.fields<&Self::ContentText, &Self::popup, &Self::OkButton, &Self::CloseButton>()
+      .methods<&Self::Ok, &Self::Close>();
 }
 
 namespace {
 void Show(Component* c, bool shown) {
   if (c) c->object().SetActive(shown);
+}
+
+// A notice raised while no pop-up was loaded.
+struct WaitingNotice {
+  std::optional<Popup::Notice> notice;
+};
+
+// The label a button shows, and whether it shows at all.
+void Label(SceneObject* button, const std::string& label) {
+  if (!button) return;
+  button->SetActive(!label.empty());
+  if (UIText* text = button->GetComponentInChildren<UIText>(true); text && !label.empty()) text->text = label;
+}
+
+std::string LabelOf(SceneObject* button) {
+  if (!button || !button->activeSelf()) return "";
+  UIText* text = button->GetComponentInChildren<UIText>(true);
+  return text ? text->text : "";
 }
 }  // namespace
 
@@ -28,8 +47,44 @@ Popup* Popup::Pop(World& world) { return world.Singleton<Popup>(); }
 
 void Popup::Awake() {
   if (PopUpInfo* info = PopupObject.get(); info && !info->popup) info->popup = Ref<Popup>(this);
+  if (PopUpInfo* info = PopupObject.get()) {
+    *okLabel_ = LabelOf(info->OkButton.get());
+    *closeLabel_ = LabelOf(info->CloseButton.get());
+  }
   HidePopup();
   HidePopupPassword();
+  if (auto& waiting = world().local<WaitingNotice>().notice) {
+    Notice notice = std::move(*waiting);
+    waiting.reset();
+    show(std::move(notice));
+  }
+}
+
+void Popup::Tell(World& world, Notice notice) {
+  if (Popup* popup = Pop(world); popup && popup->PopupObject)
+    popup->show(std::move(notice));
+  else
+    world.local<WaitingNotice>().notice = std::move(notice);
+}
+
+void Popup::show(Notice notice) {
+  const std::string ok = notice.first.label, close = notice.second.label;
+  Asking(std::move(notice.text), std::move(notice.first.action), std::move(notice.second.action));
+  if (PopUpInfo* info = PopupObject.get()) {
+    Label(info->OkButton.get(), ok);
+    Label(info->CloseButton.get(), close);
+  }
+}
+
+std::optional<Popup::Notice> Popup::Shown(World& world) {
+  Popup* popup = Pop(world);
+  PopUpInfo* info = popup ? popup->PopupObject.get() : nullptr;
+  if (!info || !info->object().activeInHierarchy()) return std::nullopt;
+  Notice shown;
+  if (UIText* content = info->ContentText.get()) shown.text = content->text;
+  shown.first.label = LabelOf(info->OkButton.get());
+  shown.second.label = LabelOf(info->CloseButton.get());
+  return shown;
 }
 
 void Popup::HidePopup() { Show(PopupObject.get(), false); }
@@ -48,6 +103,10 @@ void Popup::ShowPopupPassword() {
 }
 
 void Popup::Asking(std::string header, Action callback1, Action callback2) {
+  if (PopUpInfo* info = PopupObject.get()) {
+    Label(info->OkButton.get(), *okLabel_);
+    Label(info->CloseButton.get(), *closeLabel_);
+  }
   ShowPopup(std::move(header));
   callBack1Tmp = std::move(callback1);
   callBack2Tmp = std::move(callback2);

@@ -2,7 +2,12 @@
 // The screen's message and question pop-ups: a text with OK and Close, and the password
 // question of a private match. A question remembers one action for each answer and forgets both
 // once either is given, so an answer runs at most once however often it is pressed.
+//
+// A notice is a message with the way on as its two answers ("Retry", "Back to menu"). It may be
+// raised while no pop-up is loaded (a failure during a scene change); it then waits for the next
+// pop-up that wakes, so the player still reads it once the menu is up.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/engine/component.h"
@@ -16,6 +21,15 @@ class UIText;
 class Popup : public Component {
  public:
   using Action = std::function<void()>;
+  struct Answer {
+    std::string label;  // "" hides the button
+    Action action;
+  };
+  struct Notice {
+    std::string text;
+    Answer first;
+    Answer second;
+  };
 
   Ref<PopUpInfo> PopupObject;
   Ref<PopUpPassword> PopupPasswordObject;
@@ -24,6 +38,11 @@ class Popup : public Component {
 
   // The live pop-ups of a world; none when its scenes carry none.
   static Popup* Pop(World& world);
+
+  // Shows the notice on the world's pop-up, or keeps it for the next one that wakes.
+  static void Tell(World& world, Notice notice);
+  // The text and answer labels of the message pop-up while it is up, as the player reads them.
+  static std::optional<Notice> Shown(World& world);
 
   void ShowPopup(std::string text);
   void ShowPopupPassword();
@@ -35,12 +54,18 @@ class Popup : public Component {
   void HidePopupPassword();
 
   void Awake() override;
+
+ private:
+  void show(Notice notice);
+  PerInstance<std::string> okLabel_, closeLabel_;  // the scene's own labels, for plain questions
 };
 
 class PopUpInfo : public Component {
  public:
   Ref<UIText> ContentText;
   Ref<Popup> popup;
+  Ref<SceneObject> OkButton;     // relabelled or hidden by a notice
+  Ref<SceneObject> CloseButton;
 
   void Ok();
   void Close();

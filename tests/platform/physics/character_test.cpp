@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/physics/capsule_cast.h"
 #include "platform/physics/physics_scene.h"
 
 namespace norvo::physics {
@@ -182,6 +183,156 @@ TEST_F(CharacterFixture, TriggersSeeTheCapsuleAndDisabledOneIsGone) {
   EXPECT_EQ(position(), before);
   auto hit = scene.Raycast(before + Vec3{0, 1, -3}, {0, 0, 1}, 10);
   EXPECT_FALSE(hit && hit->collider == character);
+}
+
+
+// The closed-form cast of an upright capsule (radius 0.5, caps' centres 1 apart) against one
+// triangle, each case with its answer worked out by hand.
+TEST(CapsuleOnTriangle, MeetsFacesEdgesAndCornersWhereGeometrySays) {
+  // A floor triangle at y = 0 with a right angle at the origin and legs of 4 along +X and +Z.
+  const btVector3 floor[3] = {{0, 0, 0}, {0, 0, 4}, {4, 0, 0}};
+  // A wall triangle in the plane x = 0, facing -X: its lowest point the corner at the origin.
+  const btVector3 wall[3] = {{0, 0, 0}, {0, 4, 0}, {0, 0, 4}};
+  struct Case {
+    const char* what;
+    const btVector3* triangle;
+    btVector3 start, motion;
+    bool hits;
+    float fraction;
+    btVector3 normal, point;
+    float height = 0;  // along a wall the capsule touches a line: how far up or down it may be
+  };
+  const Case cases[] = {
+      {"down onto the face", floor, {1, 3, 1}, {0, -4, 0}, true, 0.5f, {0, 1, 0}, {1, 0, 1}},
+      {"down past the far edge onto its rim", floor, {-0.3f, 3, 1}, {0, -4, 0}, true,
+       (2.5f - std::sqrt(0.25f - 0.09f)) / 4, {-0.6f, 0.8f, 0}, {0, 0, 1}},
+      {"down beside the corner, missing it", floor, {-0.6f, 3, -0.6f}, {0, -4, 0}, false, 0, {}, {}},
+      {"down onto the corner from beside it", floor, {-0.3f, 3, -0.3f}, {0, -4, 0}, true,
+       (2.5f - std::sqrt(0.25f - 0.18f)) / 4, {-0.6f, std::sqrt(1 - 0.72f), -0.6f}, {0, 0, 0}},
+      {"sideways into the wall's face", wall, {-2, 2, 1}, {4, 0, 0}, true, 1.5f / 4, {-1, 0, 0}, {0, 2, 1}, 0.5f},
+      {"sideways into the wall's vertical edge with the cylinder", wall, {-2, 2, -0.3f}, {4, 0, 0}, true,
+       (2 - std::sqrt(0.25f - 0.09f)) / 4, {-0.8f, 0, -0.6f}, {0, 2, 0}, 0.5f},
+      {"sideways under the wall's slanted edge", wall, {-2, 0.5f, 3.5f}, {4, 0, 0}, true,
+       (2 - 0.5f) / 4, {-1, 0, 0}, {0, 0.25f, 3.5f}, 0.25f},
+      {"level along the floor, hovering", floor, {1, 1.001f, 1}, {2, 0, 0}, false, 0, {}, {}},
+      {"up away from the floor it touches", floor, {1, 0.999f, 1}, {0, 1, 0}, false, 0, {}, {}},
+      {"down into the floor it touches", floor, {1, 0.999f, 1}, {0, -1, 0}, true, 0, {0, 1, 0}, {1, 0, 1}},
+      {"short of the floor", floor, {1, 3, 1}, {0, -1.9f, 0}, false, 0, {}, {}},
+      {"diagonally onto the face", floor, {1, 2, 1}, {1, -2, 1}, true, 0.5f, {0, 1, 0}, {1.5f, 0, 1.5f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CapsuleCast cast{c.start, c.motion, {0, 1, 0}, 0.5f, 0.5f};
+    auto hit = CastCapsuleOnTriangle(cast, c.triangle, 1, 1e-4f);
+    ASSERT_EQ(hit.has_value(), c.hits);
+    if (!hit) continue;
+    EXPECT_NEAR(hit->fraction, c.fraction, 1e-4f);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(hit->normal[k], c.normal[k], 1e-3f) << "normal " << k;
+      EXPECT_NEAR(hit->point[k], c.point[k], k == 1 ? c.height + 1e-3f : 1e-3f) << "point " << k;
+    }
+  }
+  // A nearer hit already known is not replaced by a farther one.
+  EXPECT_FALSE(CastCapsuleOnTriangle({{1, 3, 1}, {0, -4, 0}, {0, 1, 0}, 0.5f, 0.5f}, floor, 0.4f, 1e-4f));
+}
+
+// Heights whose every quad is flat, so that a mesh of the same triangles is the same ground
+// whichever diagonal the height field splits its quads along: a slope, a step-like rise and a
+// bank too steep to climb.
+HeightField Bumpy() {
+  HeightField f;
+  f.samplesX = f.samplesZ = 21;
+  f.spacingX = f.spacingZ = 0.5f;
+  for (int j = 0; j < f.samplesZ; ++j)
+    for (int i = 0; i < f.samplesX; ++i) {
+      const float rise = i < 8 ? 0.05f * i : i < 10 ? 0.4f + 0.12f * (i - 8) : 0.64f;
+      const float bank = j > 14 ? 0.7f * (j - 14) : 0;
+      f.heights.push_back(rise + bank);
+    }
+  return f;
+}
+
+ColliderDesc AsMesh(const HeightField& f, Vec3 at) {
+  std::vector<Vec3> vertices;
+  std::vector<uint32_t> indices;
+  for (int j = 0; j < f.samplesZ; ++j)
+    for (int i = 0; i < f.samplesX; ++i) vertices.push_back({i * f.spacingX, f.HeightAt(i, j), j * f.spacingZ});
+  for (int j = 0; j + 1 < f.samplesZ; ++j)
+    for (int i = 0; i + 1 < f.samplesX; ++i) {
+      const uint32_t a = j * f.samplesX + i, b = a + 1, c = a + f.samplesX, d = c + 1;
+      indices.insert(indices.end(), {a, c, b, b, c, d});
+    }
+  ColliderDesc desc;
+  desc.shape = Shape::Mesh(std::move(vertices), std::move(indices));
+  desc.pose.position = at;
+  return desc;
+}
+
+const ControllerHit* GroundOf(const std::vector<ControllerHit>& hits) {
+  const ControllerHit* ground = nullptr;
+  for (const ControllerHit& h : hits)
+    if (h.moveDirection.y < 0 && (!ground || h.normal.y > ground->normal.y)) ground = &h;
+  return ground;
+}
+
+// The same walks on a height field and on a mesh of its triangles (which Bullet's own sweep
+// handles) end in the same places with the same contacts.
+TEST(CharacterOnTerrain, MovesAsOnAMeshOfTheSameTriangles) {
+  const Vec3 at{-5, -1, -5};
+  PhysicsScene terrain, mesh;
+  ColliderDesc field;
+  field.shape = Shape::Terrain(Bumpy());
+  field.pose.position = at;
+  terrain.CreateCollider(field);
+  mesh.CreateCollider(AsMesh(Bumpy(), at));
+  struct Walk {
+    const char* what;
+    Vec3 start, velocity;
+    int steps;
+  };
+  const Walk walks[] = {
+      {"up the gentle slope and over the rise", {-4, 0.5f, -3}, {3, 0, 0}, 120},
+      {"down the slope, diagonally", {4, 1, -1}, {-2.5f, 0, -1.5f}, 120},
+      {"into the steep bank", {0, 0.5f, 1}, {0, 0, 3}, 120},
+      {"standing still", {-2, 0.5f, -2}, {0, 0, 0}, 30},
+      {"dropped from above", {1, 4, -2}, {0, 0, 0}, 60},
+  };
+  for (const Walk& w : walks) {
+    SCOPED_TRACE(w.what);
+    CharacterSettings s;
+    s.position = w.start;
+    s.center = {0, 1, 0};
+    s.skinWidth = kSkin;
+    const ColliderId a = terrain.CreateCharacter(s), b = mesh.CreateCharacter(s);
+    Vec3 fall;
+    for (int i = 0; i < w.steps; ++i) {
+      // As a motor does: gravity while airborne, a push down to stay on the ground otherwise.
+      const Vec3 h = w.velocity * kFixedStep;
+      const bool grounded = terrain.IsCharacterGrounded(a);
+      fall = grounded ? Vec3{} : fall + Vec3{0, -9.81f * kFixedStep * kFixedStep, 0};
+      const float push = grounded ? std::max(0.3f, std::sqrt(h.x * h.x + h.z * h.z)) : 0;
+      const Vec3 motion{h.x, fall.y - push, h.z};
+      ASSERT_EQ(terrain.MoveCharacter(a, motion), mesh.MoveCharacter(b, motion)) << "step " << i;
+      ASSERT_EQ(terrain.IsCharacterGrounded(a), mesh.IsCharacterGrounded(b)) << "step " << i;
+      const Vec3 pa = terrain.GetCharacterSettings(a)->position, pb = mesh.GetCharacterSettings(b)->position;
+      ASSERT_LT((pa - pb).magnitude(), 5e-3f) << "step " << i;
+      // Start the next step from the same place, so that differences do not add up.
+      CharacterSettings same = *mesh.GetCharacterSettings(b);
+      same.position = pa;
+      mesh.SetCharacterSettings(b, same);
+      // Which of two surfaces touched at once is met first is Bullet's tree order; what a motor
+      // takes from the hits is the ground: the most upright one met going down. On a crease
+      // its normal turns fast with the contact, and Bullet's own sweep places that within 1e-3.
+      const ControllerHit *ga = GroundOf(terrain.GetCharacterHits(a)), *gb = GroundOf(mesh.GetCharacterHits(b));
+      ASSERT_EQ(ga != nullptr, gb != nullptr) << "step " << i;
+      if (!ga) continue;
+      EXPECT_LT((ga->normal - gb->normal).magnitude(), 0.03f) << "step " << i;
+      EXPECT_LT((ga->point - gb->point).magnitude(), 0.02f) << "step " << i;
+    }
+    EXPECT_TRUE(terrain.IsCharacterGrounded(a)) << "it ends standing on the ground, not under it";
+    terrain.DestroyCollider(a);
+    mesh.DestroyCollider(b);
+  }
 }
 
 }  // namespace

@@ -164,6 +164,27 @@ TEST_F(SceneFixture, CharacterControllerMovesItsObjectAndReportsHits) {
   EXPECT_TRUE(cc->isGrounded());
 }
 
+// A character's own trigger parts do not hear its capsule unless they ask, and follow the tree
+// they are moved to.
+TEST_F(SceneFixture, TriggersHearTheirOwnRootOnlyWhenAsked) {
+  World& w = Load(R"({"objects": [
+    {"name": "Hero", "components": [{"type": "CharacterController", "center": [0, 1, 0]}], "children": [
+      {"name": "Hand", "position": [0, 1, 0],
+       "components": [{"type": "BoxCollider", "isTrigger": true, "size": [0.3, 0.3, 0.3]}, {"type": "ContactProbe"}]},
+      {"name": "Sensor", "position": [0, 1, 0],
+       "components": [{"type": "BoxCollider", "isTrigger": true, "pairsWithinTree": true, "size": [0.3, 0.3, 0.3]},
+                      {"type": "ContactProbe"}]}]}
+  ]})");
+  Frames(w, 2);
+  SceneObject* hand = Find(w, "Hand");
+  EXPECT_TRUE(hand->GetComponent<ContactProbe>()->calls.empty());
+  EXPECT_EQ(Find(w, "Sensor")->GetComponent<ContactProbe>()->calls, (std::vector<std::string>{"TriggerEnter Hero"}));
+  hand->transform().SetParent(nullptr);
+  Frames(w, 2);
+  EXPECT_EQ(hand->GetComponent<ContactProbe>()->calls, (std::vector<std::string>{"TriggerEnter Hero"}))
+      << "a root of its own now";
+}
+
 TEST_F(SceneFixture, CarOfWheelCollidersRestsAndDrives) {
   std::string terrain = R"({"type": "TerrainCollider", "samplesX": 21, "samplesZ": 21, "spacingX": 5, "spacingZ": 5,
                             "heights": [)";

@@ -269,6 +269,46 @@ TEST(Contacts, BodyTriggerMeetsStaticGroundOnlyWhenAsked) {
   }
 }
 
+// A hand or hit box inside its own character's capsule: pairs within one object tree are not
+// tested unless one side asks, so they cost nothing and say nothing; other trees are heard.
+TEST(Contacts, TriggerMeetsItsOwnTreeOnlyWhenAsked) {
+  struct Case {
+    const char* what;
+    uint64_t triggerTree, characterTree;
+    bool asks;
+    bool heard;
+  };
+  const Case cases[] = {
+      {"its own character", 7, 7, false, false},
+      {"its own character, asked for", 7, 7, true, true},
+      {"another character", 7, 8, false, true},
+      {"neither in a tree", 0, 0, false, true},
+  };
+  for (const Case& c : cases) {
+    PhysicsScene scene;
+    CharacterSettings cs;
+    cs.tree = c.characterTree;
+    ColliderId character = scene.CreateCharacter(cs);
+    ColliderDesc hand;
+    hand.shape = Shape::Box({0.3f, 0.3f, 0.3f});
+    hand.pose.position = {0, 1, 0};
+    hand.isTrigger = true;
+    hand.tree = c.triggerTree;
+    hand.pairsWithinTree = c.asks;
+    ColliderId trigger = scene.CreateCollider(hand);
+    std::vector<ContactType> seen;
+    for (int i = 0; i < 3; ++i) {
+      scene.Step();
+      for (const ContactEvent& e : scene.Contacts())
+        if (std::minmax(e.a, e.b) == std::minmax(character, trigger)) seen.push_back(e.type);
+    }
+    const std::vector<ContactType> expected =
+        c.heard ? std::vector{ContactType::TriggerEnter, ContactType::TriggerStay, ContactType::TriggerStay}
+                : std::vector<ContactType>{};
+    EXPECT_EQ(seen, expected) << c.what;
+  }
+}
+
 TEST(Contacts, CollisionEnterCarriesImpactVelocityAndExitFollowsSeparation) {
   PhysicsScene scene;
   ColliderId ground = StaticBox(scene, {0, -0.5f, 0}, {20, 1, 20});

@@ -125,10 +125,21 @@ class WindowFrontend : public Frontend {
           break;
       }
     }
+    followRequest(world);
     // The pointer lock is the game's to ask for; the window only carries it out.
     const bool locked = input.cursorLocked();
     if (locked != (SDL_GetRelativeMouseMode() == SDL_TRUE)) SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE);
     return open;
+  }
+
+  // The settings page's window size and full screen.
+  void followRequest(World& world) {
+    const WindowRequest& asked = WindowRequest::Of(world);
+    if (asked.serial == appliedSerial_) return;
+    appliedSerial_ = asked.serial;
+    SDL_SetWindowFullscreen(window_, asked.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!asked.fullscreen && asked.width > 0 && asked.height > 0) SDL_SetWindowSize(window_, asked.width, asked.height);
+    reportSize(world);
   }
 
   void present(World& world) override {
@@ -169,6 +180,7 @@ class WindowFrontend : public Frontend {
 
   SDL_Window* window_;
   SDL_GLContext context_;
+  int appliedSerial_ = 0;
   std::unique_ptr<GlRenderer> renderer_;
 };
 

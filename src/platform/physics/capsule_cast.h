@@ -1,0 +1,36 @@
+#pragma once
+// A capsule moving in a straight line against triangles, solved in closed form.
+//
+// Bullet casts a capsule against each triangle of a height field by conservative advancement,
+// and every step of it that ends within the shapes' margins runs a penetration solver: a
+// character's sweep over the ground cost tens of thousands of instructions per triangle. The
+// set of capsule centres that touch a triangle is the triangle swept along the capsule's axis
+// (a prism) grown by the radius; its first point on the centre's path is the nearest of a few
+// planes, cylinders and spheres.
+#include <btBulletCollisionCommon.h>
+
+#include <optional>
+
+namespace norvo::physics {
+
+struct CapsuleCast {
+  btVector3 start;       // centre of the capsule where the motion begins
+  btVector3 motion;
+  btVector3 axis;        // unit vector from the lower cap's centre to the upper one's
+  btScalar halfHeight;   // from the centre to either cap's centre
+  btScalar radius;
+};
+
+struct CapsuleCastHit {
+  btScalar fraction;     // of the motion, where the capsule first touches
+  btVector3 normal;      // unit, from the triangle towards the capsule
+  btVector3 point;       // where they touch, on the triangle
+};
+
+// The first touch before `maxFraction` whose normal opposes the motion by more than
+// `minApproach` (its dot product with the motion's direction is below -minApproach). A capsule
+// that starts touching and moves further in is hit at fraction 0; one moving out is not.
+std::optional<CapsuleCastHit> CastCapsuleOnTriangle(const CapsuleCast& cast, const btVector3* triangle,
+                                                    btScalar maxFraction, btScalar minApproach);
+
+}  // namespace norvo::physics
