@@ -2,7 +2,7 @@
 """Writes the heads-up display every level places: data/templates/ui/hud.json, and its pictures
 (the map's rings, the player's arrow, the hit marker) into data/textures. The display canvas holds
 what is seen while playing; the pages canvas above it holds the pages of the display's panel
-switcher. Run from the repository root."""
+switcher and the shared pop-up. Run from the repository root."""
 import json
 import math
 import os
@@ -11,6 +11,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from make_crosshairs import CLEAR, png  # noqa: E402
+from menu.popups import popups  # noqa: E402
 from menu.widgets import (ACCENT, PANEL, TEXT, TEXT_DIM, button, call, image, obj, page, rect,  # noqa: E402
                           stretch, text, window)
 
@@ -217,20 +218,12 @@ def inventory_page(name, title, close):
         button("Close", "Close", close, (0, -210), (200, 48))])], id=name.lower(), dim=True)
 
 
-def disconnected_page():
-    return page("Disconnected", [window("Window", "Disconnected", (520, 260), [
-        text("Message", "", (0, 20), (460, 60), font=22, id="disconnected_text"),
-        button("Menu", "Back to menu", [call(HUD, "BackToMenu")], (0, -70), (240, 52), primary=True)])],
-        id="disconnected", dim=True)
-
-
 def pages():
     return [pause_menu(), scoreboard(), end_page("Win", "You win", False), end_page("Lose", "You died", True),
             map_page(),
             inventory_page("Inventory", "Inventory", [call(HUD, "ClosePanelByName", "Inventory")]),
             inventory_page("InventoryTrade", "Trade", [call(HUD, "CloseSecondInventory")]),
-            inventory_page("InventoryStock", "Stock", [call(HUD, "ClosePanelByName", "InventoryStock")]),
-            disconnected_page()]
+            inventory_page("InventoryStock", "Stock", [call(HUD, "ClosePanelByName", "InventoryStock")])]
 
 
 def main():
@@ -243,15 +236,18 @@ def main():
          "HungryBar": {"ref": "FoodBar"}, "ThirstBar": {"ref": "DrinkBar"}, "MiniMap": {"ref": "mini_map"},
          "Map": {"ref": "mini_map"}, "KillFeed": {"ref": "kill_feed"}, "AliveText": {"ref": "alive"},
          "HitMarker": {"ref": "hit_marker"}, "ProcessPopup": {"ref": "process"}, "MobileController": {"ref": "touch"},
-         "DisconnectedText": {"ref": "disconnected_text"}, "Pages": [{"ref": p["id"]} for p in all_pages]},
+         "Pages": [{"ref": p["id"]} for p in all_pages]},
         {"type": "NameTags"}],
         "children": [
             display(),
             # The pages stay reachable when the play display is hidden (a dead character).
+            # The shared pop-up over the pages: what ends the game in the level (the host gone, the
+            # connection lost) is said there, with the way back to the menu.
             obj("Pages", [{"type": "UICanvas", "sortOrder": 10, "referenceResolution": [1280, 720],
                            "matchWidthOrHeight": 0.5}, stretch()], all_pages + [
                 image("ProcessPopup", (0, 0), (360, 90), color=PANEL, id="process", active=False, children=[
-                    text("Text", "Please wait...", (0, 0), (320, 60), font=24)])]),
+                    text("Text", "Please wait...", (0, 0), (320, 60), font=24)]),
+                popups()]),
             obj("Controls", [{"type": "UICanvas", "sortOrder": 5, "referenceResolution": [1280, 720],
                               "matchWidthOrHeight": 0.5}, stretch()], [touch_controls()]),
         ]}

@@ -7,7 +7,6 @@
 #include "characters/human_character.h"
 #include "characters/local_player.h"
 #include "characters/mouse_lock.h"
-#include "core/game_manager.h"
 #include "core/norvo.h"
 #include "items/character_inventory.h"
 #include "items/fps_item_equipment.h"
@@ -15,7 +14,6 @@
 #include "platform/engine/world.h"
 #include "platform/math/mathf.h"
 #include "platform/render/camera.h"
-#include "platform/replication/network_peer.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_rect.h"
@@ -31,8 +29,8 @@ NORVO_COMPONENT(PlayerHUDCanvas, PanelsManager) {
   type.fields<&Self::Canvas, &Self::HPbar, &Self::WaterBar, &Self::HungryBar, &Self::ThirstBar, &Self::MiniMap,
               &Self::Map, &Self::AmmoText, &Self::Crosshair, &Self::CrosshairHit, &Self::CrosshairScope,
               &Self::KillFeed, &Self::AliveText, &Self::HitMarker, &Self::Info, &Self::ProcessPopup,
-              &Self::MobileController, &Self::DisconnectedText>()
-      .methods<&Self::ResetAllHud, &Self::CloseSecondInventory, &Self::BackToMenu>();
+              &Self::MobileController>()
+      .methods<&Self::ResetAllHud, &Self::CloseSecondInventory>();
 }
 NORVO_REGISTRY_FILL(Hud, PlayerHUDCanvas);
 
@@ -117,24 +115,6 @@ void PlayerHUDCanvas::OpenSecondInventory(CharacterInventory* inventory, std::st
 
 void PlayerHUDCanvas::CloseSecondInventory() { ClosePanelByName(std::string(kTradePage)); }
 
-void PlayerHUDCanvas::BackToMenu() {
-  ClosePanelByName(std::string(kDisconnectedPage));
-  if (GameManager* game = Norvo::Of(world()).gameManager.get()) game->QuitGame();
-}
-
-// A remote client whose game ended without the player leaving it: the host went away or the
-// connection dropped. Leaving on purpose loads the menu before the display looks again.
-void PlayerHUDCanvas::watchConnection() {
-  const NetworkPeer& peer = world().service<NetworkPeer>();
-  const bool remoteClient = peer.isClient() && !peer.isServer();
-  if (*wasClient_ && !remoteClient && !IsPanelOpened(kDisconnectedPage)) {
-    if (UIText* text = DisconnectedText.get()) text->text = "The connection to the host was lost.";
-    OpenPanelByName(std::string(kDisconnectedPage));
-    world().log().Info("Lost the connection to the host");
-  }
-  *wasClient_ = remoteClient;
-}
-
 void PlayerHUDCanvas::showGauges(const CharacterSystem& playing) {
   ShowBar(HPbar, playing.HP, playing.HPmax);
   if (const auto* human = dynamic_cast<const HumanCharacter*>(&playing)) ShowBar(WaterBar, human->Pill, human->PillMax);
@@ -169,7 +149,6 @@ void PlayerHUDCanvas::showHitMarker(const CharacterSystem& playing) {
 }
 
 void PlayerHUDCanvas::Update() {
-  watchConnection();
   if (UIText* info = Info.get(); info && isShowinfo && world().time.time > timeInfo + kInfoHold) {
     isShowinfo = false;
     info->object().SetActive(false);

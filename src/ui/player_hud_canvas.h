@@ -3,12 +3,9 @@
 // healing reserve), the held item's information, the alive count, the kill feed, the map, a
 // marker towards where the last hit came from, the aim hint at the screen point of what is aimed
 // at and the three crosshair pictures, which the held item's Crosshair fills in; and the in-game
-// pages (the pause menu, the scoreboard, the map, the inventories, the end of the match, the lost
-// connection) as a panel switcher that starts with every page shut. The pointer is taken for
-// looking while a character is played and no open page wants it free.
-//
-// A client whose connection to the host ends in the level gets the page "Disconnected" with
-// the way back to the menu, rather than a level emptied of every player.
+// pages (the pause menu, the scoreboard, the map, the inventories, the end of the match) as a
+// panel switcher that starts with every page shut. The pointer is taken for looking while a
+// character is played and no open page wants it free.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,14 +45,12 @@ class PlayerHUDCanvas : public PanelsManager {
   double timeInfo = 0;           // time of the last ShowInfo
   Ref<SceneObject> ProcessPopup; // the network game's "in progress" overlay
   Ref<SceneObject> MobileController;  // the on-screen controls
-  Ref<UIText> DisconnectedText;  // the text of the "Disconnected" page
 
   // The inventory the trade or storage page shows, and how ("Stock", a box's type, ...).
   Ref<CharacterInventory> SecondInventory;
   std::string SecondInventoryType;
 
   static constexpr std::string_view kTradePage = "InventoryTrade";
-  static constexpr std::string_view kDisconnectedPage = "Disconnected";
   static constexpr float kHitMarkerSeconds = 1;
 
   // The aim hint `info` about the thing at `worldPosition`, for this frame and a moment after.
@@ -69,8 +64,6 @@ class PlayerHUDCanvas : public PanelsManager {
   void OpenSecondInventory(CharacterInventory* inventory, std::string type,
                            std::string_view page = kTradePage);
   void CloseSecondInventory();
-  // The way back to the menu from the "Disconnected" page.
-  void BackToMenu();
 
   void Awake() override;
   void Update() override;
@@ -81,11 +74,9 @@ class PlayerHUDCanvas : public PanelsManager {
   bool pageFreesPointer() const;  // an open page whose LockMouse is false
   void showGauges(const CharacterSystem& playing);
   void showHitMarker(const CharacterSystem& playing);
-  void watchConnection();
   PerInstance<std::optional<bool>> controlsShown_;
   PerInstance<int> lastHP_;          // the played character's HP a frame ago; -1 for none
   PerInstance<double> hitShownAt_;
-  PerInstance<bool> wasClient_;      // a remote client in a game in the last frame
 };
 
 // Shows or hides the object of a picture of the display, when it exists.

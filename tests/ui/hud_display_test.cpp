@@ -1,12 +1,10 @@
 // The display of the shipped level while the survivor plays: its gauges and the marker towards a
 // hit, the aim hint at the screen point of what is aimed at, the trade page's call, the page of a
-// death saying who killed; and, on a small scene, the page of a lost connection.
+// death saying who killed.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "../platform/replication/net_harness.h"
-#include "../support/test_data.h"
 #include "characters/character_system.h"
 #include "characters/local_player.h"
 #include "characters/mouse_lock.h"
@@ -14,9 +12,7 @@
 #include "items/item_data.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
-#include "platform/log/log.h"
 #include "platform/render/camera.h"
-#include "platform/replication/network_peer.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_rect.h"
 #include "ui/hud/end_match_hud.h"
@@ -125,43 +121,6 @@ TEST_F(Display, ADeathHidesTheDisplayAndOpensTheLosePageSayingWhoKilled) {
   killedBy->GetComponentInParent<EndMatchHUD>()->EnableSpectre(true);
   steps(5);
   EXPECT_FALSE(hud->IsPanelOpened("Lose"));
-}
-
-// A client whose host goes away is told so over the level and given the way back.
-TEST(LostConnection, AClientWhoseHostStopsGetsThePageAndTheHostDoesNot) {
-  TestData data;
-  data.scene("level", R"({"objects": [
-    {"name": "Registry", "components": [{"type": "NorvoManager"}, {"type": "GameManager"}]},
-    {"name": "HUD", "components": [{"type": "PlayerHUDCanvas", "Canvas": {"ref": "hud"}, "Pages": [{"ref": "lost"}],
-        "DisconnectedText": {"ref": "message"}}],
-     "children": [{"id": "hud", "name": "Canvas"},
-       {"id": "lost", "name": "Disconnected", "children": [
-         {"id": "message", "name": "Message", "components": [{"type": "UIRect"}, {"type": "UIText"}]}]}]}]})");
-  Peers peers(data.dir());
-  World& host = peers.add("host");
-  World& client = peers.add("client");
-  for (World* w : {&host, &client}) {
-    World::Scope scope(*w);
-    ASSERT_TRUE(w->scenes().LoadScene("level"));
-  }
-  ASSERT_TRUE(Peers::peer(host).StartHost(Address()));
-  ASSERT_TRUE(Peers::peer(client).StartClient(Address()));
-  ASSERT_TRUE(peers.tickUntil([&] { return Peers::peer(host).connections().size() == 2; }));
-  peers.tick(5);
-  LogCapture log(client.log());
-  Peers::peer(host).StopHost();
-  ASSERT_TRUE(peers.tickUntil([&] { return !Peers::peer(client).isClient(); }));
-  peers.tick(2);
-  PlayerHUDCanvas& lost = *Norvo::Of(client).Hud;
-  EXPECT_TRUE(lost.IsPanelOpened("Disconnected"));
-  EXPECT_EQ(lost.DisconnectedText->text, "The connection to the host was lost.");
-  EXPECT_EQ(log.count("Lost the connection to the host"), 1);
-  EXPECT_FALSE(Norvo::Of(host).Hud->IsPanelOpened("Disconnected")) << "the host left on purpose";
-  {
-    World::Scope scope(client);
-    lost.BackToMenu();
-  }
-  EXPECT_FALSE(lost.IsPanelOpened("Disconnected"));
 }
 
 }  // namespace
