@@ -63,10 +63,9 @@ def gauge(name, caption, colour, y):
 
 def minimap(name, size, position, anchor, fixed, id_prefix):
     """A map of the level with the safe circle, the closing ring and the player's arrow on it."""
-    world_size = 128  # the level's extent, metres
     return obj(name, [rect(position, (size, size), anchor, anchor), {"type": "UIImage", "color": "#10141ACC"},
                       {"type": "UIMask"},
-                      {"type": "Minimap", "FixedPlayer": fixed, "WorldRealSize": [world_size, world_size],
+                      {"type": "Minimap", "FixedPlayer": fixed, "WorldRealSize": [0, 0],
                        "MiniMap": {"ref": id_prefix + "picture"}, "SafeArea": {"ref": id_prefix + "safe"},
                        "DeadArea": {"ref": id_prefix + "dead"}, "PlayerIndicator": {"ref": id_prefix + "arrow"}}], [
         image("Picture", (0, 0), (size, size), color="#56663FFF", hit=False, id=id_prefix + "picture", children=[

@@ -185,6 +185,14 @@ TEST_F(Widgets, TheMapPlacesThePlayerAndSizesTheZoneByTheWorldItShows) {
   EXPECT_EQ(arrow.anchoredPosition, (Vec2{0, 0}));
 }
 
+TEST_F(Widgets, AMapWithoutASizeShowsTheLevelsBoundsAroundTheOrigin) {
+  load(R"({"objects": [{"name": "Bounds", "components": [{"type": "WorldBounds", "min": [-50, -5, -100],
+      "max": [30, 20, 40]}]},
+    {"name": "Map", "components": [{"type": "Minimap", "MiniMap": {"ref": "picture"}}], "children": [
+      {"id": "picture", "name": "Picture", "components": [{"type": "UIRect"}]}]}]})");
+  EXPECT_EQ(the<Minimap>().WorldRealSize, (Vec2{100, 200}));
+}
+
 TEST_F(Widgets, ZoomingBelowOneRecentresTheMap) {
   load(kMap);
   Minimap& map = the<Minimap>();

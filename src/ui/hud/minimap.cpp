@@ -1,11 +1,15 @@
 #include "ui/hud/minimap.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "characters/character_system.h"
 #include "characters/local_player.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
 #include "platform/ui/ui_rect.h"
 #include "ui/hud/match_view.h"
+#include "world/world_bounds.h"
 
 namespace norvo {
 
@@ -40,7 +44,17 @@ void Minimap::placeZone(UIRect* mark, SceneObject* zone, Vec2 mapSize) {
   mark->SetSize({unit.x * t.localScale().x, unit.y * t.localScale().z});
 }
 
+void Minimap::takeLevelSize() {
+  const WorldBounds* bounds = world().FindObjectOfType<WorldBounds>();
+  Vec3 lo, hi;
+  if (!bounds || !bounds->Box(lo, hi)) return;
+  WorldRealSize = {2 * std::max(std::abs(lo.x), std::abs(hi.x)), 2 * std::max(std::abs(lo.z), std::abs(hi.z))};
+}
+
 void Minimap::Update() {
+  if (WorldRealSize.x <= 0 || WorldRealSize.y <= 0) takeLevelSize();
+  // Until the level says how large it is, nothing is placed: a zero size would divide by zero.
+  if (WorldRealSize.x <= 0 || WorldRealSize.y <= 0) return;
   UIRect* map = MiniMap.get();
   const Vec2 mapSize = map ? map->size() : Vec2{};
   if (map) {
