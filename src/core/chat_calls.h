@@ -14,6 +14,8 @@ class ChatCalls {
   // Shows one line that the server relayed.
   virtual void AddLog(std::string text) = 0;
   virtual void Clear() = 0;
+  // The chat box is open: the keys type into it and play nothing.
+  virtual bool Typing() const = 0;
 
   static ChatCalls* Of(World& world);
   static void Plug(World& world, ChatCalls* log);

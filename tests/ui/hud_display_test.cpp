@@ -12,6 +12,7 @@
 #include "items/item_data.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
+#include "platform/input/input_service.h"
 #include "platform/render/camera.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_rect.h"
@@ -85,6 +86,22 @@ TEST_F(Display, TheAimHintStandsAtTheScreenPointOfWhatIsAimedAtWhileItIsAskedFor
   pickup.object().SendMessage("GetInfo");
   EXPECT_TRUE(hud->Info->object().activeSelf());
   EXPECT_EQ(hud->Info->text, pickup.ItemName + " x " + std::to_string(pickup.Quantity));
+}
+
+TEST_F(Display, KeysTypedIntoTheChatBoxMoveNothing) {
+  std::string error;
+  ASSERT_TRUE(world.service<InputService>().PlayScript(
+      "0.0 key Return 1\n0.02 key Return 0\n0.1 key W 1\n0.1 key N 1\n0.12 key N 0\n1.0 key W 0\n", "chat", &error))
+      << error;
+  const Vec3 before = me->transform().position();
+  steps(60);
+  EXPECT_LT(Distance(me->transform().position(), before), 0.05f) << "the box was open";
+  EXPECT_FALSE(hud->IsPanelOpened("Scoreboard")) << "N typed, not pressed";
+  ASSERT_TRUE(world.service<InputService>().PlayScript("0.0 key Return 1\n0.02 key Return 0\n0.1 key W 1\n1.0 key W 0\n",
+                                                       "walk", &error))
+      << error;
+  steps(60);
+  EXPECT_GT(Distance(me->transform().position(), before), 1) << "the box shut, W walks again";
 }
 
 TEST_F(Display, TheTradePageOpensOnAnInventoryFreesThePointerAndTheSameCallShutsIt) {

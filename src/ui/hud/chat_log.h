@@ -25,6 +25,7 @@ class ChatLog : public Component, public ChatCalls {
 
   void AddLog(std::string text) override;
   void Clear() override;
+  bool Typing() const override { return ActiveChat; }
 
   void Awake() override;
   void OnDestroy() override;
