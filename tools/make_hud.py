@@ -11,6 +11,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from make_crosshairs import CLEAR, png  # noqa: E402
+from menu import settings  # noqa: E402
 from menu.popups import popups  # noqa: E402
 from menu.widgets import (ACCENT, PANEL, TEXT, TEXT_DIM, button, call, image, obj, page, rect,  # noqa: E402
                           stretch, text, window)
@@ -147,12 +148,24 @@ def touch_controls():
 
 
 def pause_menu():
-    """The pause menu: the game dimmed behind a window with the way back in and the way out."""
-    return page("InGameMenu", [window("Window", "Paused", (420, 300), [
-        button("Resume", "Resume", [call("pause", "Resume")], (0, 20), (300, 56), primary=True),
-        button("Leave", "Leave game", [call("pause", "Disconnect")], (0, -50), (300, 56)),
-        text("Hint", "Esc to resume", (0, -115), (300, 30), font=18, color=TEXT_DIM),
+    """The pause menu: the game dimmed behind a window with the way back in, the settings and the
+    way out."""
+    return page("InGameMenu", [window("Window", "Paused", (420, 370), [
+        button("Resume", "Resume", [call("pause", "Resume")], (0, 55), (300, 56), primary=True),
+        button("Settings", "Settings", [call(HUD, "OpenPanelByName", "Settings")], (0, -15), (300, 56)),
+        button("Leave", "Leave game", [call("pause", "Disconnect")], (0, -85), (300, 56)),
+        text("Hint", "Esc to resume", (0, -145), (300, 30), font=18, color=TEXT_DIM),
     ])], id="pause", dim=True, extra=[{"type": "GameMenuCanvas"}])
+
+
+def settings_page():
+    """The settings page as the main menu has it, its Back leading to the pause menu, dimmed over
+    the game, which stays paused."""
+    p = settings.settings(back=(HUD, "OpenPanelByName", "InGameMenu"))
+    p["components"][1]["raycastTarget"] = True
+    p["components"][1]["color"] = "#000000A0"
+    p["components"].append({"type": "PanelInstance", "KeepsPause": True})
+    return p
 
 
 def keeps_pointer(p):
@@ -218,7 +231,7 @@ def inventory_page(name, title, close):
 
 
 def pages():
-    return [pause_menu(), scoreboard(), end_page("Win", "You win", False), end_page("Lose", "You died", True),
+    return [pause_menu(), settings_page(), scoreboard(), end_page("Win", "You win", False), end_page("Lose", "You died", True),
             map_page(),
             inventory_page("Inventory", "Inventory", [call(HUD, "ClosePanelByName", "Inventory")]),
             inventory_page("InventoryTrade", "Trade", [call(HUD, "CloseSecondInventory")]),
@@ -250,12 +263,6 @@ def main():
             obj("Controls", [{"type": "UICanvas", "sortOrder": 5, "referenceResolution": [1280, 720],
                               "matchWidthOrHeight": 0.5}, stretch()], [touch_controls()]),
         ]}
-    # The view of a dead player (the player manager turns it on and off), and the free flight of
-    # Spectate: without it a death would leave the screen black.
-    hud["children"].append({"name": "SpectatorCamera", "tag": "MainCamera", "position": [0, 12, -12],
-                            "rotation": [35, 0, 0], "components": [
-        {"type": "Camera", "fieldOfView": 65, "nearClipPlane": 0.1, "farClipPlane": 400},
-        {"type": "AudioListener"}, {"type": "SpectreCamera"}, {"type": "FPSFlyCamera", "enabled": False}]})
     os.makedirs("data/templates/ui", exist_ok=True)
     with open("data/templates/ui/hud.json", "w") as f:
         f.write("// The heads-up display, written by tools/make_hud.py: edit the script, not this file.\n")

@@ -205,8 +205,7 @@ class World {
   Scene* dontDestroyOnLoadScene() { return keptScene_.get(); }
   void setRootScene(SceneObject& root, Scene* scene);
   void hierarchyChanged() { ++hierarchyVersion_; }
-  // By index, as the other hooks: a service's answer may create another service (an object the
-  // load spawns waking and taking its slot), which moves the list.
+  // By index: a service may come into being while another hears of the load.
   void notifySceneLoaded(const Scene& scene) {
     for (size_t i = 0; i < services_.size(); ++i) services_[i]->sceneLoaded(scene);
   }

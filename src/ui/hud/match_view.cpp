@@ -1,5 +1,7 @@
 #include "ui/hud/match_view.h"
 
+#include "core/norvo.h"
+#include "multiplayer/network_gameplay_manager.h"
 #include "multiplayer/players_manager.h"
 #include "platform/engine/world.h"
 
@@ -12,11 +14,22 @@ struct MatchReaderSlot : WorldService {
 };
 }  // namespace
 
-// Until the match manager runs the match, the players list is all there is of it.
+// Without a match manager the players list, where there is one, is all there is of the match.
 MatchView ReadMatch(World& world) {
   if (const MatchReaderSlot* slot = world.findService<MatchReaderSlot>(); slot && slot->reader) return slot->reader();
   MatchView view;
-  view.players = Ref<PlayersManager>(world.FindObjectOfType<PlayersManager>());
+  const NetworkGameplayManager* match = Norvo::Of(world).NetworkGameplay.get();
+  if (!match) {
+    view.players = Ref<PlayersManager>(world.FindObjectOfType<PlayersManager>());
+    return view;
+  }
+  view.match = match->object().ref();
+  view.PlayersAlive = match->PlayersAlive;
+  view.PlayersAliveMax = match->PlayersAliveMax;
+  view.EndgameRanked = match->EndgameRanked;
+  view.safeArea = match->safeArea;
+  view.lastDeadArea = match->lastDeadArea;
+  view.players = match->playersManager;
   return view;
 }
 
