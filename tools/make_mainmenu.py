@@ -17,7 +17,7 @@ SCREENS = [home, characters, levels, lobby, settings, ads]
 
 def main():
     pages = [p for screen in SCREENS for p in screen.pages()]
-    menu = {"type": "MainMenuManager", "SceneStart": "wastefield", "Pages": [{"ref": p["id"]} for p in pages]}
+    menu = {"type": "MainMenuManager", "SceneStart": "ashvale", "Pages": [{"ref": p["id"]} for p in pages]}
     for screen in SCREENS:
         menu.update(getattr(screen, "menu_fields", dict)())
     overlays = [o for screen in SCREENS for o in getattr(screen, "overlays", list)()]

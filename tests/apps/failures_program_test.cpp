@@ -11,6 +11,7 @@
 #include <string>
 
 #include "../support/free_port.h"
+#include "../support/prefs_file.h"
 #include "../support/program_run.h"
 #include "../support/test_data.h"
 
@@ -20,6 +21,8 @@ namespace {
 struct FailuresProgram : ::testing::Test {
   TestData data;
   const std::string port = std::to_string(FreeLoopbackPort());
+
+  void SetUp() override { ASSERT_TRUE(ChoosePracticeLevel(data.path("host.db"))); }
 
   ProgramRun Norvo(const std::string& name, const std::string& args) {
     return RunNorvo("--headless --trace screen --prefs " + data.path(name + ".db") + " " + args);

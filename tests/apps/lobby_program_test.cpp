@@ -31,7 +31,7 @@ TEST(LobbyProgram, AHostsLobbyAndAClientsShowTheSameRows) {
   const std::string served = host.out();
   ExpectInOrder(served, {"On Start Host", "lobby 1 Ready", "lobby 1 Ready | 2 Waiting", "lobby 1 Ready | 2 Ready",
                          "On server disconnect", "lobby 1 Ready"});
-  EXPECT_EQ(served.find("scene wastefield"), std::string::npos) << "--lobby waits for the Start button";
+  EXPECT_EQ(served.find("scene ashvale"), std::string::npos) << "--lobby waits for the Start button";
 }
 
 }  // namespace

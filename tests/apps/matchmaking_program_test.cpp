@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../support/free_port.h"
+#include "../support/prefs_file.h"
 #include "../support/program_run.h"
 #include "../support/test_data.h"
 #include "platform/matchmaking/matchmaking_client.h"
@@ -62,6 +63,7 @@ class MatchmakingProgram : public ::testing::Test {
 };
 
 TEST_F(MatchmakingProgram, ListRefuseJoinAndForgetTwoMatches) {
+  ASSERT_TRUE(ChoosePracticeLevel(data.path("host.db")));
   BackgroundProgram server(AppProgram("norvo-server"),
                            "--listen 127.0.0.1:" + std::to_string(FreeLoopbackPort()) + " --online http://" + endpoint +
                                " --room locked --password sesame --prefs " + data.path("server.db"),

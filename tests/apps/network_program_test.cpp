@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../support/free_port.h"
+#include "../support/prefs_file.h"
 #include "../support/program_run.h"
 #include "../support/test_data.h"
 
@@ -43,6 +44,7 @@ void ExpectAClientsJoin(const ProgramRun& client) {
 
 TEST(NetworkProgram, AHostAndTwoClientsOverUdp) {
   TestData data;
+  ASSERT_TRUE(ChoosePracticeLevel(data.path("host.db")));
   const int port = FreeLoopbackPort();
   auto host = std::async(std::launch::async, [&] {
     return RunNorvo("--headless --seconds 10 --host --port " + std::to_string(port) + " --prefs " + data.path("host.db"));

@@ -16,7 +16,7 @@ TEST(NorvoProgram, HeadlessSingleGameReachesTheLevel) {
   TestData data;
   ProgramRun r = RunNorvo("--headless --fixed-dt 0.02 --frames 120 --single --prefs " + data.path("prefs.db"));
   EXPECT_EQ(r.code, 0) << r.out;
-  for (const char* line : {"scene boot", "scene mainmenu", "Single Game", "scene wastefield"})
+  for (const char* line : {"scene boot", "scene mainmenu", "Single Game", "scene ashvale"})
     EXPECT_NE(r.out.find(line), std::string::npos) << "missing \"" << line << "\" in:\n" << r.out;
 }
 

@@ -267,9 +267,9 @@ TEST(ShippedFlow, SingleGameFromBootToTheLevelAndBack) {
     EXPECT_EQ(*spawnable, path);
   }
 
-  const int frames = playUntil("wastefield");
+  const int frames = playUntil("ashvale");
   EXPECT_EQ(capture.count("Single Game"), 1);
-  EXPECT_EQ(world.scenes().activeSceneName(), "wastefield");
+  EXPECT_EQ(world.scenes().activeSceneName(), "ashvale");
   EXPECT_NEAR(frames, 50, 3) << "after the one-second countdown";
   EXPECT_TRUE(registry.gameManager) << "the game manager lives on";
   for (int i = 0; i < 5; ++i) frame();

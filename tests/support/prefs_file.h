@@ -32,4 +32,12 @@ class PrefsFile {
   bool ok_ = false;
 };
 
+// A new store whose player last chose the practice level: network tests play it, since the
+// battle map's load in a sanitised build takes longer than their clients stay.
+inline bool ChoosePracticeLevel(const std::string& path) {
+  PrefsFile store(path);
+  return store.ok() && store.exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value);"
+                                  "INSERT OR REPLACE INTO prefs VALUES ('StartScene', 0, 'wastefield');");
+}
+
 }  // namespace norvo::testing
