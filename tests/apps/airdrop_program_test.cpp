@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../support/free_port.h"
+#include "../support/prefs_file.h"
 #include "../support/program_run.h"
 #include "../support/test_data.h"
 
@@ -108,6 +109,7 @@ TEST(AirdropProgram, AHostAndAClientRideJumpOpenTheirParachutesLandAndTheAirplan
   const std::string game = DataWithTheAirplane(data, 8);
   const std::string port = std::to_string(FreeLoopbackPort());
   const std::string common = " --headless --data " + game + " --trace drop --trace position";
+  ASSERT_TRUE(ChoosePracticeLevel(data.path("host.db")));
   auto host = std::async(std::launch::async, [&] {
     return RunNorvo("--seconds 42 --host --port " + port + common + " --prefs " + data.path("host.db"));
   });
