@@ -234,6 +234,13 @@ class Builder:
                          "components": [{"type": "BoxCollider", "size": [0.9, 2, 0.9]},
                                         {"type": "MeshRenderer", "mesh": "Cylinder", "material": {"color": color}}]})
 
+    def ladder(self, x, z, tall):
+        """A ladder climbed by pushing forward into it: a trigger on the layer shots pass."""
+        self.out.append({"name": self.name("Ladder"), "layer": 2, "position": self.at(x, tall / 2, z),
+                         "rotation": [0, self.yaw, 0], "scale": [1.0, tall, 0.5], "components": [
+                             {"type": "BoxCollider", "isTrigger": True}, {"type": "Ladder"},
+                             {"type": "MeshRenderer", "mesh": "Box", "material": {"color": TRUNK}}]})
+
     def wall(self, what, x0, z0, x1, z1, y0, tall, color, openings=()):
         """A straight wall from (x0, z0) to (x1, z1), `tall` high from `y0`, with openings
         (centre along the wall from its start, width, bottom, top): doors reach the floor,
@@ -258,7 +265,7 @@ class Builder:
             cursor = b
         piece(cursor, length, 0, tall)
 
-    def ramp(self, what, x, z0, z1, y0, y1, width, color, seen=True):
+    def ramp(self, what, x, z0, z1, y0, y1, width, color):
         """A walkable slope from (z0, y0) to (z1, y1) along local Z, its top face through both
         ends."""
         run, rise = z1 - z0, y1 - y0
@@ -267,7 +274,7 @@ class Builder:
         thick = 0.2
         cy = (y0 + y1) / 2 - math.cos(pitch) * thick / 2
         cz = (z0 + z1) / 2 - math.sin(pitch) * thick / 2
-        self.box(what, x, cy, cz, width, thick, length, color, pitch=math.degrees(pitch), seen=seen)
+        self.box(what, x, cy, cz, width, thick, length, color, pitch=math.degrees(pitch))
 
 
 def door(centre, width=2.2):
@@ -342,13 +349,13 @@ def container(b, x, z, colour, y=0.0):
     b.box("Container", x, y + 1.3, z, 2.5, 2.6, 6.0, colour)
 
 
-def rock(b, x, z, size):
-    b.box("Rock", x, size * 0.35, z, size, size * 0.7, size * 0.8, ROCK)
+def rock(b, x, z, size, y=0.0):
+    b.box("Rock", x, y + size * 0.35, z, size, size * 0.7, size * 0.8, ROCK)
 
 
-def tree(b, x, z, tall=7.0):
-    b.box("Trunk", x, tall * 0.3, z, 0.5, tall * 0.6, 0.5, TRUNK)
-    b.box("Crown", x, tall * 0.75, z, 3.2, tall * 0.5, 3.2, LEAVES, solid=False)
+def tree(b, x, z, tall=7.0, y=0.0):
+    b.box("Trunk", x, y + tall * 0.3, z, 0.5, tall * 0.6, 0.5, TRUNK)
+    b.box("Crown", x, y + tall * 0.75, z, 3.2, tall * 0.5, 3.2, LEAVES, solid=False)
 
 
 def sandbags(b, x, z, length, along_z=False):
@@ -449,7 +456,8 @@ def fort_kessel(b):
         for lx, lz in ((-1.3, -1.3), (1.3, -1.3), (1.3, 1.3), (-1.3, 1.3)):
             tower.box("Leg", lx, 2.5, lz, 0.3, 5.0, 0.3, TIMBER)
         tower.box("Platform", 0, 5.1, 0, 3.4, 0.2, 3.4, TIMBER)
-        tower.box("Rail", 0, 5.7, -1.6, 3.4, 1.0, 0.15, TIMBER)
+        tower.box("Rail", 0, 5.7, 1.6, 3.4, 1.0, 0.15, TIMBER)
+        tower.ladder(0, -1.9, 5.6)
     for x, z, length, along_z in ((-10, 5, 8, False), (10, 12, 6, True), (-20, 20, 6, True), (5, 30, 10, False)):
         sandbags(b, x, z, length, along_z)
     for x, z, n in ((-30, 10, 2), (30, -10, 1), (-5, 38, 2), (15, -40, 1)):
@@ -515,8 +523,9 @@ def loot(objects, rng):
     return spots
 
 
-# Cover between the places: rocks and trees scattered off the roads and out of the places.
 def scatter_cover(objects, rng):
+    """Cover between the places: rocks and trees scattered off the roads, the river bed and the
+    places."""
     b = Builder(objects, "Wild", (0, 0, 0))
     placed = 0
     while placed < 160:
@@ -529,14 +538,11 @@ def scatter_cover(objects, rng):
             continue
         if abs(z - river_z(x)) < RIVER_BANK:
             continue
-        y = height(x, z)
-        here = Builder(objects, "Wild", (x, y - 0.2, z))
-        here.count = b.count
+        y = height(x, z) - 0.2  # sunk a little: the ground under them is not flat
         if placed % 3:
-            tree(here, 0, 0, rng.uniform(6, 10))
+            tree(b, x, z, rng.uniform(6, 10), y)
         else:
-            rock(here, 0, 0, rng.uniform(1.5, 4.0))
-        b.count = here.count
+            rock(b, x, z, rng.uniform(1.5, 4.0), y)
         placed += 1
 
 
