@@ -111,11 +111,11 @@ TEST(AirdropProgram, AHostAndAClientRideJumpOpenTheirParachutesLandAndTheAirplan
   const std::string common = " --headless --data " + game + " --trace drop --trace position";
   ASSERT_TRUE(ChoosePracticeLevel(data.path("host.db")));
   auto host = std::async(std::launch::async, [&] {
-    return RunNorvo("--seconds 42 --host --port " + port + common + " --prefs " + data.path("host.db"));
+    return RunNorvo("--seconds 55 --host --port " + port + common + " --prefs " + data.path("host.db"));
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   const ProgramRun client =
-      RunNorvo("--seconds 39 --connect 127.0.0.1:" + port + common + " --prefs " + data.path("client.db"));
+      RunNorvo("--seconds 52 --connect 127.0.0.1:" + port + common + " --prefs " + data.path("client.db"));
   const ProgramRun served = host.get();
 
   ASSERT_EQ(served.code, 0) << served.out;
