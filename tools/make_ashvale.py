@@ -285,11 +285,14 @@ def window(centre, width=1.2):
     return (centre, width, 1.0, 2.0)
 
 
-def house(b, storeys=2, width=9.0, depth=14.0, walls=PLASTER):
-    """A house round its local origin, front door on its -Z side. Two storeys have stairs up the
-    +X side wall (a ramp walked on under the treads seen) and a floor with the stairwell open."""
+def house(b, storeys=2, width=9.0, depth=14.0, walls=PLASTER, locked=False):
+    """A house round its local origin, front door on its -Z side (one that only the house key
+    opens when `locked`). Two storeys have stairs up the +X side wall (a ramp walked on under the
+    treads seen) and a floor with the stairwell open."""
     hw, hd = width / 2, depth / 2
     b.box("Floor", 0, FLOOR_TOP / 2, 0, width, FLOOR_TOP, depth, FLOOR)
+    b.out.append({"name": b.name("Front door"), "position": b.at(-1.0, 0, -hd), "rotation": [0, b.yaw, 0],
+                  "template": "templates/world/wide_door_locked" if locked else "templates/world/wide_door"})
     for k in range(storeys):
         y = k * STOREY
         front = [door(hw - 1.0)] if k == 0 else [window(hw - 1.0)]
@@ -372,6 +375,16 @@ def loot_at(b, x, y, z):
     LOOT.append((b, x, y, z))
 
 
+# Boxes, traders and stations: (place, template under templates/world, local x, floor height, z).
+STORES = []
+
+
+def stores(objects):
+    for n, (b, template, x, y, z) in enumerate(STORES, 1):
+        objects.append({"name": f"{template.replace('_', ' ').capitalize()} {n}",
+                        "template": f"templates/world/{template}", "position": b.at(x, y, z)})
+
+
 def millbrook(b):
     """Two rows of houses either side of the main street, which the north and west roads run
     along."""
@@ -385,11 +398,13 @@ def millbrook(b):
         loot_house(h, 1 if k % 2 == 0 else 2)
     for x, z in ((-42, 6), (8, -6), (33, 6), (-68, -6)):
         crate(b, x, z)
+    STORES.append((b, "trader", -18, 0, 6))  # in the gap between two houses, off the street
     for x, z in ((-70, 30), (60, 30), (-20, -32), (65, -32)):
         tree(b, x, z)
 
 
 def loot_house(h, storeys):
+    STORES.append((h, "storage_box", -3.6, FLOOR_TOP, 6.2))  # the back corner away from the stairs
     loot_at(h, -2.0, FLOOR_TOP, 2.0)
     loot_at(h, -3.0, FLOOR_TOP, -3.5)
     if storeys > 1:
@@ -405,6 +420,7 @@ def hollow_farm(b):
     for z in (-6, 0, 6):
         barn.box("Hay", -4.5, 0.75, z, 2.5, 1.5, 3.0, HAY)
         loot_at(barn, -1.5, FLOOR_TOP, z)
+    STORES.append((barn, "cooking_station", 4.0, FLOOR_TOP, 8.0))
     for x in (40, 46):
         b.cylinder("Silo", x, -20, 4.5, 11, CONCRETE)
     loot_at(b, 43, 0, -26)
@@ -447,8 +463,11 @@ def fort_kessel(b):
         loot_at(barracks, -2, FLOOR_TOP, 3)
         loot_at(barracks, -2, FLOOR_TOP, -4)
         loot_at(barracks, 2, FLOOR_TOP, 0)
+        if k == 0:  # the key to the command house
+            b.out.append({"name": "Pickup house_key", "template": "templates/items/house_key",
+                          "position": barracks.at(-2, FLOOR_TOP, 6)})
     command = b.sub("Command", 25, 20, yaw=270)
-    house(command, storeys=2, walls=OLIVE)
+    house(command, storeys=2, walls=OLIVE, locked=True)
     loot_house(command, 2)
     loot_at(command, -3.0, STOREY + FLOOR_TOP, 4.0)
     for x, z in ((-38, -38), (38, -38), (38, 38), (-38, 38)):
@@ -793,6 +812,35 @@ def write_doc(loot_spots):
         f.write("\n".join(lines))
 
 
+# Loot that appears the first time a player comes near, and crates an object spawner keeps at
+# the depot: (place, name, local x, local z, size x, size z, the spawner's component).
+AMMO = ["rifle_rounds", "shotgun_shells", "pistol_rounds", "sniper_rounds"]
+SPAWNERS = [
+    ("Depot", "AmmoSpawner", -10, -10, 6, 4, {"type": "ItemSpawner", "SpawnOnStart": False, "ItemMax": 3,
+                                             "Item": [{"template": f"templates/items/{i}"} for i in AMMO]}),
+    ("Fort Kessel", "AmmoSpawner", -10, -5, 6, 6, {"type": "ItemSpawner", "SpawnOnStart": False, "ItemMax": 3,
+                                                  "Item": [{"template": f"templates/items/{i}"} for i in AMMO]}),
+    ("Millbrook", "FoodSpawner", -20, 0, 6, 4, {"type": "ItemSpawner", "SpawnOnStart": False, "ItemMax": 3,
+                                               "Item": [{"template": "templates/items/food"},
+                                                        {"template": "templates/items/drink"}]}),
+    ("Hollow Farm", "FoodSpawner", -5, -10, 6, 6, {"type": "ItemSpawner", "SpawnOnStart": False, "ItemMax": 3,
+                                                  "Item": [{"template": "templates/items/food"},
+                                                           {"template": "templates/items/drink"}]}),
+    ("Depot", "CrateSpawner", 20, -35, 8, 6, {"type": "ObjectsSpawner", "ObjMax": 3, "timeSpawn": 120,
+                                              "Obj": [{"template": "templates/world/spawned_crate"}]}),
+]
+
+
+def furnish(objects):
+    """The spawners of the places, and the save of what players place."""
+    for place, name, x, z, sx, sz, component in SPAWNERS:
+        p = PLACE[place]
+        b = Builder(objects, p.name, (p.centre[0], pad_height(p), p.centre[1]))
+        objects.append({"name": f"{place} {name}", "position": b.at(x, 1, z), "scale": [sx, 1, sz],
+                        "components": [component]})
+    objects.append({"name": "SceneSave", "components": [{"type": "NetworkIdentity"}, {"type": "SceneSave"}]})
+
+
 def main():
     levels = [[round(max(0.0, min(1.0, height(CORNER[0] + i * SPACING, CORNER[2] + j * SPACING) / HEIGHT)) * 65535)
                for i in range(SAMPLES)] for j in range(SAMPLES)]
@@ -818,9 +866,11 @@ def main():
     ]
     for p in PLACES:
         BUILD[p.name](Builder(objects, p.name, (p.centre[0], pad_height(p), p.centre[1])))
+    furnish(objects)
     objects += markers()
     rng = random.Random(28)
     write_doc(loot(objects, rng))
+    stores(objects)
     scatter_cover(objects, rng)
     roads(objects)
     car_spots(objects)

@@ -150,7 +150,9 @@ TEST_F(Ashvale, HouseWallsStopShotsAndWindowsLetThemThrough) {
     Vec3 from;
     bool stopped;
   } cases[] = {{"through the front wall", inside(house, {1.0f, 1.5f, -14}), true},
-               {"through the front window", inside(house, {-2.7f, 1.5f, -14}), false},
+               // Through the window's middle: a line from straight ahead of it would cross the
+               // front door, which is shut.
+               {"through the front window", inside(house, {-5.4f, 1.5f, -14}), false},
                {"through the back wall", inside(house, {3.5f, 1.5f, 14}), true}};
   for (const auto& c : cases) {
     const Vec3 aim = target - c.from;
