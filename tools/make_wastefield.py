@@ -155,6 +155,10 @@ def players(objects):
         {"name": "ZoneSchedule", "components": [{"type": "ZoneSchedule", "Centre": [0, 0, 0], "DeadAreas": ZONE}]},
         # The terrain's box: what falls off its edge is brought back.
         {"name": "WorldBounds", "components": [{"type": "WorldBounds"}]},
+        # The drop airplane starts 150 m up on a circle just inside the world's box, crosses the middle,
+        # puts everyone out 20 m past it and goes before it leaves the box.
+        {"name": "AirplaneSpawner", "scale": [70, 1, 1], "components": [
+            {"type": "AirplaneSpawner", "Offset": [0, 150, 0], "FlyDistance": 140, "EjectDistance": 90}]},
         {"name": "Status", "components": [{"type": "StatusText"}]},
         {"name": "GameNetwork", "components": [{
             "type": "GameNetwork", "LevelAlone": True,
