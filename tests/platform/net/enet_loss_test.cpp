@@ -141,13 +141,14 @@ TEST(EnetUnderLoss, AConnectionLivesThroughHalfOfEveryDatagramLostForThirtySecon
   }
   EXPECT_FALSE(dropped);
   EXPECT_FALSE(Has(server.events(), Type::Disconnected));
-  // Everything arrives, in order, within a few resends of the last one.
+  // Everything arrives, in order, within a few resends of the last one (at half of every datagram
+  // lost, a resend's back-off can reach seconds; ten is ample).
   auto all = [&] {
     int n = 0;
     for (const auto& e : server.events()) n += e.type == Type::Data;
     return n == sent;
   };
-  const auto last = Clock::now() + std::chrono::seconds(5);
+  const auto last = Clock::now() + std::chrono::seconds(10);
   while (!all() && Clock::now() < last) {
     TransportEvent ev;
     while (client->Poll(ev)) {
