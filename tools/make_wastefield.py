@@ -11,6 +11,7 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from menu import settings  # noqa: E402
 from menu.widgets import TEXT_DIM, button, call, obj, page, stretch, text, window  # noqa: E402
 
 SAMPLES = 65          # per side
@@ -98,11 +99,15 @@ def block(name, position, scale, color, rotation=None, layer=0):
 def pause_menu():
     """The pause menu, a page of the display: the game dimmed behind a window with the way back
     in and the way out."""
-    return page("InGameMenu", [window("Window", "Paused", (420, 300), [
-        button("Resume", "Resume", [call("pause", "Resume")], (0, 20), (300, 56), primary=True),
-        button("Leave", "Leave game", [call("pause", "Disconnect")], (0, -50), (300, 56)),
-        text("Hint", "Esc to resume", (0, -115), (300, 30), font=18, color=TEXT_DIM),
+    return page("InGameMenu", [window("Window", "Paused", (420, 370), [
+        button("Resume", "Resume", [call("pause", "Resume")], (0, 55), (300, 56), primary=True),
+        button("Settings", "Settings", [call(HUD, "OpenPanelByName", "Settings")], (0, -15), (300, 56)),
+        button("Leave", "Leave game", [call("pause", "Disconnect")], (0, -85), (300, 56)),
+        text("Hint", "Esc to resume", (0, -145), (300, 30), font=18, color=TEXT_DIM),
     ])], id="pause", dim=True, extra=[{"type": "GameMenuCanvas"}])
+
+
+HUD = "hud_pages"  # the display's page switcher
 
 
 def held_item_display(objects):
@@ -117,8 +122,12 @@ def held_item_display(objects):
         return {"id": name, "name": name, "active": False, "components": [
             {"type": "UIRect", "sizeDelta": [size, size]}, {"type": "UIImage", "sprite": sprite, "raycastTarget": False}]}
 
-    pages = [pause_menu()]
-    objects.append({"name": "HUD", "components": [
+    # The settings page as the main menu has it, its Back leading to the pause menu.
+    pages = [pause_menu(), settings.settings(back=(HUD, "OpenPanelByName", "InGameMenu"))]
+    pages[1]["components"][1]["raycastTarget"] = True  # dimmed, like the pause menu, over the game
+    pages[1]["components"][1]["color"] = "#000000A0"
+    pages[1]["components"].append({"type": "PanelInstance", "KeepsPause": True})
+    objects.append({"id": HUD, "name": "HUD", "components": [
         {"type": "PlayerHUDCanvas", "Canvas": {"ref": "hud"}, "AmmoText": {"ref": "ammo"}, "Info": {"ref": "info"},
          "Crosshair": {"ref": "Crosshair"}, "CrosshairHit": {"ref": "CrosshairHit"},
          "CrosshairScope": {"ref": "CrosshairScope"}, "Pages": [{"ref": p["id"]} for p in pages]}],
@@ -165,6 +174,18 @@ def weapon_offer(objects):
 SPAWN_POINTS = [(0, 0), (20, 0), (-20, -2), (0, 22), (2, -24), (22, 22), (-22, 24), (24, -24), (-18, -27)]
 
 
+# The zone of a match, sized to the 128 m square: the first safe area covers it all; each stage
+# waits, then closes onto a smaller circle inside the last one, and the final one, a few metres
+# across, goes on hurting whoever is outside it. About three minutes from the battle's start.
+ZONE = [
+    {"Time": 20, "EscapeTime": 0, "Radius": 64, "Damage": 0},
+    {"Time": 30, "EscapeTime": 30, "Radius": 40, "Damage": 2},
+    {"Time": 20, "EscapeTime": 25, "Radius": 22, "Damage": 4, "AirDrop": True},
+    {"Time": 15, "EscapeTime": 20, "Radius": 10, "Damage": 8},
+    {"Time": 10, "EscapeTime": 15, "Radius": 4, "Damage": 15},
+]
+
+
 def players(objects):
     """The level's players: spawn points, the player manager, the world's bounds, the status line of the local player's
     character, and for a level opened on its own the network manager and the character catalogue
@@ -173,6 +194,11 @@ def players(objects):
                 for k, (x, z) in enumerate(SPAWN_POINTS)]
     objects += [
         {"name": "PlayerManager", "components": [{"type": "PlayerManager", "SaveToServer": True}]},
+        # While the local player has no living character, the view is from here: over the level before the
+        # character comes, over its body after its death.
+        {"name": "SpectreCamera", "tag": "MainCamera", "position": [0, 20, -30], "rotation": [30, 0, 0], "components": [
+            {"type": "Camera", "fieldOfView": 60, "farClipPlane": 400}, {"type": "SpectreCamera"}]},
+        {"name": "ZoneSchedule", "components": [{"type": "ZoneSchedule", "Centre": [0, 0, 0], "DeadAreas": ZONE}]},
         # The terrain's box: what falls off its edge is brought back.
         {"name": "WorldBounds", "components": [{"type": "WorldBounds"}]},
         {"name": "Status", "components": [{"type": "StatusText"}]},
@@ -301,8 +327,9 @@ def main():
         # A level opened on its own has no boot scene to bring the game manager.
         {"name": "ItemManager", "components": [
             {"type": "ItemManager", "ItemsList": [{"template": f"templates/items/{item}"} for item in ITEMS]}]},
-        # Opened on its own, the level is played at once: hits count from the first frame. Reached
-        # from the menu, the boot scene's manager stays and the match decides when the battle begins.
+        # Opened on its own, the level is played at once: the match skips its countdown and hits
+        # count from the first frame. Reached from the menu, the boot scene's manager stays and the
+        # match counts down to the battle.
         # The save comes after the game manager, which it gives the install's user identity.
         {"name": "NorvoManager", "components": [{"type": "NorvoManager"},
                                                 {"type": "GameManager", "IsPlaying": True, "IsBattleStart": True},

@@ -48,7 +48,7 @@ void CharacterManager::SetCharacter() {
   if (CharacterIndex < 0) CharacterIndex = 0;
   auto* gm = Norvo::Of(world()).gameManager.get();
   if (!gm) return;
-  gm->UserName = SelectedCharacter.PlayerName;
+  gm->UserName = gm->PlayerNameOr(SelectedCharacter.PlayerName);
   gm->CharacterKey = SelectedCharacter.CharacterKey;
   CharacterSelected = Ref<SceneObject>(rootOf(CharacterPresets[static_cast<size_t>(CharacterIndex)].CharacterPrefab));
 }
@@ -68,7 +68,7 @@ bool CharacterManager::CreateCharacter(std::string characterName) {
   if (!gm || characterName.empty()) return false;
   CreateResult result = SaveNewCharacter(characterName);
   if (!result.IsSuccess) return false;
-  gm->UserName = characterName;
+  gm->UserName = gm->PlayerNameOr(characterName);
   gm->CharacterKey = result.CharacterKey;
   return true;
 }

@@ -28,6 +28,11 @@ void GameManager::Start() { UserName = world().prefs().GetString("user_name"); }
 
 void GameManager::UpdateProfile() { world().prefs().SetString("user_name", UserName); }
 
+std::string GameManager::PlayerNameOr(const std::string& characterName) const {
+  std::string profile = world().prefs().GetString("user_name");
+  return profile.empty() ? characterName : profile;
+}
+
 void GameManager::RestartGame() {}
 
 void GameManager::QuitGame() {

@@ -26,6 +26,9 @@ class GameManager : public Component {
   void Start() override;
 
   void UpdateProfile();
+  // The name the player goes by: the profile's, once the player has set one (the settings page),
+  // else the chosen character's own.
+  std::string PlayerNameOr(const std::string& characterName) const;
   void RestartGame();
   void QuitGame();
   void StartLoadLevel(std::string level);

@@ -20,6 +20,7 @@ class PlayerManager;
 class PlayerSave;
 class LevelManager;
 class PlayerHUDCanvas;
+class NetworkGameplayManager;
 
 struct Norvo {
   Ref<AIManager> aiManager;
@@ -32,6 +33,7 @@ struct Norvo {
   Ref<PlayerSave> playerSave;
   Ref<LevelManager> levelManager;
   Ref<PlayerHUDCanvas> Hud;
+  Ref<NetworkGameplayManager> NetworkGameplay;  // the match manager writes itself here
   std::string GameKeyVersion;
 
   static Norvo& Of(World& world);

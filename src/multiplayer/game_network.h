@@ -26,8 +26,8 @@ class GameNetwork : public LobbyManager {
   // before its connection closes can say why it closed.
   static constexpr MsgType MsgKicked = 48;
   static constexpr MsgType MsgBegin = 49;
-  static constexpr MsgType MsgFull = 50;
-  static constexpr MsgType MsgHostLeaving = 51;
+  static constexpr MsgType MsgFull = 51;
+  static constexpr MsgType MsgHostLeaving = 52;
 
   std::optional<std::vector<MatchInfo>> MatchListResponse;  // none after a failed list
   std::optional<MatchInfo> MatchSelected;                   // none: join by address

@@ -32,8 +32,10 @@ void FadeComponent::Update() {
 bool FadeComponent::joining() const {
   const NetworkPeer* peer = world().findService<NetworkPeer>();
   if (!peer || peer->isServer() || !peer->isClient()) return false;
+  // Only once the host has answered: while the connection is still being tried, the connecting
+  // page (with its Cancel) stays in sight instead of a blank screen.
   const NetworkConnection* toServer = peer->clientConnection();
-  return !toServer || !toServer->isReady;
+  return toServer && toServer->isConnected && !toServer->isReady;
 }
 
 void FadeComponent::OnGUI() {

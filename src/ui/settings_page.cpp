@@ -82,7 +82,7 @@ void SettingsPage::show() {
   setField(WindowSize, std::to_string(s.windowWidth) + "x" + std::to_string(s.windowHeight));
   // The address in use: the stored one, or the flag's or the game's own.
   if (const auto* network = Norvo::Of(world()).gameNetwork.get()) setField(MatchMaker, network->matchMakerAddress);
-  setText(InvertText, s.invertMouse ? "Inverted" : "Normal");
+  setText(InvertText, s.invertMouse ? "Inverted" : "Not inverted");
   setText(FullscreenText, s.fullscreen ? "Full screen" : "Window");
   setText(DrawDistanceText, distanceText(s.drawDistance));
 

@@ -58,7 +58,7 @@ struct Offers : ::testing::Test {
     data.write("templates/lobby_player.json",
                R"({"object": {"name": "Lobby", "components": [{"type": "NetworkIdentity"}, {"type": "LobbyPlayer"}]}})");
     data.write("templates/match.json", R"({"object": {"name": "Match", "components": [{"type": "NetworkIdentity"},
-      {"type": "PlayersManager"}, {"type": "BattleStart"}]}})");
+      {"type": "PlayersManager"}, {"type": "ScoreManager"}, {"type": "NetworkGameplayManager", "CountdownToPlane": 0}]}})");
     data.write("templates/pistol.json", ItemTemplate("Pistol", 7));
     data.write("templates/rifle.json", ItemTemplate("Rifle", 8));
     peers = std::make_unique<Peers>(data.dir());

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <future>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -78,12 +77,14 @@ TEST_F(MatchmakingProgram, ListRefuseJoinAndForgetTwoMatches) {
   const ProgramRun rooms = Norvo("rooms", "--seconds 2 --rooms");
   EXPECT_EQ(rooms.code, 0) << rooms.out;
   EXPECT_NE(rooms.out.find("Server lists "), std::string::npos) << rooms.out;
-  EXPECT_TRUE(std::regex_search(rooms.out, std::regex("Game locked [0-9]+/16 \\(Private\\)True"))) << rooms.out;
-  EXPECT_TRUE(std::regex_search(rooms.out, std::regex("Game open [0-9]+/4 \\(Private\\)False"))) << rooms.out;
+  // The host counts as a player from the start; the dedicated server has none of its own.
+  EXPECT_NE(rooms.out.find("Game locked 0/16 (Private)True"), std::string::npos) << rooms.out;
+  EXPECT_NE(rooms.out.find("Game open 1/4 (Private)False"), std::string::npos) << rooms.out;
 
-  const ProgramRun refused = Norvo("refused", "--seconds 3 --join-room locked --password guessed");
+  const ProgramRun refused = Norvo("refused", "--seconds 3 --trace screen --join-room locked --password guessed");
   EXPECT_EQ(refused.code, 0) << refused.out;
-  ExpectInOrder(refused.out, {"Need password", "Access with Password", "Connecting success False", "Unable to connect"});
+  ExpectInOrder(refused.out, {"Need password", "Access with Password", "Connecting success False", "Unable to connect",
+                              "screen Unable to connect: wrong password for this room. [Retry] [Back]"});
   EXPECT_EQ(refused.out.find("Connected!"), std::string::npos) << refused.out;
   EXPECT_EQ(refused.out.find("scene wastefield"), std::string::npos) << refused.out;
 

@@ -34,5 +34,19 @@ TEST(MenuProgram, TheClickScriptCreatesACharacterChoosesTheLevelAndPlaysIt) {
   EXPECT_NE(run.out.find("key " + key[1].str()), std::string::npos) << run.out;
 }
 
+// From the menu, alone: at the spawn point in the middle of the loot, looking at a pick-up, so
+// that walking straight on reaches it.
+TEST(MenuProgram, APlayerAloneStartsByTheLootFacingIt) {
+  TestData data;
+  data.write("walk.txt", "1.0 key W 1\n3.5 key W 0\n");
+  const ProgramRun still = RunNorvo("--headless --fixed-dt 0.02 --seconds 3 --single --trace position --prefs " +
+                                    data.path("still.db"));
+  ExpectInOrder(still.out, {"scene wastefield", "position 0.000 0.081 0.000"});
+  EXPECT_EQ(still.out.find("Entrou"), std::string::npos) << "nothing is under the feet at the start";
+  const ProgramRun walked = RunNorvo("--headless --fixed-dt 0.02 --seconds 4 --single --prefs " + data.path("walk.db") +
+                                     " --input " + data.path("walk.txt"));
+  ExpectInOrder(walked.out, {"scene wastefield", "Entrou"});
+}
+
 }  // namespace
 }  // namespace norvo::testing

@@ -276,7 +276,7 @@ TEST(ShippedFlow, SingleGameFromBootToTheLevelAndBack) {
   EXPECT_EQ(world.FindObjectsOfType<GameManager>(true).size(), 1u) << "the level's own steps aside";
   EXPECT_EQ(world.FindObjectsOfType<GameNetwork>(true).size(), 1u) << "and so does its network manager";
   EXPECT_TRUE(registry.gameManager->IsPlaying) << "the match manager began the battle";
-  EXPECT_TRUE(registry.gameManager->IsBattleStart);
+  EXPECT_FALSE(registry.gameManager->IsBattleStart) << "the match counts down to the battle";
   // The connector asks for the character a second after the level is up.
   CharacterSystem* player = nullptr;
   for (int i = 0; i < 100 && !player; ++i) {

@@ -194,6 +194,20 @@ TEST_F(Inventory, PickingUpAUniqueItemPushesOutTheOneOfItsKind) {
   EXPECT_EQ(inv->Items.size(), 1u);
 }
 
+TEST_F(Inventory, ASecondGunGoesToTheBagAndTheHandKeepsTheFirstUntilThePlayerTakesIt) {
+  World::Scope scope(*w);
+  Stack rifle = inv->AddItemByIndex(kRifle, 1, 25);
+  ASSERT_TRUE(rifle->InUse);
+  Stack pistol = inv->AddItemByIndex(kPistol, 1, 7);
+  EXPECT_FALSE(pistol->InUse) << "walked over, not taken in hand";
+  EXPECT_TRUE(rifle->InUse);
+  EXPECT_EQ(sticker(kHand)->itemCollector, rifle);
+  EXPECT_EQ(pistol->EquipIndex, kHip) << "worn where its kind has room";
+  inv->ToggleUseEquipped(pistol);
+  EXPECT_TRUE(pistol->InUse) << "the player takes it";
+  EXPECT_EQ(sticker(kHand)->itemCollector, pistol);
+}
+
 TEST_F(Inventory, TheLastUnitOfAWornHeldItemTakesEveryViewWithIt) {
   World::Scope scope(*w);
   Stack pistol = inv->AddItemByIndex(kPistol, 1, 7);

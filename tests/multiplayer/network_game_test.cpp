@@ -46,7 +46,7 @@ struct NetworkGame : ::testing::Test {
     data.write("templates/lobby_player.json",
                R"({"object": {"name": "Lobby", "components": [{"type": "NetworkIdentity"}, {"type": "LobbyPlayer"}]}})");
     data.write("templates/match.json", R"({"object": {"name": "Match", "components": [{"type": "NetworkIdentity"},
-      {"type": "PlayersManager"}, {"type": "BattleStart"}]}})");
+      {"type": "PlayersManager"}, {"type": "ScoreManager"}, {"type": "NetworkGameplayManager", "CountdownToPlane": 0}]}})");
     peers = std::make_unique<Peers>(data.dir());
     host = &add("host", "Host");
   }

@@ -62,19 +62,35 @@ TEST_F(PauseMenu, EscapeShowsTheMenuAndPausesAndASecondEscapeLetsTheGameRun) {
 // The window is 1280 x 720 and the display's reference size too: canvas (x, y) is pixel
 // (640 + x, 360 - y).
 TEST_F(PauseMenu, ResumeAndLeaveGameAreClickedOnTheMenu) {
-  play("0.0 key Escape 1\n0.02 key Escape 0\n0.2 click 640 340\n");  // "Resume"
+  play("0.0 key Escape 1\n0.02 key Escape 0\n0.2 click 640 305\n");  // "Resume"
   Steps(world, 20);
   EXPECT_FALSE(PauseMenuUp(world));
   EXPECT_EQ(world.time.timeScale, 1);
   EXPECT_TRUE(locked());
 
   ASSERT_TRUE(world.service<NetworkPeer>().isServer()) << "the level plays as its own host";
-  play("0.0 key Escape 1\n0.02 key Escape 0\n0.2 click 640 410\n");  // "Leave game"
+  play("0.0 key Escape 1\n0.02 key Escape 0\n0.2 click 640 445\n");  // "Leave game"
   Steps(world, 20);
   EXPECT_FALSE(PauseMenuUp(world));
   EXPECT_EQ(world.time.timeScale, 1) << "the stopped clock does not leave with the player";
   EXPECT_FALSE(locked());
   EXPECT_FALSE(world.service<NetworkPeer>().isServer()) << "the game was quit";
+}
+
+// The pause menu's Settings opens the same page as the main menu's; its Back leads to the pause
+// menu again, the game still stopped and the pointer still free.
+TEST_F(PauseMenu, SettingsOpenFromThePauseMenuAndLeadBackToIt) {
+  play("0.0 key Escape 1\n0.02 key Escape 0\n0.2 click 640 375\n");  // "Settings"
+  Steps(world, 20);
+  PlayerHUDCanvas* hud = Norvo::Of(world).Hud.get();
+  ASSERT_TRUE(hud->IsPanelOpened("Settings"));
+  EXPECT_EQ(world.time.timeScale, 0);
+  EXPECT_FALSE(locked());
+  play("0.0 click 640 625\n");  // its "Back"
+  Steps(world, 10);
+  EXPECT_TRUE(PauseMenuUp(world));
+  EXPECT_FALSE(hud->IsPanelOpened("Settings"));
+  EXPECT_EQ(world.time.timeScale, 0);
 }
 
 // A host and a client with the display and the input reader, joined in one process.

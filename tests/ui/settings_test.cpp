@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../support/test_data.h"
+#include "core/character_manager.h"
 #include "core/game_actions.h"
 #include "core/game_manager.h"
 #include "core/norvo.h"
@@ -141,6 +142,10 @@ TEST_F(SettingsMenu, ChangesApplyAtOnceAndComeBackInTheNextRun) {
 
   Run();
   expectApplied("in the next run");
+  CharacterSaveData chosen;
+  chosen.PlayerName = "玩家";
+  Norvo::Of(*world).characterManager->SetupCharacter(chosen);
+  EXPECT_EQ(Norvo::Of(*world).gameManager->UserName, "Rook") << "the player's name over the character's";
   EXPECT_EQ(Page().MatchMaker->text, "127.0.0.1:9000");
 
   StartRequest flagged;

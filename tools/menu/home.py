@@ -16,8 +16,8 @@ def home():
         text("CharacterName", "", (70, 100), (500, 50), anchor=(0, 0), pivot=(0, 0), font=40, color=TEXT,
              align="LowerLeft", id="character_name"),
         button("Quit", "Quit", [call(MENU, "ExitGame")], (-40, 40), (180, 52), anchor=(1, 0), pivot=(1, 0)),
-        button("Settings", "Settings", [call(MENU, "OpenPanelByName", "Settings")], (-240, 40), (180, 52),
-               anchor=(1, 0), pivot=(1, 0)),
+        button("Settings", "Settings", [call(MENU, "OpenPanelByName", "Settings")], (70, 30), (180, 52),
+               anchor=(0, 0), pivot=(0, 0)),
     ] + characters.home_children() + ads.home_children(), extra=characters.HOME_COMPONENTS)
 
 

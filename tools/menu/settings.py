@@ -29,7 +29,8 @@ def key_row():
                  ])
 
 
-def settings():
+def settings(back=(MENU, "OpenPreviousPanel")):
+    """The page; `back` is the call of its Back button (the main menu's previous page by default)."""
     x = -160  # the controls' column in the left half
     keys = obj("Keys", [rect((0, 0), (0, 0), anchor=(0, 1), anchor_max=(1, 1), pivot=(0.5, 1))], id="key_list")
     left = (row("Name", "Player name", 215, field("Name", "", [call(ME, "SetPlayerName")], (x, 215), (300, 40),
@@ -62,14 +63,14 @@ def settings():
     right = [
         text("KeysTitle", "Keys (click one, then press the new key)", (255, 215), (480, 36), font=18, color=TEXT_DIM,
              align="MiddleLeft"),
-        image("KeyListFrame", (255, 20), (480, 340), color=FIELD, hit=False, extra=[{"type": "UIMask"}],
-              children=[keys]),
+        image("KeyListFrame", (255, 20), (480, 340), color=FIELD, hit=True,
+              extra=[{"type": "UIMask"}, {"type": "UIScrollView", "content": {"ref": "key_list"}}], children=[keys]),
         button("ResetKeys", "Reset keys", [call(ME, "ResetKeys")], (255, -180), (220, 40), font=18),
     ]
     return page(ME, [
         window("SettingsWindow", "Settings", (1080, 620), left + right + [
             text("Message", "", (0, -215), (1000, 36), font=20, color=ACCENT, id="settings_message"),
-            button("Back", "Back", [call(MENU, "OpenPreviousPanel")], (0, -265), (200, 48)),
+            button("Back", "Back", [call(*back)], (0, -265), (200, 48)),
         ]),
         key_row(),
     ], extra=[{"type": "SettingsPage", "PlayerName": {"ref": "settings_name"},
@@ -78,7 +79,7 @@ def settings():
                "WindowSize": {"ref": "settings_window"}, "MatchMaker": {"ref": "settings_matchmaker"},
                "InvertText": {"ref": "settings_invert"}, "FullscreenText": {"ref": "settings_fullscreen"},
                "DrawDistanceText": {"ref": "settings_distance"}, "Message": {"ref": "settings_message"},
-               "KeyList": {"ref": "key_list"}, "KeyRowTemplate": {"ref": "key_row"}}])
+               "KeyList": {"ref": "key_list"}, "KeyRowTemplate": {"ref": "key_row"}}], id=ME)
 
 
 def pages():

@@ -205,8 +205,9 @@ class World {
   Scene* dontDestroyOnLoadScene() { return keptScene_.get(); }
   void setRootScene(SceneObject& root, Scene* scene);
   void hierarchyChanged() { ++hierarchyVersion_; }
+  // By index: a service may come into being while another hears of the load.
   void notifySceneLoaded(const Scene& scene) {
-    for (auto& s : services_) s->sceneLoaded(scene);
+    for (size_t i = 0; i < services_.size(); ++i) services_[i]->sceneLoaded(scene);
   }
 
  private:

@@ -1,5 +1,6 @@
 #include "platform/physics/capsule_cast.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace norvo::physics {
@@ -18,6 +19,7 @@ class TriangleCast {
 
   std::optional<CapsuleCastHit> Run(btScalar maxFraction, btScalar minApproach) {
     limit_ = maxFraction;
+    if (!CapsuleReachesPlane(c_, tri_)) return std::nullopt;
     const btVector3 lift = c_.axis * c_.halfHeight;
     const btVector3 top[3] = {tri_[0] - lift, tri_[1] - lift, tri_[2] - lift};     // u = +h
     const btVector3 bottom[3] = {tri_[0] + lift, tri_[1] + lift, tri_[2] + lift};  // u = -h
@@ -141,6 +143,23 @@ class TriangleCast {
 };
 
 }  // namespace
+
+// The swept capsule is the hull of its caps' centres at both ends, grown by the radius: the
+// plane is reached if that hull comes within the radius of it on either side.
+bool CapsuleReachesPlane(const CapsuleCast& c, const btVector3* tri) {
+  const btVector3 area = (tri[1] - tri[0]).cross(tri[2] - tri[0]);
+  const btScalar len = area.length();
+  if (len <= SIMD_EPSILON) return true;
+  const btVector3 n = area / len;
+  const btVector3 lift = c.axis * c.halfHeight, end = c.start + c.motion;
+  btScalar lo = BT_LARGE_FLOAT, hi = -BT_LARGE_FLOAT;
+  for (const btVector3& p : {c.start + lift, c.start - lift, end + lift, end - lift}) {
+    const btScalar d = (p - tri[0]).dot(n);
+    lo = std::min(lo, d);
+    hi = std::max(hi, d);
+  }
+  return lo <= c.radius && hi >= -c.radius;
+}
 
 std::optional<CapsuleCastHit> CastCapsuleOnTriangle(const CapsuleCast& cast, const btVector3* triangle,
                                                     btScalar maxFraction, btScalar minApproach) {

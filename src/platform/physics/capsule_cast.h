@@ -27,6 +27,11 @@ struct CapsuleCastHit {
   btVector3 point;       // where they touch, on the triangle
 };
 
+// Whether the capsule, anywhere along its motion, comes within its radius of the triangle's
+// plane: if not, it cannot touch the triangle. Most triangles under a capsule walking level,
+// going up or standing are such.
+bool CapsuleReachesPlane(const CapsuleCast& cast, const btVector3* triangle);
+
 // The first touch before `maxFraction` whose normal opposes the motion by more than
 // `minApproach` (its dot product with the motion's direction is below -minApproach). A capsule
 // that starts touching and moves further in is hit at fraction 0; one moving out is not.

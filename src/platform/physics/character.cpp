@@ -67,21 +67,32 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
   }
 };
 
-// The capsule's sweep over a height field's triangles near its path, in the field's own frame.
+// The capsule and its motion in a height field's own frame, and the field's triangles near it.
+struct TerrainQuery {
+  const btCollisionObject& terrain;
+  CapsuleCast cast;
+  TerrainQuery(const btCollisionObject& t, const btCapsuleShape& capsule, const btVector3& from, const btVector3& motion)
+      : terrain(t) {
+    const btTransform toLocal = t.getWorldTransform().inverse();
+    cast = {toLocal * from, toLocal.getBasis() * motion, toLocal.getBasis() * kUp, capsule.getHalfHeight(),
+            capsule.getRadius()};
+  }
+  void ForEachTriangle(btTriangleCallback& callback) const {
+    btVector3 lo = cast.start, hi = cast.start;
+    for (const btVector3& centre : {cast.start, cast.start + cast.motion})
+      for (const btVector3& end : {centre + cast.axis * cast.halfHeight, centre - cast.axis * cast.halfHeight}) {
+        lo.setMin(end);
+        hi.setMax(end);
+      }
+    const btVector3 grow(cast.radius, cast.radius, cast.radius);
+    static_cast<const btConcaveShape*>(terrain.getCollisionShape())->processAllTriangles(&callback, lo - grow, hi + grow);
+  }
+};
+
+// The capsule's sweep over a height field.
 void CastOnTerrain(const btCollisionObject& terrain, const btCapsuleShape& capsule, const btVector3& from,
                    const btVector3& motion, SweepCallback& cb) {
-  const btTransform& toWorld = terrain.getWorldTransform();
-  const btTransform toLocal = toWorld.inverse();
-  const CapsuleCast cast{toLocal * from, toLocal.getBasis() * motion, toLocal.getBasis() * kUp,
-                         capsule.getHalfHeight(), capsule.getRadius()};
-  btVector3 lo = cast.start, hi = cast.start;
-  for (const btVector3& centre : {cast.start, cast.start + cast.motion})
-    for (const btVector3& end : {centre + cast.axis * cast.halfHeight, centre - cast.axis * cast.halfHeight}) {
-      lo.setMin(end);
-      hi.setMax(end);
-    }
-  const btVector3 grow(cast.radius, cast.radius, cast.radius);
-
+  const TerrainQuery query(terrain, capsule, from, motion);
   struct Triangles : btTriangleCallback {
     const CapsuleCast& cast;
     btScalar limit;
@@ -95,13 +106,27 @@ void CastOnTerrain(const btCollisionObject& terrain, const btCapsuleShape& capsu
         index = triangleIndex;
       }
     }
-  } triangles(cast, cb.m_closestHitFraction);
-  static_cast<const btConcaveShape*>(terrain.getCollisionShape())->processAllTriangles(&triangles, lo - grow, hi + grow);
+  } triangles(query.cast, cb.m_closestHitFraction);
+  query.ForEachTriangle(triangles);
   if (!triangles.hit) return;
   Collider* c = cb.filter.AcceptHit(&terrain, triangles.index);
   if (!c) return;
+  const btTransform& toWorld = terrain.getWorldTransform();
   cb.m_closestHitFraction = triangles.hit->fraction;
   cb.hit = {c, toWorld * triangles.hit->point, toWorld.getBasis() * triangles.hit->normal};
+}
+
+// Whether any of a height field's triangles is near enough to the standing capsule to touch it.
+bool MayTouchTerrain(const btCollisionObject& terrain, const btCapsuleShape& capsule, const btVector3& centre) {
+  const TerrainQuery query(terrain, capsule, centre, btVector3(0, 0, 0));
+  struct Any : btTriangleCallback {
+    const CapsuleCast& cast;
+    bool found = false;
+    explicit Any(const CapsuleCast& c) : cast(c) {}
+    void processTriangle(btVector3* triangle, int, int) override { found = found || CapsuleReachesPlane(cast, triangle); }
+  } any(query.cast);
+  query.ForEachTriangle(any);
+  return any.found;
 }
 
 // Deepest penetration of the probe into anything solid.
@@ -113,7 +138,13 @@ struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
   PenetrationCallback(const QueryFilter& f, const btCollisionObject* p) : filter(f), probe(p) {}
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return filter.AcceptObject(static_cast<btCollisionObject*>(proxy->m_clientObject));
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (!filter.AcceptObject(o)) return false;
+    // Bullet tests every triangle of a height field around the probe, a penetration solver each;
+    // the capsule standing clear of all their planes cannot be in any.
+    if (o->getCollisionShape()->getShapeType() != TERRAIN_SHAPE_PROXYTYPE) return true;
+    return MayTouchTerrain(*o, *static_cast<const btCapsuleShape*>(probe->getCollisionShape()),
+                           probe->getWorldTransform().getOrigin());
   }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int indexA,
                            const btCollisionObjectWrapper* b, int, int indexB) override {

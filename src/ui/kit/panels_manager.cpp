@@ -8,7 +8,7 @@
 namespace norvo {
 
 NORVO_COMPONENT(PanelInstance, Component) {
-  type.fields<&Self::LockMouse>().methods<&Self::Closed>();
+  type.fields<&Self::LockMouse, &Self::KeepsPause>().methods<&Self::Closed>();
 }
 
 NORVO_COMPONENT(PanelsManager, Component) {
@@ -108,7 +108,9 @@ void PanelsManager::show(PanelInstance& page) {
 void PanelsManager::OpenPanel(PanelInstance& page) {
   page.PanelBefore = currentPanel;
   currentPanel = Ref<PanelInstance>(&page);
+  *keepingPause_ = page.KeepsPause || page.object().name == kPauseMenuPage;
   CloseAllPanels();
+  *keepingPause_ = false;
   show(page);
 }
 
@@ -147,10 +149,10 @@ void PanelsManager::pause() {
 }
 
 // However the pause menu goes away (its own toggle, Resume, another page opened over it), the
-// game runs again at the speed it had.
+// game runs again at the speed it had; a page of its own (KeepsPause) carries the pause on.
 void PanelsManager::tellToClose(PanelInstance& page) {
   page.OpenPanel(false);
-  if (*holdsPause_ && page.object().name == kPauseMenuPage) {
+  if (*holdsPause_ && !*keepingPause_ && (page.KeepsPause || page.object().name == kPauseMenuPage)) {
     world().time.timeScale = *pausedTimeScale_;
     *holdsPause_ = false;
   }

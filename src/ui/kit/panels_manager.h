@@ -25,6 +25,7 @@ class PanelInstance : public Component {
   Ref<PanelInstance> PanelBefore;  // current when this page was opened through the switcher
   AssetName<kAnimatorControllerAsset> runtimeAnim;  // the animator's controller, remembered at creation
   bool LockMouse = false;          // read by the input side
+  bool KeepsPause = false;         // a page of the pause menu (its settings): over it, the game stays stopped
   bool isClosed = false;           // the close animation has finished (at once without one)
   bool hasAnimator = false;
 
@@ -77,6 +78,7 @@ class PanelsManager : public Component {
   void tellToClose(PanelInstance& page);
   PerInstance<bool> holdsPause_;        // this switcher's pause menu stopped the clock
   PerInstance<float> pausedTimeScale_;  // the time scale it stopped, to give back
+  PerInstance<bool> keepingPause_;      // a page that keeps the pause is opening
 };
 
 // The main menu's page switcher of a world. The lobby manager turns the menu's pages (the

@@ -4,6 +4,7 @@
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_rect.h"
 
 namespace norvo {
 
@@ -48,6 +49,8 @@ Popup* Popup::Pop(World& world) { return world.Singleton<Popup>(); }
 void Popup::Awake() {
   if (PopUpInfo* info = PopupObject.get(); info && !info->popup) info->popup = Ref<Popup>(this);
   if (PopUpInfo* info = PopupObject.get()) {
+    if (const UIRect* rect = info->OkButton ? info->OkButton->GetComponent<UIRect>() : nullptr)
+      *okX_ = rect->anchoredPosition.x;
     *okLabel_ = LabelOf(info->OkButton.get());
     *closeLabel_ = LabelOf(info->CloseButton.get());
   }
@@ -73,6 +76,9 @@ void Popup::show(Notice notice) {
   if (PopUpInfo* info = PopupObject.get()) {
     Label(info->OkButton.get(), ok);
     Label(info->CloseButton.get(), close);
+    // One answer alone stands in the middle.
+    if (UIRect* rect = info->OkButton ? info->OkButton->GetComponent<UIRect>() : nullptr; rect && close.empty())
+      rect->anchoredPosition.x = 0;
   }
 }
 
@@ -104,6 +110,7 @@ void Popup::ShowPopupPassword() {
 
 void Popup::Asking(std::string header, Action callback1, Action callback2) {
   if (PopUpInfo* info = PopupObject.get()) {
+    if (UIRect* rect = info->OkButton ? info->OkButton->GetComponent<UIRect>() : nullptr) rect->anchoredPosition.x = *okX_;
     Label(info->OkButton.get(), *okLabel_);
     Label(info->CloseButton.get(), *closeLabel_);
   }

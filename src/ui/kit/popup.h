@@ -58,6 +58,7 @@ class Popup : public Component {
  private:
   void show(Notice notice);
   PerInstance<std::string> okLabel_, closeLabel_;  // the scene's own labels, for plain questions
+  PerInstance<float> okX_;                         // and the first button's place
 };
 
 class PopUpInfo : public Component {
