@@ -737,9 +737,10 @@ CAR_SPOTS = [("Car", "North road", 30, 2), ("Car 2", "North road", 390, 2), ("Ca
 # The airplane crosses from the south-west corner to the north-east one, high above the ridges.
 PLANE_PATH = {"start": (-560.0, 220.0, -480.0), "end": (560.0, 220.0, 480.0)}
 
-# The zone closes on the valley's middle; a suggested schedule, (radius, wait s, shrink s) a phase.
-ZONE = {"centre": (20.0, -40.0), "phases": [(700, 120, 90), (420, 90, 75), (250, 75, 60), (130, 60, 45),
-                                            (60, 45, 30), (0, 30, 30)]}
+# The zone closes on the valley's middle, (radius, wait s, shrink s) a phase; the first covers the map at once.
+ZONE = {"centre": (20.0, -40.0), "phases": [(700, 120, 0), (420, 90, 75), (250, 75, 60), (130, 60, 45),
+                                            (60, 45, 30), (0, 30, 30)],
+        "damage": [0, 1, 2, 4, 8, 15]}  # a second outside the ring, by phase; the third brings an air drop
 
 
 def markers():
@@ -784,6 +785,17 @@ def players(objects):
     objects[first:] = [o for o in objects[first:] if not o["name"].startswith("PlayerSpawner")]
     objects[first:first] = [{"name": f"PlayerSpawner {k + 1}", "position": ground_point(x, z),
                              "components": [{"type": "PlayerSpawner"}]} for k, (x, z) in enumerate(SPAWN_POINTS)]
+    # The shared part sizes the spectator's view and the zone to the practice level.
+    for o in objects[first:]:
+        if o["name"] == "SpectreCamera":
+            x, z = SPAWN_POINTS[0]
+            o["position"] = ground_point(x, z - 30, 20)
+        for c in o.get("components", []):
+            if c["type"] == "ZoneSchedule":
+                c["Centre"] = ground_point(*ZONE["centre"], 0)
+                c["DeadAreas"] = [{"Time": wait, "EscapeTime": shrink, "Radius": radius, "Damage": damage,
+                                   **({"AirDrop": True} if k == 2 else {})}
+                                  for k, ((radius, wait, shrink), damage) in enumerate(zip(ZONE["phases"], ZONE["damage"]))]
 
 
 def enemies(objects):
@@ -937,16 +949,19 @@ def write_doc(loot_spots):
               f"The plane's path runs from ({start[0]:.0f}, {start[1]:.0f}, {start[2]:.0f}) to ({end[0]:.0f}, "
               f"{end[1]:.0f}, {end[2]:.0f}) (x, y, z): south-west to north-east, {math.dist(start, end):.0f} m, across "
               "the valley's middle by the lookout.", "",
-              f"A suggested zone schedule, closing on ({ZONE['centre'][0]:.0f}, {ZONE['centre'][1]:.0f}), the valley's "
+              f"The level's ZoneSchedule, closing on ({ZONE['centre'][0]:.0f}, {ZONE['centre'][1]:.0f}), the valley's "
               "middle between the lookout and the river:", "",
-              "| phase | radius (m) | wait (s) | shrink (s) |", "|---|---|---|---|"]
-    lines += [f"| {k + 1} | {r} | {w} | {t} |" for k, (r, w, t) in enumerate(ZONE["phases"])]
+              "| phase | radius (m) | wait (s) | shrink (s) | damage a second outside |", "|---|---|---|---|---|"]
+    lines += [f"| {k + 1} | {r} | {w} | {t} | {d} |" for k, ((r, w, t), d) in enumerate(zip(ZONE["phases"], ZONE["damage"]))]
     lines += ["", "## Pictures", "",
               "| from the plane | landing in the town | inside a house | a road with a car |", "|---|---|---|---|",
               "| ![Ashvale from the plane's height](screenshot-ashvale-plane.png) "
               "| ![Millbrook from above its main street](screenshot-ashvale-town.png) "
               "| ![The stairs inside a Millbrook house](screenshot-ashvale-house.png) "
-              "| ![A car on the east road south of the depot](screenshot-ashvale-road.png) |", ""]
+              "| ![A car on the east road south of the depot](screenshot-ashvale-road.png) |", "",
+              "| a door in Millbrook | the trader at the Depot |", "|---|---|",
+              "| ![A Millbrook house's double front door, closed](screenshot-ashvale-door.png) "
+              "| ![The trader, in blue, in the Depot's yard before a warehouse](screenshot-ashvale-trader.png) |", ""]
     with open(f"docs/{NAME}.md", "w") as f:
         f.write("\n".join(lines))
 
