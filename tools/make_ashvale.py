@@ -399,62 +399,28 @@ def doors(objects):
                             "rotation": [0, (b.yaw + yaw) % 360, 0]})
 
 
-# Storage boxes: (builder, local x, local floor height, local z); what each holds is drawn from
-# its place's risk, as loot is.
+# Storage boxes: (builder, local x, local floor height, local z).
 BOXES = []
-BOX_HOLDS = 3       # stacks in a box
 
 
 def box_at(b, x, y, z):
     BOXES.append((b, x, y, z))
 
 
-def stock(items):
-    """A stock list for an inventory: (item, units) pairs."""
-    return [{"item": {"template": f"templates/items/{item}"}, "Num": n} for item, n in items]
-
-
-def stocker(name, position, yaw, size, colour, text, items, extra=()):
-    """Something a player opens with a use: its own inventory, filled at the start with `items`,
-    on a solid box of `size` standing on the point."""
-    return {"name": name, "layer": SOLID, "position": position, "rotation": [0, yaw, 0], "components": [
-        {"type": "NetworkIdentity"},
-        {"type": "CharacterInventory", "Limited": True, "LimitedSlot": 20, "StarterItems": stock(items)},
-        {"type": "ItemStocker", "ActiveText": text, "AddStarterItem": True},
-        {"type": "BoxCollider", "size": list(size), "center": [0, size[1] / 2, 0]}, *extra],
-        "children": [{"name": "Model", "position": [0, size[1] / 2, 0], "scale": list(size),
-                      "components": [{"type": "MeshRenderer", "mesh": "Box", "material": {"color": colour}}]}]}
-
-
-def storage_boxes(objects, rng):
-    for k, (b, x, y, z) in enumerate(BOXES, 1):
-        table = LOOT_TABLE[place_of(b).risk]
-        items = [(rng.choice(table), 1) for _ in range(BOX_HOLDS)]
-        objects.append(stocker(f"{b.prefix} Storage box {k}", b.at(x, y, z), b.yaw, (1.0, 0.8, 0.7), CRATE,
-                               "Storage box", items))
-
-
-# The trader at the depot and what it has to trade.
+# The trader at the depot and the farm's cooking station: (place, local x, local z).
 TRADER = ("Depot", -20, -10)
-TRADER_STOCK = [("pistol", 2), ("shotgun", 1), ("pistol_rounds", 60), ("shotgun_shells", 24), ("rifle_rounds", 60),
-                ("food", 6), ("drink", 6), ("bandage", 6), ("fuel", 4), ("wooden_wall", 4), ("wooden_box", 2)]
-
-# The farm's cooking station and its recipes: (product, units, [(ingredient, units)], seconds).
-# The catalogue has no raw food yet: the station turns water and fuel into a meal.
 COOKING_STATION = ("Hollow Farm", -14, -8)
-COOKING = [("food", 1, [("drink", 2), ("fuel", 1)], 10)]
 
 
-def trader_and_station(objects):
-    x, z = place_point(*TRADER)
-    objects.append(stocker("Depot Trader", ground_point(x, z, 0), 180, (0.8, 1.8, 0.8), "#2E5E8CFF", "Trader",
-                           TRADER_STOCK))
-    x, z = place_point(*COOKING_STATION)
-    recipes = [{"ItemResult": {"template": f"templates/items/{product}"}, "NumResult": n, "CraftTime": seconds,
-                "ItemNeeds": [{"Item": {"template": f"templates/items/{item}"}, "Num": k} for item, k in needs]}
-               for product, n, needs, seconds in COOKING]
-    objects.append(stocker("Hollow Farm Cooking station", ground_point(x, z, 0), 0, (1.4, 0.9, 1.0), "#4A4A4AFF",
-                           "Cooking station", [], extra=[{"type": "ItemCooker", "ItemMixes": recipes}]))
+def stores(objects):
+    """The boxes, the trader and the station, each its own template's stock and recipes."""
+    for k, (b, x, y, z) in enumerate(BOXES, 1):
+        objects.append({"name": f"{b.prefix} Storage box {k}", "template": "templates/world/storage_box",
+                        "position": b.at(x, y, z), "rotation": [0, b.yaw, 0]})
+    for name, template, (place, x, z) in (("Depot Trader", "trader", TRADER),
+                                          ("Hollow Farm Cooking station", "cooking_station", COOKING_STATION)):
+        objects.append({"name": name, "template": f"templates/world/{template}",
+                        "position": ground_point(*place_point(place, x, z), 0)})
 
 
 # ---- spawners -------------------------------------------------------------------------------
@@ -929,12 +895,9 @@ def write_doc(loot_spots):
               "the same place: " + ", ".join(f"{xz((b.at(x, y, z)[0], b.at(x, y, z)[2]))}" for b, x, y, z in KEYS) +
               ". The leaves are kinematic bodies, which the navigation mesh leaves out: agents path through a door "
               "whether it stands open or closed.", "",
-              f"A storage box stands in each of the {len(BOXES)} houses, {BOX_HOLDS} things in it drawn by the place's "
-              f"risk. The trader stands at the Depot, {xz(place_point(*TRADER))}, with "
-              + ", ".join(f"{n} {item}" for item, n in TRADER_STOCK) + f"; the cooking station at Hollow Farm, "
-              f"{xz(place_point(*COOKING_STATION))}, makes "
-              + "; ".join(f"{n} {product} from " + " and ".join(f"{k} {item}" for item, k in needs) + f" in {t} s"
-                          for product, n, needs, t in COOKING) + ".", "",
+              f"A storage box stands in each of the {len(BOXES)} houses (`templates/world/storage_box`). The trader "
+              f"(`templates/world/trader`) stands at the Depot, {xz(place_point(*TRADER))}; the cooking station "
+              f"(`templates/world/cooking_station`) at Hollow Farm, {xz(place_point(*COOKING_STATION))}.", "",
               "## Spawners and the day", "",
               "| spawner | place | centre (x, z) | area (m) | what | at most |", "|---|---|---|---|---|---|"]
     lines += [f"| item | {place} | {xz(place_point(place, x, z))} | {w} x {d} | "
@@ -995,8 +958,7 @@ def main():
     doors(objects)
     rng = random.Random(28)
     loot_spots = loot(objects, rng)
-    storage_boxes(objects, rng)
-    trader_and_station(objects)
+    stores(objects)
     spawners(objects)
     objects += [play.scene_save(), play.day_night(SKY, AMBIENT, SUN, DAY_SECONDS)]
     write_doc(loot_spots)

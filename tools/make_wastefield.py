@@ -66,7 +66,7 @@ def grey_png(path, width, height, rows):
 # on the network, so new items go at the end. Each names a pick-up template beside its worn view.
 ITEMS = ["assault_rifle", "shotgun", "pistol", "sniper_rifle", "rifle_rounds", "shotgun_shells", "pistol_rounds",
          "sniper_rounds", "knife", "grenade", "food", "drink", "bandage", "pills", "helmet", "armour", "backpack",
-         "wooden_wall", "wooden_box", "fuel", "house_key"]
+         "wooden_wall", "wooden_box", "fuel", "house_key", "raw_meat", "cooked_meat", "fuel_can", "cloth"]
 # The ring of pick-ups round the spawn point holds the first twenty: the README's walks pass it,
 # and a longer ring would move every one of them.
 RING = ITEMS[:20]
@@ -215,6 +215,25 @@ def players(objects):
 
 # Where zombies come out: beside the warehouse and the house, in view of the middle ground.
 ZOMBIE_AREAS = [("Warehouse", (7, 6)), ("House", (-10, 5))]
+
+
+def containers(objects):
+    """The crafting recipes, and round the spawn point a storage box (two strips of cloth and a
+    cooked meat in it, 2.4 m ahead on the left), a cooking station, a trader and two loot crates,
+    off every walk of the README's and the program tests' scripts (ahead, left, right, back, back
+    right, and north-west to the cars)."""
+    def entry(item):
+        return {"template": f"templates/items/{item}"}
+    objects.append({"name": "Crafting", "components": [{"type": "ItemCrafterManager", "ItemCraftList": [
+        {"ItemResult": entry("wooden_box"), "ItemNeeds": [{"Item": entry("wooden_wall"), "Num": 2}], "CraftTime": 3},
+        {"ItemResult": entry("bandage"), "ItemNeeds": [{"Item": entry("cloth"), "Num": 2}], "CraftTime": 2,
+         "ItemType": 1}]}]})
+    for name, template, x, z, yaw in (("Storage box", "storage_box", -1.8, 1.6, 0), ("Trader", "trader", -6.5, -2, 90),
+                                      ("Cooking station", "cooking_station", -2.5, -2.5, 0),
+                                      ("Loot crate", "loot_crate", 4.5, -12, 20),
+                                      ("Loot crate 2", "loot_crate", -4.5, -12, -20)):
+        objects.append({"name": name, "template": f"templates/world/{template}", "position": [x, 0, z],
+                        "rotation": [0, yaw, 0]})
 
 
 def enemies(objects):
@@ -383,6 +402,7 @@ def main():
     held_item_display(objects)
     weapon_offer(objects)
     players(objects)
+    containers(objects)
     enemies(objects)
     scene = {
         "settings": {

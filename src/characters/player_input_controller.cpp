@@ -7,6 +7,8 @@
 #include "core/game_actions.h"
 #include "core/game_manager.h"
 #include "core/norvo.h"
+#include "items/character_inventory.h"
+#include "items/item_crafter_manager.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
 #include "platform/input/input_service.h"
@@ -47,6 +49,13 @@ void PlayerInputController::Update() {
   if (input.GetButtonDown("View")) fps->SwithView();
   if (input.GetButtonDown("Shoulder")) fps->SwithSideView();
   if (input.GetButtonDown("Reload")) fps->Reload();
+  // Until the inventory screens: T takes everything out of the box open for trading, K starts
+  // the first recipe the inventory has the ingredients of.
+  if (CharacterInventory* inventory = character->inventory.get()) {
+    if (input.GetKeyDown(KeyCode::T)) inventory->TakeAllFromPeer();
+    if (ItemCrafterManager* crafts = registry.itemCraftManager.get(); crafts && input.GetKeyDown(KeyCode::K))
+      crafts->CraftFirst(inventory);
+  }
   fps->Checking();
 }
 

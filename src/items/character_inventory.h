@@ -170,6 +170,8 @@ class CharacterInventory : public NetworkBehaviour {
   // False (and "Inventory is full") when this list has no room for what it would take.
   bool RemoveItemByCollectorSync(const Stack& itemcollector, int num);
   void PutCollectorSync(const ItemCollector& item, int invindex);
+  // Asks for every stack of the other side, each that this list has room for.
+  void TakeAllFromPeer();
 
   // ---- commands. A trade goes through only over the link the server made when the character
   // opened the other side, while the character lives and stands within kTradeReach of it; a

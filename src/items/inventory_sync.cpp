@@ -428,6 +428,13 @@ bool CharacterInventory::RemoveItemByCollectorSync(const Stack& itemcollector, i
   return true;
 }
 
+void CharacterInventory::TakeAllFromPeer() {
+  const CharacterInventory* other = PeerTrade.get();
+  if (!other) return;
+  for (const Stack& stack : std::vector<Stack>(other->Items.begin(), other->Items.end()))
+    if (stack && stack->Num > 0) RemoveItemByCollectorSync(stack, stack->Num);
+}
+
 void CharacterInventory::PutCollectorSync(const ItemCollector& item, int invindex) {
   if (const ItemData* entry = item.Item.get())
     Command<&CharacterInventory::CmdPutCollector>(entry->ItemID, invindex, item.Num, item.NumTag);

@@ -37,6 +37,16 @@ bool ItemCrafterManager::Craft(CharacterInventory* inventory) {
   return true;
 }
 
+bool ItemCrafterManager::CraftFirst(CharacterInventory* inventory) {
+  if (crafting) return false;
+  for (const ItemCrafter& recipe : ItemCraftList)
+    if (CheckNeeds(&recipe, inventory)) {
+      CraftSelected(&recipe);
+      return Craft(inventory);
+    }
+  return false;
+}
+
 void ItemCrafterManager::Update() {
   if (!crafting) return;
   CharacterInventory* inv = characterInventory.get();

@@ -29,6 +29,8 @@ class ItemCrafterManager : public Component {
   bool CheckNeeds(const ItemCrafter* Crafter, const CharacterInventory* inventory) const;
   void CancelCraft();
   void CraftComplete();
+  // Selects and starts the first recipe the inventory holds the ingredients of; false for none.
+  bool CraftFirst(CharacterInventory* inventory);
 
   // The recipe at `index` of ItemCraftList, or none.
   const ItemCrafter* Recipe(int index) const;

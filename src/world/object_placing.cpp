@@ -17,6 +17,11 @@ void ObjectPlacing::Start() {
   if (isServer()) Rpc<&ObjectPlacing::RpcTellAllItemData>(ItemID, ItemData, ItemUID);
 }
 
+void ObjectPlacing::SetItemUID(std::string uid) {
+  SetSyncVar<&ObjectPlacing::ItemUID>(uid);
+  object().SendMessage("OnItemUIDSet", {std::any(std::move(uid))});
+}
+
 void ObjectPlacing::RpcTellAllItemData(std::string itemID, std::string itemData, std::string itemUID) {
   ItemID = std::move(itemID);
   ItemData = std::move(itemData);

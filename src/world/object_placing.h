@@ -22,7 +22,9 @@ class ObjectPlacing : public NetworkBehaviour {
   // Also the messages "SetItemID", "SetItemData" and "SetItemUID".
   void SetItemID(std::string id) { SetSyncVar<&ObjectPlacing::ItemID>(std::move(id)); }
   void SetItemData(std::string data) { SetSyncVar<&ObjectPlacing::ItemData>(std::move(data)); }
-  void SetItemUID(std::string uid) { SetSyncVar<&ObjectPlacing::ItemUID>(std::move(uid)); }
+  // The object's other components hear a new identifier as "OnItemUIDSet" (a storage box keys
+  // its content by it).
+  void SetItemUID(std::string uid);
 
   void RpcTellAllItemData(std::string itemID, std::string itemData, std::string itemUID);
 };

@@ -1,5 +1,5 @@
-// A whole match in the norvo program: a single-player game with seven bots on the default level
-// counts down, begins the battle, closes the zone, ranks the player when they fall, ends with the
+// A whole match in the norvo program: a single-player game with seven bots on the practice level
+// (small enough for a sanitised build to play to its end within the test's time) counts down, begins the battle, closes the zone, ranks the player when they fall, ends with the
 // last one standing and goes back to the menu.
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../support/free_port.h"
+#include "../support/prefs_file.h"
 #include "../support/program_run.h"
 #include "../support/test_data.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 TEST(MatchProgram, SevenBotsAndThePlayerFightToTheLastOneAndTheGameGoesBackToTheMenu) {
   TestData data;
+  ASSERT_TRUE(ChoosePracticeLevel(data.path("p.db")));
   const ProgramRun r = RunNorvo("--headless --single --bots 7 --fixed-dt 0.02 --seconds 240 --port " +
                                 std::to_string(FreeLoopbackPort()) + " --prefs " + data.path("p.db"));
   ASSERT_EQ(r.code, 0) << r.out;

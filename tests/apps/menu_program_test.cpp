@@ -39,6 +39,8 @@ TEST(MenuProgram, TheClickScriptCreatesACharacterChoosesTheLevelAndPlaysIt) {
 TEST(MenuProgram, APlayerAloneStartsByTheLootFacingIt) {
   TestData data;
   data.write("walk.txt", "1.0 key W 1\n3.5 key W 0\n");
+  ASSERT_TRUE(ChoosePracticeLevel(data.path("still.db")));
+  ASSERT_TRUE(ChoosePracticeLevel(data.path("walk.db")));
   const ProgramRun still = RunNorvo("--headless --fixed-dt 0.02 --seconds 3 --single --trace position --prefs " +
                                     data.path("still.db"));
   ExpectInOrder(still.out, {"scene wastefield", "position 0.000 0.081 0.000"});

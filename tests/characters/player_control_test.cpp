@@ -51,7 +51,8 @@ const char* kLevel = R"({"objects": [
 struct Control : ::testing::Test {
   Control() {
     for (const char* name : {"templates/characters/survivor.json", "templates/characters/survivor_dead.json",
-                             "templates/characters/free_camera.json", "templates/items/impact.json",
+                             "templates/characters/free_camera.json", "templates/characters/survivor_bag.json",
+                             "templates/items/impact.json",
                              "animation/survivor.json", "audio/step.wav"}) {
       const std::string file = name;
       std::filesystem::create_directories(std::filesystem::path(data.path(file)).parent_path());

@@ -62,7 +62,7 @@ TEST(ReadmeExamples, EveryExampleCommandRunsAndPrintsWhatThePageSays) {
     const ProgramRun r = RunProgram("sh", "-c '" + AsBuilt(command, data, n++) + "'");
     EXPECT_EQ(r.code, 0) << command << "\n" << r.out;
     if (command.find("--single") != std::string::npos) {
-      ExpectInOrder(r.out, {"scene boot", "scene mainmenu", "Single Game", "scene wastefield"});
+      ExpectInOrder(r.out, {"scene boot", "scene mainmenu", "Single Game", "scene ashvale"});
     }
     if (command.find("walk-and-jump") != std::string::npos) {
       ASSERT_NE(readme.find("the first `position 0.000 0.081 2.420`"), std::string::npos) << "the page's claim";

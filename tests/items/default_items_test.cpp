@@ -26,7 +26,7 @@ TEST(DefaultItems, EveryItemHasAPickupAndAViewThatFitsTheSurvivor) {
   for (int i = 0; i < 5; ++i) world.Tick(0.02f);
   ItemManager* items = Norvo::Of(world).itemManager.get();
   ASSERT_NE(items, nullptr);
-  ASSERT_EQ(items->ItemsList.size(), 21u);
+  ASSERT_EQ(items->ItemsList.size(), 25u);
   auto* survivor = world.Find("Survivor")->GetComponent<CharacterInventory>();
   ASSERT_NE(survivor, nullptr);
   std::set<EquipType> slots;

@@ -12,6 +12,7 @@
 #include "../support/prefs_file.h"
 #include "../support/test_data.h"
 #include "core/norvo.h"
+#include "items/character_inventory.h"
 #include "items/item_manager.h"
 #include "persistence/scene_save.h"
 #include "platform/engine/scene_manager.h"
@@ -180,6 +181,52 @@ TEST_F(SceneSaveWorld, DamagedListsRestoreWhatAllFourHoldWithNoTurnForABadOne) {
       EXPECT_NEAR(std::abs(Dot(placed[0]->transform().rotation(), Quat::identity())), 1, 1e-6f);
     }
   }
+}
+
+}  // namespace
+}  // namespace norvo::testing
+
+namespace norvo::testing {
+namespace {
+
+// The default level's wooden box placed by a host, filled, and the level started again on the
+// same store: the box stands where it stood with what it held, found by its identifier.
+TEST(PlacedBox, ARestoredBoxHoldsWhatItHeldBeforeTheLevelStartedAgain) {
+  TestData data;
+  const std::string prefs = data.path("prefs.db");
+  const Vec3 at{3, 0, -6};
+  auto level = [&](World& w) {
+    World::Scope scope(w);
+    EXPECT_TRUE(w.scenes().LoadScene("wastefield"));
+    for (int i = 0; i < 10; ++i) w.Tick(0.02f);
+  };
+  std::string held;
+  {
+    World first(WorldOptions{}.withName("first").withPrefs(prefs));
+    level(first);
+    World::Scope scope(first);
+    ItemManager& items = *Norvo::Of(first).itemManager;
+    SceneObject* box = items.DirectPlacingObject(items.GetItemDataByName("Wooden box")->ItemID, "BOX-1", at,
+                                                 Quat::identity());
+    ASSERT_NE(box, nullptr);
+    first.Tick(0.02f);
+    auto* stock = box->GetComponent<CharacterInventory>();
+    ASSERT_NE(stock, nullptr);
+    stock->AddItemByItemData(items.GetItemDataByName("Food"), 3, -1, -1);
+    for (int i = 0; i < 200; ++i) first.Tick(0.02f);  // past a save of the level
+    held = stock->GetItemDataText();
+    ASSERT_TRUE(first.prefs().Save());
+  }
+  ASSERT_NE(held.find("3,"), std::string::npos) << held;
+  World second(WorldOptions{}.withName("second").withPrefs(prefs));
+  level(second);
+  std::vector<ObjectPlacing*> placed;
+  for (ObjectPlacing* p : second.FindObjectsOfType<ObjectPlacing>())
+    if (p->netId() != 0) placed.push_back(p);
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_EQ(placed[0]->ItemUID, "BOX-1");
+  EXPECT_NEAR(Distance(placed[0]->transform().position(), at), 0, 1e-5f);
+  EXPECT_EQ(placed[0]->GetComponent<CharacterInventory>()->GetItemDataText(), held);
 }
 
 }  // namespace

@@ -260,16 +260,18 @@ TEST_F(Containers, APlacedBoxKeepsItsStockUnderItsOwnIdentity) {
     World::Scope scope(*host);
     prefs.SetString("BOX-2", "NV6,|3,|-1,|-1,");
   }
-  auto place = [&](const std::string& uid) {
+  auto place = [&](const std::string& uid, bool destroyIfEmpty = false) {
     World::Scope scope(*host);
     SceneObject* box = host->Instantiate(*host->templates().Load("templates/test/world/placed_box"), {1.5f, 0.5f, 1},
                                          Quat::identity());
     box->GetComponent<ObjectPlacing>()->SetItemUID(uid);
+    box->GetComponent<ItemStocker>()->DestroyIfEmpty = destroyIfEmpty;
     EXPECT_TRUE(Peers::peer(*host).Spawn(box));
     return box->GetComponent<ItemStocker>();
   };
   place("BOX-1");
-  ItemStocker* stored = place("BOX-2");
+  // Empty until its stock is loaded, a box that goes when empty stays for what it holds.
+  ItemStocker* stored = place("BOX-2", true);
   LogCapture log(host->log());
   place("");
   peers.tick(5);
@@ -286,6 +288,16 @@ TEST_F(Containers, APlacedBoxKeepsItsStockUnderItsOwnIdentity) {
   EXPECT_FALSE(prefs.HasKey("")) << "never under the empty key";
   EXPECT_FALSE(prefs.HasKey("mybox")) << "nor under the default one";
   EXPECT_EQ(log.count(LogLevel::Warning, "The placed box Placed box has no identity: its stock is not kept"), 1);
+
+  // Emptied, it goes after its delay, on every machine.
+  const NetId id = stored->GetComponent<NetworkIdentity>()->netId();
+  {
+    World::Scope scope(*host);
+    stored->inventory->RemoveAllItem();
+  }
+  peers.tick(static_cast<int>(stored->DestroyDelay / 0.02f) + 10);
+  EXPECT_EQ(CopyOn<ItemStocker>(*host, id), nullptr);
+  EXPECT_EQ(CopyOn<ItemStocker>(*c2, id), nullptr);
 }
 
 TEST_F(Containers, ADeadPlayersBagHoldsWhatTheServerGaveItAndOpensOnce) {

@@ -7,16 +7,19 @@
 #include "platform/engine/reflect.h"
 #include "platform/log/log.h"
 #include "world/door_opener.h"
+#include "world/object_spawn.h"
 
 namespace norvo::testing {
 
-// Counts the "OnPlacingReady" messages its object gets.
+// Counts the "OnPlacingReady" messages its object gets and keeps the identifier "OnItemUIDSet" gave.
 class PlacingReadyProbe : public Component {
  public:
   int ready = 0;
+  std::string uid;
   void OnPlacingReady() { ++ready; }
+  void OnItemUIDSet(std::string set) { uid = std::move(set); }
 };
-NORVO_COMPONENT(PlacingReadyProbe, Component) { type.methods<&Self::OnPlacingReady>(); }
+NORVO_COMPONENT(PlacingReadyProbe, Component) { type.methods<&Self::OnPlacingReady, &Self::OnItemUIDSet>(); }
 
 namespace {
 
@@ -44,6 +47,7 @@ TEST_F(Placement, ThePlacedObjectCarriesTheServersIdentityOnEveryMachineALateJoi
   EXPECT_EQ(onHost[0]->ItemID, wall);
   EXPECT_EQ(onHost[0]->ItemData, "note");
   EXPECT_TRUE(std::regex_match(onHost[0]->ItemUID, kUniqueId)) << onHost[0]->ItemUID;
+  EXPECT_EQ(onHost[0]->GetComponent<PlacingReadyProbe>()->uid, onHost[0]->ItemUID) << "the box hears its key";
 
   ObjectPlacing* onClient = CopyOn<ObjectPlacing>(*client, onHost[0]->netId());
   ASSERT_NE(onClient, nullptr);
@@ -83,6 +87,26 @@ TEST_F(Placement, TheServerRefusesDataBeyondItsBoundAToolNotInHandAndPlacementsF
   ask(wall, "", 12);
   EXPECT_GT(Placed(*host).size(), burst) << "the tool's rate lets more through later";
   EXPECT_LT(Placed(*host).size(), burst + 12);
+}
+
+// A spawn shell becomes a local copy of its object with the shell's identity, and is gone.
+TEST_F(PlacedWorld, ASpawnShellLeavesACopyOfItsObjectWithItsIdentity) {
+  data.write("templates/test/shell.json", R"({"object": {"name": "Shell", "components": [{"type": "ObjectSpawn",
+      "ItemID": "NV10", "ItemUID": "1-2-3", "Item": {"template": "templates/test/items/placed"}}]}})");
+  Ref<SceneObject> shell;
+  {
+    World::Scope scope(*client);
+    shell = Ref<SceneObject>(client->Instantiate(*client->templates().Load("templates/test/shell"), {4, 0, 4},
+                                                 Quat::Euler(0, 30, 0)));
+  }
+  peers.tick(2);
+  EXPECT_FALSE(shell) << "the shell is gone";
+  std::vector<ObjectPlacing*> copies = client->FindObjectsOfType<ObjectPlacing>();
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(copies[0]->netId(), 0u) << "a copy of this machine only";
+  EXPECT_EQ(copies[0]->ItemID, "NV10");
+  EXPECT_EQ(copies[0]->ItemUID, "1-2-3");
+  EXPECT_NEAR(Distance(copies[0]->transform().position(), Vec3{4, 0, 4}), 0, 1e-5f);
 }
 
 struct Doors : PlacedWorld {

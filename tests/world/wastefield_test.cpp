@@ -14,6 +14,8 @@
 #include "platform/input/input_service.h"
 #include "platform/log/log.h"
 #include "platform/navigation/nav_mesh_agent.h"
+#include "platform/physics/physics_service.h"
+#include "world/item_spawner.h"
 
 namespace norvo::testing {
 namespace {
@@ -138,6 +140,35 @@ TEST_F(Wastefield, AnAgentWalksRoundTheWarehouseToTheFarSide) {
   }
   EXPECT_LT(Distance(enemy->transform().position(), {12, 0, 20}), 0.6f);
   EXPECT_FALSE(enteredWarehouse);
+}
+
+// Each loot spawner of the level, with the player near it once, puts its batch inside its own box
+// at whole-unit offsets, on the ground there.
+TEST_F(Wastefield, LootAppearsInsideEachSpawnersBoxOnTheGroundWhenThePlayerComesNear) {
+  ASSERT_NE(hero, nullptr);
+  const std::vector<ItemSpawner*> spawners = world.FindObjectsOfType<ItemSpawner>();
+  ASSERT_GE(spawners.size(), 2u);
+  for (ItemSpawner* spawner : spawners) {
+    SCOPED_TRACE(spawner->object().name);
+    const Vec3 centre = spawner->transform().position(), scale = spawner->transform().lossyScale();
+    // Within reach (its x scale) but outside its box, so that nothing is picked up at once.
+    start(Vec3{centre.x - (scale.x - 0.5f), 0.08f, centre.z}, 0, "");
+    steps(10);
+    ASSERT_FALSE(spawner->itemList.empty());
+    for (const Ref<SceneObject>& item : spawner->itemList) {
+      ASSERT_TRUE(item);
+      const Vec3 at = item->transform().position(), offset = at - centre;
+      const float halfX = std::trunc(scale.x * 0.5f), halfZ = std::trunc(scale.z * 0.5f);
+      EXPECT_FLOAT_EQ(offset.x, std::round(offset.x));
+      EXPECT_FLOAT_EQ(offset.z, std::round(offset.z));
+      EXPECT_TRUE(offset.x >= -halfX && offset.x <= halfX - 1 && offset.z >= -halfZ && offset.z <= halfZ - 1)
+          << offset.x << " " << offset.z;
+      World::Scope scope(world);
+      const std::optional<Vec3> ground = Physics::FindGround(Vec3{at.x, centre.y, at.z});
+      ASSERT_TRUE(ground.has_value());
+      EXPECT_NEAR(at.y, ground->y + 0.1f, 1e-3f);
+    }
+  }
 }
 
 }  // namespace
