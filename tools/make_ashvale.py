@@ -924,7 +924,7 @@ def write_doc(loot_spots):
               "| ![A car on the east road south of the depot](screenshot-ashvale-road.png) |", "",
               "| a door in Millbrook | the trader at the Depot |", "|---|---|",
               "| ![A Millbrook house's double front door, closed](screenshot-ashvale-door.png) "
-              "| ![The trader, in blue, in the Depot's yard before a warehouse](screenshot-ashvale-trader.png) |", ""]
+              "| ![The trader's stall, in blue, in the Depot's yard before a warehouse](screenshot-ashvale-trader.png) |", ""]
     with open(f"docs/{NAME}.md", "w") as f:
         f.write("\n".join(lines))
 
