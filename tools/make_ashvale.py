@@ -703,10 +703,11 @@ CAR_SPOTS = [("Car", "North road", 30, 2), ("Car 2", "North road", 390, 2), ("Ca
 # The airplane crosses from the south-west corner to the north-east one, high above the ridges.
 PLANE_PATH = {"start": (-560.0, 220.0, -480.0), "end": (560.0, 220.0, 480.0)}
 
-# The zone closes on the valley's middle, (radius, wait s, shrink s) a phase; the first covers the map at once.
-ZONE = {"centre": (20.0, -40.0), "phases": [(700, 120, 0), (420, 90, 75), (250, 75, 60), (130, 60, 45),
-                                            (60, 45, 30), (0, 30, 30)],
-        "damage": [0, 1, 2, 4, 8, 15]}  # a second outside the ring, by phase; the third brings an air drop
+# The zone closes on the valley's middle: (radius, wait s, shrink s, damage a second outside, supply
+# drop) a phase. The first covers the whole valley and hurts nobody; the last, a few metres across,
+# stays and goes on hurting. About six minutes from the battle's start.
+ZONE = {"centre": (20.0, -40.0), "phases": [(760, 45, 0, 0, False), (420, 40, 40, 1, False), (250, 35, 35, 2, True),
+                                            (130, 30, 30, 4, False), (60, 25, 25, 8, False), (15, 20, 20, 15, False)]}
 
 
 def markers():
@@ -751,17 +752,16 @@ def players(objects):
     objects[first:] = [o for o in objects[first:] if not o["name"].startswith("PlayerSpawner")]
     objects[first:first] = [{"name": f"PlayerSpawner {k + 1}", "position": ground_point(x, z),
                              "components": [{"type": "PlayerSpawner"}]} for k, (x, z) in enumerate(SPAWN_POINTS)]
-    # The shared part sizes the spectator's view and the zone to the practice level.
+    # The shared part places the spectator's view over the practice level.
     for o in objects[first:]:
         if o["name"] == "SpectreCamera":
             x, z = SPAWN_POINTS[0]
             o["position"] = ground_point(x, z - 30, 20)
-        for c in o.get("components", []):
-            if c["type"] == "ZoneSchedule":
-                c["Centre"] = ground_point(*ZONE["centre"], 0)
-                c["DeadAreas"] = [{"Time": wait, "EscapeTime": shrink, "Radius": radius, "Damage": damage,
-                                   **({"AirDrop": True} if k == 2 else {})}
-                                  for k, ((radius, wait, shrink), damage) in enumerate(zip(ZONE["phases"], ZONE["damage"]))]
+    for o in objects[first:]:
+        if o["name"] == "ZoneSchedule":
+            o["components"] = [{"type": "ZoneSchedule", "Centre": ground_point(*ZONE["centre"]), "DeadAreas": [
+                {"Time": w, "EscapeTime": t, "Radius": r, "Damage": d, "AirDrop": a}
+                for r, w, t, d, a in ZONE["phases"]]}]
 
 
 def enemies(objects):
@@ -912,10 +912,13 @@ def write_doc(loot_spots):
               f"The plane's path runs from ({start[0]:.0f}, {start[1]:.0f}, {start[2]:.0f}) to ({end[0]:.0f}, "
               f"{end[1]:.0f}, {end[2]:.0f}) (x, y, z): south-west to north-east, {math.dist(start, end):.0f} m, across "
               "the valley's middle by the lookout.", "",
-              f"The level's ZoneSchedule, closing on ({ZONE['centre'][0]:.0f}, {ZONE['centre'][1]:.0f}), the valley's "
-              "middle between the lookout and the river:", "",
-              "| phase | radius (m) | wait (s) | shrink (s) | damage a second outside |", "|---|---|---|---|---|"]
-    lines += [f"| {k + 1} | {r} | {w} | {t} | {d} |" for k, ((r, w, t), d) in enumerate(zip(ZONE["phases"], ZONE["damage"]))]
+              f"The match's zone schedule (the level's `ZoneSchedule`, see match.md), closing on "
+              f"({ZONE['centre'][0]:.0f}, {ZONE['centre'][1]:.0f}), the valley's middle between the lookout and the "
+              "river:", "",
+              "| stage | radius (m) | wait (s) | shrink (s) | damage a second outside | supply drop |",
+              "|---|---|---|---|---|---|"]
+    lines += [f"| {k} | {r} | {w} | {t} | {d} | {'yes' if a else ''} |"
+              for k, (r, w, t, d, a) in enumerate(ZONE["phases"])]
     lines += ["", "## Pictures", "",
               "| from the plane | landing in the town | inside a house | a road with a car |", "|---|---|---|---|",
               "| ![Ashvale from the plane's height](screenshot-ashvale-plane.png) "

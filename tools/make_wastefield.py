@@ -197,7 +197,8 @@ def players(objects):
         # While the local player has no living character, the view is from here: over the level before the
         # character comes, over its body after its death.
         {"name": "SpectreCamera", "tag": "MainCamera", "position": [0, 20, -30], "rotation": [30, 0, 0], "components": [
-            {"type": "Camera", "fieldOfView": 60, "farClipPlane": 400}, {"type": "SpectreCamera"}]},
+            {"type": "Camera", "fieldOfView": 60, "farClipPlane": 400},
+            {"type": "SpectreCamera", "PositionOffset": [0, 45, -60]}]},
         {"name": "ZoneSchedule", "components": [{"type": "ZoneSchedule", "Centre": [0, 0, 0], "DeadAreas": ZONE}]},
         # The terrain's box: what falls off its edge is brought back.
         {"name": "WorldBounds", "components": [{"type": "WorldBounds"}]},

@@ -66,7 +66,9 @@ void NetworkGameplayManager::Awake() {
   ScoreCalls::Plug(world(), this);
 }
 
+// The game manager outlives the match: the next match, and the menu, must not find the battle begun.
 void NetworkGameplayManager::OnDestroy() {
+  if (GameManager* game = Game(world())) game->IsBattleStart = false;
   Norvo& registry = Norvo::Of(world());
   if (registry.NetworkGameplay.get() == this) registry.NetworkGameplay.reset();
   if (ScoreCalls::Of(world()) == this) ScoreCalls::Plug(world(), nullptr);

@@ -73,7 +73,7 @@ TEST_F(FailuresProgram, AFullGameSaysSoAndLoadsNothing) {
   const ProgramRun late = Norvo("late", "--seconds 4 --connect 127.0.0.1:" + port);
   ExpectInOrder(late.out, {"warning: The game is full",
                            "screen The game is full. Try again later or join another game. [Retry] [Back]"});
-  EXPECT_EQ(late.out.find("scene ashvale"), std::string::npos) << late.out;
+  EXPECT_EQ(late.out.find("scene wastefield"), std::string::npos) << late.out;
   EXPECT_NE(server->out().find("refused: the game is full"), std::string::npos) << server->out();
 }
 

@@ -35,7 +35,7 @@ TEST(MenuProgram, TheClickScriptCreatesACharacterChoosesTheLevelAndPlaysIt) {
 }
 
 // From the menu, alone: at the spawn point in the middle of the loot, looking at a pick-up, so
-// that walking straight on reaches it.
+// that walking straight on reaches it (on the practice level, whose loot lies round its first spawn point).
 TEST(MenuProgram, APlayerAloneStartsByTheLootFacingIt) {
   TestData data;
   data.write("walk.txt", "1.0 key W 1\n3.5 key W 0\n");

@@ -62,7 +62,11 @@ TEST(ReadmeExamples, EveryExampleCommandRunsAndPrintsWhatThePageSays) {
     const ProgramRun r = RunProgram("sh", "-c '" + AsBuilt(command, data, n++) + "'");
     EXPECT_EQ(r.code, 0) << command << "\n" << r.out;
     if (command.find("--single") != std::string::npos) {
-      ExpectInOrder(r.out, {"scene boot", "scene mainmenu", "Single Game", "scene ashvale"});
+      std::smatch level;
+      ASSERT_TRUE(std::regex_search(readme, level, std::regex("The first prints `scene boot`, `scene mainmenu` and "
+                                                              "`scene ([a-z]+)`")))
+          << "the page's claim";
+      ExpectInOrder(r.out, {"scene boot", "scene mainmenu", "Single Game", "scene " + level[1].str()});
     }
     if (command.find("walk-and-jump") != std::string::npos) {
       ASSERT_NE(readme.find("the first `position 0.000 0.081 2.420`"), std::string::npos) << "the page's claim";

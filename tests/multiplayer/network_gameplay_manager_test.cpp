@@ -190,6 +190,12 @@ TEST_F(Match, BotsTakeRanksAndTheLastTwoFallingTogetherLeaveNoWinner) {
   EXPECT_TRUE(match(*host)->IsBattleEnded);
   EXPECT_EQ(log.count("Nobody is left standing"), 1);
   EXPECT_EQ(log.count("*** You are the last one standing"), 0);
+
+  // The game manager lives on; the next match must count down again.
+  host->Destroy(&match(*host)->object());
+  peers->tick();
+  EXPECT_FALSE(Norvo::Of(*host).gameManager->IsBattleStart);
+  EXPECT_FALSE(Norvo::Of(*host).NetworkGameplay);
 }
 
 // The game's bot count comes to the battle as bots that count as players; a negative count is none.

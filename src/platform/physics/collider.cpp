@@ -93,7 +93,24 @@ physics::ColliderDesc Collider::Describe() const {
 
 physics::ColliderId Collider::Create(physics::PhysicsScene& scene) { return scene.CreateCollider(Describe()); }
 
+bool Collider::PlacementKept() const {
+  size_t level = 0;
+  for (const Transform* t = &transform(); t; t = t->parent(), ++level)
+    if (level >= placement_->size() ||
+        !((*placement_)[level] == Placement{t->localPosition(), t->localRotation(), t->localScale()}))
+      return false;
+  return level == placement_->size();
+}
+
+void Collider::KeepPlacement() {
+  placement_->clear();
+  for (const Transform* t = &transform(); t; t = t->parent())
+    placement_->push_back({t->localPosition(), t->localRotation(), t->localScale()});
+}
+
 void Collider::SyncPose(physics::PhysicsScene& scene) {
+  if (PlacementKept()) return;
+  KeepPlacement();
   if (scene.GetColliderBody(*id_) != physics::BodyId::None) return;
   physics::Pose p = ShapePose();
   if (p.position == pose_->position && p.rotation == pose_->rotation) return;

@@ -129,8 +129,9 @@ class IndexedPairCache : public btHashedOverlappingPairCache {
 };
 
 // Bullet recomputes the bounds of every object twice a step (before finding pairs, and we after
-// moving the bodies), though a static collider only moves or changes where PhysicsScene does it,
-// which updates its bounds there: a level of many static colliders paid for them every step.
+// moving the bodies), though only dynamic bodies move in a step: static colliders, kinematic
+// bodies, their triggers and characters move where PhysicsScene moves them, which updates their
+// bounds there. A level of many still pick-ups and walls paid for them every step.
 class SteppedWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;

@@ -104,7 +104,7 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* pa, btBroadphaseProx
 
 void SteppedWorld::updateAabbs() {
   for (int i = 0; i < m_collisionObjects.size(); ++i)
-    if (!m_collisionObjects[i]->isStaticObject()) updateSingleAabb(m_collisionObjects[i]);
+    if (!m_collisionObjects[i]->isStaticOrKinematicObject()) updateSingleAabb(m_collisionObjects[i]);
 }
 
 PhysicsScene::Impl::Impl() {
@@ -532,7 +532,9 @@ void PhysicsScene::Step(float dt) {
   m.world.stepSimulation(dt, 0, dt);
   // Bullet leaves the bounds where they were before integration; queries need the new ones.
   m.world.updateAabbs();
-  for (auto& [id, b] : m.bodies) m.SyncBodyTriggers(*b);
+  // Only dynamic bodies move in a step; a kinematic one's triggers followed it in SetBodyPose.
+  for (auto& [id, b] : m.bodies)
+    if (!b->settings.isKinematic && !b->triggers.empty()) m.SyncBodyTriggers(*b);
   m.CollectContacts();
 }
 

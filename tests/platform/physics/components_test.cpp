@@ -95,7 +95,9 @@ TEST_F(SceneFixture, QueriesReturnComponentsAndFollowObjectLayersAndPoses) {
     {"name": "Wall", "position": [0, 0, 5], "components": [{"type": "BoxCollider"}]},
     {"name": "Hidden", "layer": 2, "position": [0, 0, 3], "components": [{"type": "BoxCollider"}]},
     {"name": "Crate", "position": [0, 0, 8], "components": [{"type": "Rigidbody", "isKinematic": true},
-                                                           {"type": "BoxCollider"}]}
+                                                           {"type": "BoxCollider"}]},
+    {"name": "Post", "position": [30, 0, 0], "children": [
+      {"name": "Sign", "position": [0, 0, 5], "components": [{"type": "BoxCollider"}]}]}
   ]})");
   Frames(w, 1);
   World::Scope scope(w);
@@ -123,6 +125,14 @@ TEST_F(SceneFixture, QueriesReturnComponentsAndFollowObjectLayersAndPoses) {
   auto ground = Physics::FindGround({0, 10, 20});
   ASSERT_TRUE(ground);
   EXPECT_NEAR(ground->y, 0.5f, 1e-3f);
+
+  // A static collider follows a parent moved by code, however still its own object is.
+  Find(w, "Post")->transform().setPosition({40, 0, 0});
+  Frames(w, 1);
+  hit = Physics::Raycast({40, 0, 0}, {0, 0, 1});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(&hit->collider->object(), Find(w, "Sign"));
+  EXPECT_NEAR(hit->distance, 4.5f, 1e-3f);
 
   // Disabled: out of every query.
   crate->GetComponent<BoxCollider>()->SetEnabled(false);
