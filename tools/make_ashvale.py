@@ -702,6 +702,10 @@ CAR_SPOTS = [("Car", "North road", 30, 2), ("Car 2", "North road", 390, 2), ("Ca
 
 # The airplane crosses from the south-west corner to the north-east one, high above the ridges.
 PLANE_PATH = {"start": (-560.0, 220.0, -480.0), "end": (560.0, 220.0, 480.0)}
+# The match's drop airplane starts on a circle of this radius round the valley's middle, at the path's
+# height, crosses the middle, puts everyone out 300 m past it and goes before it leaves the world's box.
+AIRPLANE_SPAWNER = {"name": "AirplaneSpawner", "scale": [500, 1, 1], "components": [
+    {"type": "AirplaneSpawner", "Offset": [0, 220, 0], "FlyDistance": 980, "EjectDistance": 800}]}
 
 # The zone closes on the valley's middle: (radius, wait s, shrink s, damage a second outside, supply
 # drop) a phase. The first covers the whole valley and hurts nobody; the last, a few metres across,
@@ -716,7 +720,7 @@ def markers():
     out = [{"name": f"Place {p.name}", "position": ground_point(*p.centre)} for p in PLACES]
     out += [{"name": "PlanePathStart", "position": list(PLANE_PATH["start"])},
             {"name": "PlanePathEnd", "position": list(PLANE_PATH["end"])},
-            {"name": "ZoneCentre", "position": ground_point(*ZONE["centre"])}]
+            {"name": "ZoneCentre", "position": ground_point(*ZONE["centre"])}, AIRPLANE_SPAWNER]
     return out
 
 
@@ -912,6 +916,10 @@ def write_doc(loot_spots):
               f"The plane's path runs from ({start[0]:.0f}, {start[1]:.0f}, {start[2]:.0f}) to ({end[0]:.0f}, "
               f"{end[1]:.0f}, {end[2]:.0f}) (x, y, z): south-west to north-east, {math.dist(start, end):.0f} m, across "
               "the valley's middle by the lookout.", "",
+              f"The match's drop airplane starts {AIRPLANE_SPAWNER['scale'][0]} m from the middle in a random direction, "
+              f"{AIRPLANE_SPAWNER['components'][0]['Offset'][1]} m up (the AirplaneSpawner), heads over the middle, puts "
+              f"everyone out {AIRPLANE_SPAWNER['components'][0]['EjectDistance']} m into its flight and is gone at "
+              f"{AIRPLANE_SPAWNER['components'][0]['FlyDistance']} m.", "",
               f"The match's zone schedule (the level's `ZoneSchedule`, see match.md), closing on "
               f"({ZONE['centre'][0]:.0f}, {ZONE['centre'][1]:.0f}), the valley's middle between the lookout and the "
               "river:", "",

@@ -11,8 +11,7 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from menu import settings  # noqa: E402
-from menu.widgets import TEXT_DIM, button, call, obj, page, stretch, text, window  # noqa: E402
+from menu.widgets import button, call, obj, stretch, text, window  # noqa: E402
 
 SAMPLES = 65          # per side
 SIZE = 128.0          # metres per side
@@ -96,59 +95,13 @@ def block(name, position, scale, color, rotation=None, layer=0):
     return o
 
 
-def pause_menu():
-    """The pause menu, a page of the display: the game dimmed behind a window with the way back
-    in and the way out."""
-    return page("InGameMenu", [window("Window", "Paused", (420, 370), [
-        button("Resume", "Resume", [call("pause", "Resume")], (0, 55), (300, 56), primary=True),
-        button("Settings", "Settings", [call(HUD, "OpenPanelByName", "Settings")], (0, -15), (300, 56)),
-        button("Leave", "Leave game", [call("pause", "Disconnect")], (0, -85), (300, 56)),
-        text("Hint", "Esc to resume", (0, -145), (300, 30), font=18, color=TEXT_DIM),
-    ])], id="pause", dim=True, extra=[{"type": "GameMenuCanvas"}])
-
-
-HUD = "hud_pages"  # the display's page switcher
-
-
 def held_item_display(objects):
-    """The heads-up display: the held item's information text and the crosshair pictures on one
-    canvas, the pages (the pause menu) on another above it; and the ground as a surface that placed
-    objects go on."""
+    """The heads-up display (tools/make_hud.py writes its template); and the ground as a surface
+    that placed objects go on."""
     for o in objects:
         if o["name"] == "Terrain":
             o["components"].append({"type": "PlacingArea"})
-
-    def picture(name, size, sprite):
-        return {"id": name, "name": name, "active": False, "components": [
-            {"type": "UIRect", "sizeDelta": [size, size]}, {"type": "UIImage", "sprite": sprite, "raycastTarget": False}]}
-
-    # The settings page as the main menu has it, its Back leading to the pause menu.
-    pages = [pause_menu(), settings.settings(back=(HUD, "OpenPanelByName", "InGameMenu"))]
-    pages[1]["components"][1]["raycastTarget"] = True  # dimmed, like the pause menu, over the game
-    pages[1]["components"][1]["color"] = "#000000A0"
-    pages[1]["components"].append({"type": "PanelInstance", "KeepsPause": True})
-    objects.append({"id": HUD, "name": "HUD", "components": [
-        {"type": "PlayerHUDCanvas", "Canvas": {"ref": "hud"}, "AmmoText": {"ref": "ammo"}, "Info": {"ref": "info"},
-         "Crosshair": {"ref": "Crosshair"}, "CrosshairHit": {"ref": "CrosshairHit"},
-         "CrosshairScope": {"ref": "CrosshairScope"}, "Pages": [{"ref": p["id"]} for p in pages]}],
-        "children": [
-            {"id": "hud", "name": "Canvas", "components": [{"type": "UICanvas"}], "children": [
-                {"id": "ammo", "name": "AmmoText", "components": [
-                    {"type": "UIRect", "anchorMin": [1, 0], "anchorMax": [1, 0], "pivot": [1, 0],
-                     "anchoredPosition": [-24, 24], "sizeDelta": [200, 40]},
-                    {"type": "UIText", "fontSize": 28, "alignment": "LowerRight", "color": "#FFFFFFFF",
-                     "raycastTarget": False}]},
-                # The aim hint ("Get in", …), under the crosshair while something is aimed at.
-                {"id": "info", "name": "InfoText", "active": False, "components": [
-                    {"type": "UIRect", "anchoredPosition": [0, -70], "sizeDelta": [420, 70]},
-                    {"type": "UIText", "fontSize": 24, "alignment": "MiddleCenter", "color": "#FFFFFFFF",
-                     "raycastTarget": False}]},
-                picture("CrosshairScope", 720, "scope"),
-                picture("Crosshair", 32, "crosshair"),
-                picture("CrosshairHit", 48, "crosshair_hit")]},
-            # The pages stay reachable when the play display is hidden (a dead character).
-            obj("Pages", [{"type": "UICanvas", "sortOrder": 10, "referenceResolution": [1280, 720],
-                           "matchWidthOrHeight": 0.5}, stretch()], pages)]})
+    objects.append({"name": "HUD", "template": "templates/ui/hud"})
 
 
 def weapon_offer(objects):
@@ -202,6 +155,10 @@ def players(objects):
         {"name": "ZoneSchedule", "components": [{"type": "ZoneSchedule", "Centre": [0, 0, 0], "DeadAreas": ZONE}]},
         # The terrain's box: what falls off its edge is brought back.
         {"name": "WorldBounds", "components": [{"type": "WorldBounds"}]},
+        # The drop airplane starts 150 m up on a circle just inside the world's box, crosses the middle,
+        # puts everyone out 20 m past it and goes before it leaves the box.
+        {"name": "AirplaneSpawner", "scale": [70, 1, 1], "components": [
+            {"type": "AirplaneSpawner", "Offset": [0, 150, 0], "FlyDistance": 140, "EjectDistance": 90}]},
         {"name": "Status", "components": [{"type": "StatusText"}]},
         {"name": "GameNetwork", "components": [{
             "type": "GameNetwork", "LevelAlone": True,

@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
     std::cerr << "norvo: " << error << "\n";
     return 2;
   }
+  ApplyDisplayFlags(world, flags);
   // What a player would see of the flow: each scene as it comes up.
   world.scenes().addLoadedHandler([](const Scene& scene, LoadSceneMode) { std::cout << "scene " << scene.name() << std::endl; });
   if (!world.scenes().LoadScene(loop.scene)) return 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "characters/character_system.h"
+#include "core/chat_calls.h"
 #include "core/norvo.h"
 #include "items/character_inventory.h"
 #include "characters/character_living.h"
@@ -18,6 +19,7 @@
 #include "platform/net/utf8.h"
 #include "platform/replication/network_identity.h"
 #include "platform/replication/network_peer.h"
+#include "platform/ui/rich_text.h"
 
 namespace norvo {
 
@@ -30,6 +32,14 @@ std::string ChatLine(const std::string& text, size_t max) {
   for (char& c : line)
     if (utf8::IsControl(c)) c = ' ';
   return line;
+}
+
+// A typed line or a name shows as plain text: colour tags in it would let a player dress a line
+// as someone else's. Tags are taken out until none is left, so that one hidden inside another
+// does not come together once the outer one is gone.
+std::string WithoutMarkup(std::string text) {
+  for (std::string shown = StripRichText(text); shown != text; shown = StripRichText(text)) text = std::move(shown);
+  return text;
 }
 
 }  // namespace
@@ -252,12 +262,15 @@ void CharacterSystem::OnRespawn() {
 // ---- Chat.
 
 void CharacterSystem::CmdSendMessage(std::string text) {
-  const std::string line = ChatLine(text, kChatTextMax);
+  const std::string line = ChatLine(WithoutMarkup(text), kChatTextMax);
   if (line.empty()) return;
-  Rpc<&CharacterSystem::RpcGotMessage>("<color=yellow>" + UserName + " : </color>" + line);
+  Rpc<&CharacterSystem::RpcGotMessage>("<color=yellow>" + WithoutMarkup(UserName) + " : </color>" + line);
 }
 
-// The match's chat log shows the line once it exists; the log line lets a headless run see it.
-void CharacterSystem::RpcGotMessage(std::string text) { world().log().Info("Chat " + text); }
+// The log line lets a headless run see the chat.
+void CharacterSystem::RpcGotMessage(std::string text) {
+  world().log().Info("Chat " + text);
+  if (ChatCalls* log = ChatCalls::Of(world())) log->AddLog(std::move(text));
+}
 
 }  // namespace norvo

@@ -203,8 +203,9 @@ class CharacterSystem : public DamageManager {
   void OnRespawn() override;
 
   // ---- Chat: the server relays a typed line to every machine with the sender's name before it
-  // ("<color=yellow>" + name + " : </color>" + text), the text cut to kChatTextMax bytes and kept
-  // on one line. Every machine logs the line it gets (and the match's chat log will show it).
+  // ("<color=yellow>" + name + " : </color>" + text), the text cut to kChatTextMax bytes, kept
+  // on one line and without colour tags (the name too). Every machine logs the line it gets and
+  // shows it in the match's chat log.
   void SendChat(const std::string& text) { Command<&CharacterSystem::CmdSendMessage>(text); }
   void CmdSendMessage(std::string text);
   void RpcGotMessage(std::string text);

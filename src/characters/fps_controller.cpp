@@ -7,6 +7,7 @@
 #include "characters/look_angles.h"
 #include "characters/mouse_lock.h"
 #include "characters/orbit_camera.h"
+#include "characters/sky_diving.h"
 #include "characters/vehicle_driving.h"
 #include "items/character_inventory.h"
 #include "items/fps_item_equipment.h"
@@ -16,10 +17,13 @@
 
 namespace norvo {
 
+NORVO_NETWORK_COMPONENT(SkyDiving, NetworkBehaviour) {}
+
 NORVO_COMPONENT(FPSController, Component) {
   type.fields<&Self::character, &Self::motor, &Self::PlayerView, &Self::sensitivityXMult, &Self::sensitivityYMult,
               &Self::sensitivityX, &Self::sensitivityY, &Self::DampingSpeed, &Self::minimumX, &Self::maximumX,
-              &Self::minimumY, &Self::maximumY, &Self::fovTemp, &Self::climbDirection, &Self::Driver>()
+              &Self::minimumY, &Self::maximumY, &Self::fovTemp, &Self::climbDirection, &Self::Driver,
+              &Self::SkyDrive>()
       .methods<&Self::MoveCommand, &Self::Move, &Self::Jump, &Self::Sprint, &Self::Aim, &Self::Sit, &Self::Trigger1,
                &Self::Trigger2, &Self::Reload, &Self::Interactive, &Self::Checking, &Self::SwithView,
                &Self::SwithSideView, &Self::Climb, static_cast<void (Self::*)(float)>(&Self::Zoom),
@@ -35,6 +39,7 @@ void FPSController::Start() {
   GetComponentUnlessSet(motor);
   GetComponentUnlessSet(PlayerView);
   GetComponentUnlessSet(Driver);
+  GetComponentUnlessSet(SkyDrive);
   originalRotation = transform().localRotation();
   if (Camera* camera = MainCamera()) fovTemp = camera->fieldOfView;
   fovTarget = fovTemp;
@@ -97,8 +102,9 @@ void FPSController::Drive(Vec2 axis, bool jump) {
   if (VehicleDriving* d = Driver.get()) d->Drive(axis, jump);
 }
 
-// The sky-diving component opens its parachute here first, once it exists.
+// One control for both: in the airplane it jumps, falling it opens the parachute.
 void FPSController::OutVehicle() {
+  if (SkyDiving* sky = SkyDrive.get()) sky->ReleaseParachute();
   if (VehicleDriving* d = Driver.get()) d->OutVehicle();
 }
 

@@ -14,6 +14,7 @@ namespace norvo {
 class Camera;
 class CharacterSystem;
 class FPSItemEquipment;
+class SkyDiving;
 class VehicleDriving;
 
 class FPSController : public Component {
@@ -44,6 +45,7 @@ class FPSController : public Component {
   bool zooming = false;
   float climbDirection = 0;        // no game logic reads it
   Ref<VehicleDriving> Driver;      // found at start when not set
+  Ref<SkyDiving> SkyDrive;         // found at start when not set
 
   void Start() override;
   void Update() override;

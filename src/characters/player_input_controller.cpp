@@ -5,6 +5,7 @@
 #include "characters/local_player.h"
 #include "characters/mouse_lock.h"
 #include "core/game_actions.h"
+#include "core/chat_calls.h"
 #include "core/game_manager.h"
 #include "core/norvo.h"
 #include "items/character_inventory.h"
@@ -25,7 +26,10 @@ void PlayerInputController::Update() {
   InputService& input = world().service<InputService>();
   Norvo& registry = Norvo::Of(world());
   const GameManager* game = registry.gameManager.get();
-  if (PlayerHUDCanvas* hud = registry.Hud.get(); hud && game && game->IsPlaying) {
+  // What is typed into the chat box is a line, not moves or pages: the character stands meanwhile.
+  const ChatCalls* chat = ChatCalls::Of(world());
+  const bool typing = chat && chat->Typing();
+  if (PlayerHUDCanvas* hud = registry.Hud.get(); hud && game && game->IsPlaying && !typing) {
     if (input.GetKeyDown(KeyCode::Escape)) hud->TogglePanelByName(std::string(kPauseMenuPage));
     if (input.GetButtonDown("Scoreboard")) hud->TogglePanelByName("Scoreboard");
   }
@@ -33,6 +37,12 @@ void PlayerInputController::Update() {
   CharacterSystem* character = LocalPlayerCharacter(world());
   FPSController* fps = character ? character->GetComponent<FPSController>() : nullptr;
   if (!fps) return;
+  if (typing) {
+    fps->MoveCommand({}, false);
+    fps->Sprint(false);
+    fps->Trigger1(false);
+    return;
+  }
 
   fps->MoveCommand({input.GetAxis("Horizontal"), 0, input.GetAxis("Vertical")}, input.GetButton("Jump"));
   if (input.GetButtonDown("Crouch")) fps->Sit();

@@ -1,6 +1,7 @@
 #include "core/game_manager.h"
 
 #include "ai/ai_manager.h"
+#include "core/chat_calls.h"
 #include "core/first_instance.h"
 #include "core/norvo.h"
 #include "multiplayer/game_network.h"
@@ -36,9 +37,10 @@ std::string GameManager::PlayerNameOr(const std::string& characterName) const {
 void GameManager::RestartGame() {}
 
 void GameManager::QuitGame() {
-  // The match manager's chat log and the player manager are cleared here as they join the
-  // game; leaving the network game returns to the menu.
+  // The player manager is cleared here as it joins the game; leaving the network game returns
+  // to the menu.
   if (AIManager* ai = Norvo::Of(world()).aiManager.get()) ai->Clear();
+  if (ChatCalls* chat = ChatCalls::Of(world())) chat->Clear();
   if (auto* network = Norvo::Of(world()).gameNetwork.get()) network->Disconnect();
 }
 

@@ -5,7 +5,9 @@
 
 #include "ads/desktop_host_rules.h"
 #include "core/game_manager.h"
+#include "ui/hud/mobile_controller.h"
 #include "ui/main_menu_manager.h"
+#include "ui/status_text.h"
 #include "core/norvo.h"
 #include "multiplayer/game_network.h"
 #include "platform/app/main_loop.h"
@@ -36,9 +38,12 @@ std::string GameFlagsUsage() {
          "  --trace needs         print each change of a character's food and water\n"
          "  --trace lobby         print the lobby's players and their ready state when they change\n"
          "  --trace screen        print each message the game puts up on the screen, with its answers\n"
+         "  --trace drop          print the drop airplane's flight and each jump, parachute and landing\n"
          "  --ad-host RULES|@FILE how the desktop host answers advertising requests, e.g.\n"
          "                        \"ADShowReward=reward@2;ADShowQuit=refuse\" (answers: reward, fail, refuse,\n"
-         "                        silent; \"*=refuse\" refuses every method)\n";
+         "                        silent; \"*=refuse\" refuses every method)\n"
+         "  --touch               play with the on-screen touch controls\n"
+         "  --debug-status        show the position and frame time line\n";
 }
 
 bool ParseGameFlags(const std::vector<std::string>& args, GameFlags& flags, std::string& error) {
@@ -131,6 +136,10 @@ bool ParseGameFlags(const std::vector<std::string>& args, GameFlags& flags, std:
         return false;
       }
       flags.adHost = args[++i];
+    } else if (a == "--touch") {
+      flags.touch = true;
+    } else if (a == "--debug-status") {
+      flags.debugStatus = true;
     } else if (a == "--trace") {
       const std::string what = i + 1 < args.size() ? args[i + 1] : "";
       if (what == "position") {
@@ -143,8 +152,10 @@ bool ParseGameFlags(const std::vector<std::string>& args, GameFlags& flags, std:
         flags.trace.lobby = true;
       } else if (what == "screen") {
         flags.trace.screen = true;
+      } else if (what == "drop") {
+        flags.trace.drop = true;
       } else {
-        error = "--trace: the traces are \"position\", \"hp\", \"needs\", \"lobby\" and \"screen\"";
+        error = "--trace: the traces are \"position\", \"hp\", \"needs\", \"lobby\", \"screen\" and \"drop\"";
         return false;
       }
       ++i;
@@ -247,6 +258,11 @@ void CommandLineStart::pressHostsStart(World& world) {
 }  // namespace norvo
 
 namespace norvo {
+
+void ApplyDisplayFlags(World& world, const GameFlags& flags) {
+  MobileController::Use(world, flags.touch);
+  StatusText::Show(world, flags.debugStatus);
+}
 
 bool ApplyAdHostRules(World& world, const std::string& adHost, std::string& error) {
   std::string rules = adHost;

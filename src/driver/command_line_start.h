@@ -33,6 +33,8 @@ struct GameFlags {
   StartRequest start;
   TraceChoice trace;  // --trace position, hp, needs, lobby (each may be given)
   std::string adHost;  // --ad-host RULES or @FILE: how the desktop host answers advertising requests
+  bool touch = false;        // --touch: the on-screen controls in place of the mouse's look and fire
+  bool debugStatus = false;  // --debug-status: the position and frame time line in the corner
 };
 
 // False with `error` set for an unknown flag or a bad value.
@@ -41,6 +43,8 @@ std::string GameFlagsUsage();
 // Gives the world's desktop host the rules of --ad-host (a text, or "@FILE" to read them); false
 // with `error` set for a file that cannot be read or a malformed rule.
 bool ApplyAdHostRules(World& world, const std::string& adHost, std::string& error);
+// What --touch and --debug-status ask of the display.
+void ApplyDisplayFlags(World& world, const GameFlags& flags);
 
 class CommandLineStart {
  public:

@@ -11,6 +11,8 @@
 #include "multiplayer/player_lobby.h"
 #include "platform/engine/world.h"
 #include "ui/kit/popup.h"
+#include "vehicles/airplane.h"
+#include "vehicles/character_sky_driving.h"
 
 namespace norvo {
 
@@ -20,6 +22,7 @@ void RunTrace::afterFrame(World& world) {
   if (choice_.needs) traceNeeds(world);
   if (choice_.lobby) traceLobby(world);
   if (choice_.screen) traceScreen(world);
+  if (choice_.drop) traceDrop(world);
 }
 
 void RunTrace::tracePosition(World& world) {
@@ -76,6 +79,56 @@ void RunTrace::traceLobby(World& world) {
   if (line.empty() || line == lastLobby_) return;
   lastLobby_ = line;
   out_ << "lobby " << line << std::endl;
+}
+
+namespace {
+std::string Coordinates(Vec3 p) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.3f %.3f %.3f", p.x, p.y, p.z);
+  return text;
+}
+std::string Seconds(double s) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", s);
+  return text;
+}
+}  // namespace
+
+void RunTrace::traceDrop(World& world) {
+  std::unordered_map<const Airplane*, bool> planes;
+  for (Airplane* plane : world.FindObjectsOfType<Airplane>()) {
+    planes[plane] = true;
+    if (!airplanes_.count(plane)) out_ << "airplane up " << Coordinates(plane->transform().position()) << std::endl;
+  }
+  for (const auto& [plane, seen] : airplanes_)
+    if (!planes.count(plane)) out_ << "airplane gone" << std::endl;
+  airplanes_ = std::move(planes);
+
+  std::unordered_map<const CharacterSkyDriving*, Jump> seen;
+  const double now = world.time.time;
+  for (CharacterSkyDriving* sky : world.FindObjectsOfType<CharacterSkyDriving>()) {
+    const CharacterSystem* c = sky->character.get();
+    if (!c) continue;
+    auto before = jumps_.find(sky);
+    Jump j = before == jumps_.end() ? Jump{} : before->second;
+    const std::string id = std::to_string(c->NetID);
+    const Vec3 p = c->transform().position();
+    if (sky->isJumpped && !j.jumped && !sky->isGrounded) {
+      j = Jump{true, false, false, now};
+      out_ << "jump " << id << ' ' << Coordinates(p) << std::endl;
+    }
+    if (j.jumped && sky->Released && !j.released) {
+      j.released = true;
+      out_ << "parachute " << id << ' ' << Seconds(now - j.at) << ' ' << Seconds(p.y) << std::endl;
+    }
+    if (j.jumped && sky->isGrounded && !j.landed) {
+      j.landed = true;
+      out_ << "landed " << id << ' ' << Seconds(now - j.at) << ' ' << Coordinates(p) << std::endl;
+    }
+    if (!sky->isJumpped) j = Jump{};
+    seen[sky] = j;
+  }
+  jumps_ = std::move(seen);
 }
 
 }  // namespace norvo

@@ -4,8 +4,11 @@
 // damageable thing's hit points as this machine sees them ("hp NAME OLD NEW", then
 // "dead NAME by ID" when they reach 0), and every change of a character's food and water
 // ("food NAME OLD NEW", "water NAME OLD NEW"), and the lobby's rows each time they change
-// ("lobby NAME STATUS | NAME STATUS ...", in the list's order), and each message the pop-up puts
-// on the screen with its answers ("screen TEXT [ANSWER] [ANSWER]"), read from the interface.
+// ("lobby NAME STATUS | NAME STATUS ...", in the list's order), each message the pop-up puts
+// on the screen with its answers ("screen TEXT [ANSWER] [ANSWER]"), read from the interface, and
+// the drop airplane's flight and each character's jump ("airplane up X Y Z", "airplane gone",
+// "jump ID X Y Z", "parachute ID SECONDS-AFTER-THE-JUMP Y", "landed ID SECONDS-AFTER-THE-JUMP X Y Z",
+// ID being the character's player id).
 #include <ostream>
 #include <string>
 #include <unordered_map>
@@ -15,7 +18,9 @@
 
 namespace norvo {
 
+class Airplane;
 class CharacterLiving;
+class CharacterSkyDriving;
 class DamageManager;
 class World;
 
@@ -25,6 +30,7 @@ struct TraceChoice {
   bool needs = false;
   bool lobby = false;
   bool screen = false;
+  bool drop = false;
 };
 
 class RunTrace {
@@ -38,6 +44,7 @@ class RunTrace {
   void traceNeeds(World& world);
   void traceLobby(World& world);
   void traceScreen(World& world);
+  void traceDrop(World& world);
 
   std::ostream& out_;
   TraceChoice choice_;
@@ -46,6 +53,12 @@ class RunTrace {
   std::unordered_map<const CharacterLiving*, std::pair<int, int>> lastNeeds_;  // food, water
   std::string lastLobby_;
   std::string lastScreen_;
+  struct Jump {
+    bool jumped = false, released = false, landed = false;
+    double at = 0;  // game time of the jump
+  };
+  std::unordered_map<const CharacterSkyDriving*, Jump> jumps_;
+  std::unordered_map<const Airplane*, bool> airplanes_;
 };
 
 }  // namespace norvo

@@ -1,10 +1,12 @@
 #include "items/item_data.h"
 
 #include "characters/character_system.h"
+#include "core/norvo.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
 #include "platform/physics/collider.h"
 #include "platform/replication/network_peer.h"
+#include "ui/player_hud_canvas.h"
 
 namespace norvo {
 
@@ -13,7 +15,7 @@ NORVO_NETWORK_COMPONENT(ItemData, NetworkBehaviour) {
               &Self::UniqueItem, &Self::HideOnUse, &Self::ItemFPS, &Self::ItemEquip>();
   type.syncVars<&Self::Quantity, &Self::NumTag>();
   type.fields<&Self::SoundPickup, &Self::SavePreviousUse>();
-  type.methods<&Self::Pickup, &Self::RemoveItem>();
+  type.methods<&Self::Pickup, &Self::RemoveItem, &Self::GetInfo>();
 }
 NORVO_COMPONENT(CharacterPick, Component) { type.fields<&Self::Player>(); }
 
@@ -71,5 +73,9 @@ void ItemData::RemoveItem() {
 }
 
 std::string ItemData::InfoText() const { return ItemName + " x " + std::to_string(Quantity); }
+
+void ItemData::GetInfo() {
+  if (PlayerHUDCanvas* hud = Norvo::Of(world()).Hud.get()) hud->ShowInfo(InfoText(), transform().position());
+}
 
 }  // namespace norvo

@@ -44,6 +44,8 @@ class ItemData : public NetworkBehaviour {
   void RemoveItem();
   // What the aim ray shows of it: "<name> x <quantity>".
   std::string InfoText() const;
+  // The aim ray's "GetInfo": the display shows InfoText at the pick-up while it is aimed at.
+  void GetInfo();
 
   // Server: the answer of the owner it was offered to; true when the character took it. Refused,
   // it is offered again to that character only after a moment, so standing on a pick-up one

@@ -15,6 +15,9 @@
 #include "platform/math/mathf.h"
 #include "platform/replication/network_peer.h"
 #include "ui/player_hud_canvas.h"
+#include "vehicles/airplane.h"
+#include "vehicles/airplane_spawner.h"
+#include "vehicles/character_driver.h"
 
 namespace norvo {
 
@@ -55,7 +58,41 @@ void Show(SceneObject* object, bool shown) {
 GameManager* Game(World& world) { return Norvo::Of(world).gameManager.get(); }
 }  // namespace
 
+namespace {
+// The drop airplane from the level's spawner, headed over `passingTo` before it is spawned so that
+// every copy starts on its course.
+SceneObject* SpawnAirplane(SceneObject& airplaneTemplate, bool drop, Vec3 passingTo) {
+  World& world = airplaneTemplate.world();
+  AirplaneSpawner* spawner = world.FindObjectOfType<AirplaneSpawner>();
+  if (!spawner) return nullptr;
+  SceneObject* plane = world.Instantiate(airplaneTemplate, spawner->SpawnPoint(), Quat::identity());
+  const Vec3 at = plane->transform().position();
+  plane->transform().LookAt(Vec3{passingTo.x, at.y, passingTo.z});
+  if (auto* airplane = plane->GetComponent<Airplane>()) {
+    airplane->DropSupply = drop;
+    airplane->SetDrop(passingTo);
+  }
+  if (!world.service<NetworkPeer>().Spawn(plane)) {
+    world.Destroy(plane);
+    return nullptr;
+  }
+  return plane;
+}
+
+void SeatInAirplane(SceneObject& plane, SceneObject& player) {
+  auto* airplane = plane.GetComponent<Airplane>();
+  if (auto* driver = player.GetComponent<CharacterDriver>(); driver && airplane)
+    driver->PickupCarCallback(Ref<Vehicle>(airplane));
+}
+}  // namespace
+
 void NetworkGameplayManager::Awake() {
+  // The game's own airplane unless something else was plugged in first.
+  MatchPlanes& planes = world().service<MatchPlanes>();
+  if (!planes.spawn) planes.spawn = &SpawnAirplane;
+  if (!planes.seat) planes.seat = &SeatInAirplane;
+  // Every machine must know the airplane's template before the server spawns one.
+  if (SceneObject* plane = AirplaneObject.get()) world().service<NetworkPeer>().RegisterSpawnable(*plane);
   Agaxar = Ref<SceneObject>(world().Find("c"));
   Pular = Ref<SceneObject>(world().Find("Pular"));
   Show(Agaxar.get(), false);

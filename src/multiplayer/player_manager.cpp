@@ -13,6 +13,7 @@
 #include "platform/engine/reflect.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
+#include "ui/player_hud_canvas.h"
 
 namespace norvo {
 
@@ -118,7 +119,18 @@ void PlayerManager::Respawn(uint8_t team, int spawner) {
   if (CharacterSystem* c = PlayingCharacter.get(); c && !c->IsAlive) c->ReSpawn(team, spawner);
 }
 
+void PlayerManager::losePage(bool open) {
+  PlayerHUDCanvas* hud = Norvo::Of(world()).Hud.get();
+  if (!hud || hud->IsPanelOpened(kLosePage) == open) return;
+  if (open)
+    hud->OpenPanelByName(std::string(kLosePage));
+  else
+    hud->ClosePanelByName(std::string(kLosePage));
+}
+
 void PlayerManager::SpectreMode(bool enable) {
+  spectreMode = enable;
+  losePage(false);
   if (SpectreCamera* spectre = Spectre.get()) {
     spectre->SetEnabled(!enable);
     if (auto* fly = spectre->GetComponent<FPSFlyCamera>(); fly && enable) fly->SetEnabled(true);
@@ -126,6 +138,7 @@ void PlayerManager::SpectreMode(bool enable) {
 }
 
 void PlayerManager::Reset() {
+  spectreMode = false;
   SavePlayer = *savePlayerTemp_;
   AutoRespawn = *autoRespawntmp_;
   AskForRespawn = *askForRespawntmp_;
@@ -149,6 +162,7 @@ void PlayerManager::findPlayingCharacter() {
   CharacterSystem* found = LocalPlayerCharacter(world());
   if (!found) return;
   PlayingCharacter = Ref<CharacterSystem>(found);
+  spectreMode = false;
   if (SavePlayer) found->LoadCharacterData(SaveToServer);
 }
 
@@ -159,13 +173,19 @@ void PlayerManager::keepAlive(CharacterSystem& character, double now) {
     if (SavePlayer) character.SaveCharacterData(SaveToServer);
   }
   *timeAlivetmp_ = now;
+  losePage(false);
 }
 
-// The "Lose" panel of the heads-up display offers the respawn when AutoRespawn is off.
+// Without AutoRespawn the display's "Lose" page takes the player on, unless it watches as a
+// spectator.
 void PlayerManager::whileDead(double now) {
-  if (!AutoRespawn) return;
+  if (!AutoRespawn) {
+    if (!spectreMode) losePage(true);
+    return;
+  }
   if (now <= *timeAlivetmp_ + AutoRespawnDelay) return;
   Respawn(-1);
+  losePage(false);
   *timeAlivetmp_ = now;
   world().log().Info("Chaacter respawned (" + std::to_string(static_cast<int>(world().time.timeSinceLevelLoad())) +
                      ")");

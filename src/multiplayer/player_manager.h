@@ -5,6 +5,7 @@
 // On the server it also makes the characters of players (InstantiatePlayer).
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "characters/character_system.h"
 #include "characters/spectre_camera.h"
@@ -22,6 +23,9 @@ class PlayerManager : public Component {
   bool SavePlayer = true;
   bool SaveToServer = false;   // the save goes to the host rather than this machine's store
   Ref<SpectreCamera> Spectre;  // found in the scene when not set
+  bool spectreMode = false;    // the dead player watches through the free camera
+
+  static constexpr std::string_view kLosePage = "Lose";
 
   void Awake() override;  // warns of a level without spawn points
   void Start() override;
@@ -47,6 +51,7 @@ class PlayerManager : public Component {
   void keepAlive(CharacterSystem& character, double now);
   void whileDead(double now);
   void followWithSpectre();
+  void losePage(bool open);  // opens or closes the display's "Lose" page
   PerInstance<double> timeTemp_;
   PerInstance<double> timeAlivetmp_;
   PerInstance<bool> loadRequested_;

@@ -13,6 +13,19 @@ namespace norvo {
 
 NORVO_COMPONENT(StatusText, Component) { type.fields<&Self::target>(); }
 
+namespace {
+struct StatusShown : WorldService {
+  using WorldService::WorldService;
+  bool shown = false;
+};
+}  // namespace
+
+void StatusText::Show(World& world, bool shown) { world.service<StatusShown>().shown = shown; }
+bool StatusText::Shown(World& world) {
+  const StatusShown* s = world.findService<StatusShown>();
+  return s && s->shown;
+}
+
 void StatusText::Update() {
   // Wall-clock time between frames (also when the game steps by a fixed amount), smoothed so
   // that the number can be read.
@@ -25,6 +38,7 @@ void StatusText::Update() {
 }
 
 void StatusText::OnGUI() {
+  if (!Shown(world())) return;
   Transform* t = target.get();
   if (!t)
     if (CharacterSystem* mine = LocalPlayerCharacter(world())) t = &mine->transform();

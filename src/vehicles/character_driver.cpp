@@ -52,8 +52,11 @@ void CharacterDriver::OutVehicle() {
 }
 
 void CharacterDriver::PickupCarCallback(Ref<Vehicle> car) {
-  if (const Vehicle* v = car.get(); v && v->netId())
-    Command<&CharacterDriver::CmdRequstToGetCar>(static_cast<int>(v->netId()));
+  const Vehicle* v = car.get();
+  if (!v || !v->netId()) return;
+  const int carid = static_cast<int>(v->netId());
+  // On the server the command runs inside the step; a client's copy arrives outside any.
+  seating_.Run([&] { Command<&CharacterDriver::CmdRequstToGetCar>(carid); });
 }
 
 std::string CharacterDriver::RefusalToBoard(const Vehicle& car) const {
@@ -61,6 +64,7 @@ std::string CharacterDriver::RefusalToBoard(const Vehicle& car) const {
   if (!c || !c->IsAlive || c->HP == 0) return "it is not alive";
   if (CurrentVehicle || transform().parent() || car.SeatOf(static_cast<int>(netId())) >= 0) return "it is seated";
   if (!car.IsAlive) return "the vehicle is wrecked";
+  if (car.SeatsOnlyByServer()) return seating_.running() ? "" : "only the server seats passengers in it";
   if (!(Distance(car.transform().position(), transform().position()) <= CharacterSystem::kUseReach))
     return "it is out of reach";
   return {};
@@ -135,8 +139,13 @@ void CharacterDriver::StepOut() {
 void CharacterDriver::NoVehicle() {
   StepOut();
   transform().SetParent(nullptr);
+  CharacterSystem* c = character.get();
+  // On foot again where the server put it: its owner's moves are checked from here.
+  if (c && c->mover != Mover::Feet) {
+    c->mover = Mover::Feet;
+    if (isServer()) c->movementCheck().Reset(transform().position(), world().time.time);
+  }
   // A dead body stays without its capsule: only the living walk again.
-  const CharacterSystem* c = character.get();
   if (auto* capsule = GetComponent<CharacterController>()) capsule->SetEnabled(!c || c->IsAlive);
   DrivingSeat = {};
   CurrentVehicle = {};

@@ -4,6 +4,7 @@
 // itself (a living, unseated character within reach of a vehicle; finite input from a driver's
 // seat) and answers every machine. Seating itself travels in the vehicle's seat list.
 #include "characters/vehicle_driving.h"
+#include "vehicles/server_step.h"
 
 namespace norvo {
 
@@ -24,7 +25,7 @@ class CharacterDriver : public VehicleDriving {
   void Drive(Vec2 input, bool brake) override;
   void OutVehicle() override;
   void NoVehicle() override;
-  // Server: a vehicle the character used offers it a seat.
+  // Server: a vehicle the character used, or the match, offers it a seat.
   void PickupCarCallback(Ref<Vehicle> car);
 
   void CmdRequstToGetCar(int carid);
@@ -38,6 +39,8 @@ class CharacterDriver : public VehicleDriving {
   std::string RefusalToBoard(const Vehicle& car) const;
   // Off the seat to the ground beside it, on the side of the vehicle the seat is on.
   void StepOut();
+
+  ServerStep seating_;  // the server offers a seat itself
 };
 
 }  // namespace norvo

@@ -132,7 +132,9 @@ Vehicle::Seating Vehicle::SeatPassenger(Seat& seat) {
   CharacterDriver* d = found ? found->object().GetComponent<CharacterDriver>() : nullptr;
   if (!d) return Seating::Missing;
   // Checked first, so that a dead body is not sat back down for the frame its seat is freed.
-  if (const CharacterSystem* c = d->character.get(); c && !c->IsAlive) return Seating::Dead;
+  CharacterSystem* c = d->character.get();
+  if (c && !c->IsAlive) return Seating::Dead;
+  if (c) c->mover = Carries();
   SceneObject& who = d->object();
   d->NeedParachute = NeedParachute;
   if (auto* control = who.GetComponent<FPSController>()) control->FixedRotation();

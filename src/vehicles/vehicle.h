@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "characters/damage_manager.h"
+#include "characters/movement_check.h"
 #include "platform/math/vector.h"
 
 namespace norvo {
@@ -45,6 +46,10 @@ class Vehicle : public DamageManager {
   // Server: a character used the vehicle; it is offered a seat ("PickupCarCallback").
   virtual void Pickup(Ref<CharacterSystem> character);
   virtual void Drive(Vec2 /*input*/, bool /*brake*/) {}
+  // Boarded from any distance, but only when the server itself seats the character.
+  virtual bool SeatsOnlyByServer() const { return false; }
+  // What carries a seated passenger, for the server's check of its owner's moves.
+  virtual Mover Carries() const { return Mover::Vehicle; }
 
   int FindOpenSeatID() const;
   // The seat that holds passenger `id`, or -1.
@@ -60,12 +65,14 @@ class Vehicle : public DamageManager {
   void UpdateFunction();
   void GetInfo();
 
+ protected:
+  // Every passenger back on foot and every seat free, on this machine.
+  void PutEveryoneOut();
+
  private:
   enum class Seating { Seated, Dead, Missing };
   // Puts the passenger of `seat` on it when this machine knows it.
   Seating SeatPassenger(Seat& seat);
-  // Every passenger back on foot and every seat free.
-  void PutEveryoneOut();
   void FollowServerPose();
 };
 

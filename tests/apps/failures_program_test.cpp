@@ -77,7 +77,8 @@ TEST_F(FailuresProgram, AFullGameSaysSoAndLoadsNothing) {
   EXPECT_NE(server->out().find("refused: the game is full"), std::string::npos) << server->out();
 }
 
-// In the lobby the menu says it; from a level too, one way or the other.
+// In the lobby the menu says it; in a level the display's pop-up says it, over the level, with the
+// way back to the menu.
 TEST_F(FailuresProgram, TheHostLeavingIsToldFromTheLobbyAndFromTheLevel) {
   for (const char* where : {"--lobby", ""}) {
     SCOPED_TRACE(*where ? "in the lobby" : "in the level");
@@ -87,10 +88,14 @@ TEST_F(FailuresProgram, TheHostLeavingIsToldFromTheLobbyAndFromTheLevel) {
     const char* arrived = *where ? "(Received server info Client)" : "(position|Spawn player)";
     ASSERT_FALSE(client->WaitFor(*where ? arrived : "(scene wastefield)", 20).empty()) << client->out();
     host->Stop();
-    // From a level: over it when the level carries the pop-up, else back on the menu, which says it.
-    ASSERT_FALSE(client->WaitFor("(screen The host left the game\\. \\[(OK|Back to menu)\\])", 10).empty())
-        << client->out();
+    const char* told = *where ? "(screen The host left the game\\. \\[OK\\])"
+                              : "(screen The host left the game\\. \\[Back to menu\\])";
+    ASSERT_FALSE(client->WaitFor(told, 10).empty()) << client->out();
     ExpectInOrder(client->out(), {"warning: The host left the game"});
+    if (!*where) {
+      EXPECT_EQ(client->out().find("scene mainmenu", client->out().find("scene wastefield")), std::string::npos)
+          << "the player stays in the level until the pop-up's button:\n" << client->out();
+    }
   }
 }
 

@@ -65,16 +65,18 @@ Image Screenshot(const TestData& data, const std::string& args) {
   return img;
 }
 
-TEST(NorvoWindow, DrawsTheDefaultLevelWithItsStatusText) {
+TEST(NorvoWindow, DrawsTheDefaultLevelWithItsStatusTextOnlyWhenAskedFor) {
   TestData data;
-  const Image img = Screenshot(data, "--scene wastefield --frames 30");
+  auto textInk = [](Pixel c) { return c.r > 200 && c.g > 200 && c.b > 200; };
+  EXPECT_LT(Screenshot(data, "--scene wastefield --frames 30").share(10, 10, 370, 38, textInk), 0.005)
+      << "no status line without --debug-status";
+  const Image img = Screenshot(data, "--scene wastefield --frames 30 --debug-status");
   ASSERT_EQ(img.width, 1280);
   ASSERT_EQ(img.height, 720);
 
   auto sky = [](Pixel c) { return c.b > 180 && c.b > c.r + 30; };
   auto terrain = [](Pixel c) { return c.g > c.r && c.g > c.b && c.g > 90; };
   auto building = [](Pixel c) { return std::abs(c.r - c.g) < 25 && std::abs(c.g - c.b) < 25 && c.r < 200 && c.r > 40; };
-  auto textInk = [](Pixel c) { return c.r > 200 && c.g > 200 && c.b > 200; };
   EXPECT_GT(img.share(0, 0, 1280, 150, sky), 0.8) << "the sky above";
   EXPECT_GT(img.share(0, 500, 1280, 720, terrain), 0.8) << "the terrain below";
   EXPECT_GT(img.share(900, 250, 1280, 450, building), 0.3) << "the warehouse on the right";

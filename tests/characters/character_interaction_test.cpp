@@ -329,15 +329,19 @@ TEST_F(Interaction, AChatLineIsTheSameOnEveryMachineWithTheServersNamePrefix) {
   const std::string typed = "<color=yellow>name-host : </color>hi\nall " + std::string(300, 'x');
   as(c1, [&] { on(c1, a)->SendChat(typed); });
   peers.tick(5);
+  // The typed name prefix loses its tags: the one prefix is the server's.
   const std::string expected = "Chat <color=yellow>name-c1 : </color>" +
-                               ("<color=yellow>name-host : </color>hi all " + std::string(300, 'x'))
-                                   .substr(0, CharacterSystem::kChatTextMax);
+                               ("name-host : hi all " + std::string(300, 'x')).substr(0, CharacterSystem::kChatTextMax);
   for (auto& log : logs) EXPECT_EQ(log->count(expected), 1);
   // Cut before a character, never inside one.
   as(c1, [&] { on(c1, a)->SendChat(std::string(CharacterSystem::kChatTextMax - 1, 'a') + "\xC3\xA9"); });
   peers.tick(5);
   EXPECT_TRUE(logs[2]->contains("Chat <color=yellow>name-c1 : </color>" +
                                 std::string(CharacterSystem::kChatTextMax - 1, 'a')));
+  // A tag that only comes together once the tag inside it is gone is taken out too.
+  as(c1, [&] { on(c1, a)->SendChat("<colo<color=red></color>r=red>host</colo<color=red></color>r>: hi"); });
+  peers.tick(5);
+  EXPECT_EQ(logs[1]->count("Chat <color=yellow>name-c1 : </color>host: hi"), 1);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // Several worlds in one process, each with its own objects, clock, state and store.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "../../support/test_data.h"
 #include "platform/engine/reflect.h"
+#include "platform/engine/scene_manager.h"
 #include "platform/engine/template_library.h"
 #include "probe.h"
 
@@ -54,6 +57,40 @@ TEST(Worlds, TheWorldBeingTickedIsCurrent) {
   EXPECT_EQ(World::Current(), nullptr) << "no world stays current after its frame";
   World::Scope s(b);
   EXPECT_EQ(World::Current(), &b);
+}
+
+// A service that answers a scene load by making others (as an object the load spawns may, taking
+// its own slot) moves the list of services under the walk; every one that was there still hears.
+struct Spawning : WorldService {
+  using WorldService::WorldService;
+  int heard = 0;
+  void sceneLoaded(const Scene&) override {
+    ++heard;
+    // Enough that the list must grow, whatever room it had.
+    [this]<int... N>(std::integer_sequence<int, N...>) { (world().service<Slot<N>>(), ...); }
+    (std::make_integer_sequence<int, 64>{});
+  }
+  template <int N>
+  struct Slot : WorldService {
+    using WorldService::WorldService;
+  };
+};
+struct Listening : WorldService {
+  using WorldService::WorldService;
+  int heard = 0;
+  void sceneLoaded(const Scene&) override { ++heard; }
+};
+
+TEST(Worlds, AServiceMadeWhileASceneLoadIsToldLeavesTheOthersToldToo) {
+  TestData data;
+  data.scene("s", R"({"objects": []})");
+  World world(WorldOptions{}.withData(data.dir()));
+  world.service<Spawning>();
+  world.service<Listening>();
+  ASSERT_TRUE(world.scenes().LoadScene("s"));
+  world.Tick(0.02f);
+  EXPECT_EQ(world.service<Spawning>().heard, 1);
+  EXPECT_EQ(world.service<Listening>().heard, 1);
 }
 
 TEST(Random, RangesAndSeeds) {
