@@ -178,6 +178,10 @@ def height(x, z):
 
 # ---- what is built --------------------------------------------------------------------------
 
+# The light at noon; the day turns through night and back in DAY_SECONDS.
+SKY, AMBIENT, SUN = "#86ACD6FF", "#7C8494FF", "#FFF1DCFF"
+DAY_SECONDS = 900
+
 # A distinct colour per material, so a glance tells wall from floor from road.
 GRASS = "#6F8A4CFF"
 ROAD = "#3B3B3EFF"
@@ -278,21 +282,19 @@ class Builder:
 
 
 def door(centre, width=2.2):
-    return (centre, width, 0, 2.2)
+    """A door opening, tall enough for a door leaf standing on a floor slab."""
+    return (centre, width, 0, 2.4)
 
 
 def window(centre, width=1.2):
     return (centre, width, 1.0, 2.0)
 
 
-def house(b, storeys=2, width=9.0, depth=14.0, walls=PLASTER, locked=False):
-    """A house round its local origin, front door on its -Z side (one that only the house key
-    opens when `locked`). Two storeys have stairs up the +X side wall (a ramp walked on under the
-    treads seen) and a floor with the stairwell open."""
+def house(b, storeys=2, width=9.0, depth=14.0, walls=PLASTER):
+    """A house round its local origin, front door on its -Z side. Two storeys have stairs up the
+    +X side wall (a ramp walked on under the treads seen) and a floor with the stairwell open."""
     hw, hd = width / 2, depth / 2
     b.box("Floor", 0, FLOOR_TOP / 2, 0, width, FLOOR_TOP, depth, FLOOR)
-    b.out.append({"name": b.name("Front door"), "position": b.at(-1.0, 0, -hd), "rotation": [0, b.yaw, 0],
-                  "template": "templates/world/wide_door_locked" if locked else "templates/world/wide_door"})
     for k in range(storeys):
         y = k * STOREY
         front = [door(hw - 1.0)] if k == 0 else [window(hw - 1.0)]
@@ -300,6 +302,10 @@ def house(b, storeys=2, width=9.0, depth=14.0, walls=PLASTER, locked=False):
         b.wall("Wall", -hw, hd, hw, hd, y, STOREY, walls, [window(2.2), window(hw)])
         b.wall("Wall", -hw, -hd + WALL / 2, -hw, hd - WALL / 2, y, STOREY, walls, [window(hd)])
         side = [door(depth - 2.0)] if k == 0 and storeys == 1 else []  # the stairs run along it
+        if k == 0:
+            door_at(b, -1.0, -hd, along_x=True)
+            if side:
+                door_at(b, hw, -hd + WALL / 2 + depth - 2.0, along_x=False)
         b.wall("Wall", hw, -hd + WALL / 2, hw, hd - WALL / 2, y, STOREY, walls, side + [window(3.0)])
     inner, inner_depth = hw - WALL / 2, hd - WALL / 2
     stair_x = inner - STAIR_WIDTH / 2
@@ -332,6 +338,7 @@ def hall(b, width, depth, tall, walls, door_width=5.0):
     high = [(c, 2.0, tall - 2.2, tall - 1.0) for c in (width * 0.2, width * 0.8)]
     b.wall("Wall", -hw, -hd, hw, -hd, 0, tall, walls, [(hw, door_width, 0, 4.5)] + high)
     b.wall("Wall", -hw, hd, hw, hd, 0, tall, walls, [door(hw)] + high)
+    door_at(b, 0, hd, along_x=True)
     for x in (-hw, hw):
         b.wall("Wall", x, -hd + WALL / 2, x, hd - WALL / 2, 0, tall, walls,
                [(c, 2.0, tall - 2.2, tall - 1.0) for c in (depth * 0.25, depth * 0.5, depth * 0.75)])
@@ -365,6 +372,84 @@ def sandbags(b, x, z, length, along_z=False):
     b.box("Sandbags", x, 0.5, z, 0.8 if along_z else length, 1.0, length if along_z else 0.8, SAND)
 
 
+# ---- doors and storage ----------------------------------------------------------------------
+
+# Door openings: (builder, local x, local z, whether the wall runs along local X). Each opening
+# of 2.2 m takes a pair of leaves hinged at its sides, so it stays wide enough for the
+# navigation mesh when they stand open. The leaves are kinematic bodies, which the navigation
+# mesh leaves out: agents path through a closed door as through an open one.
+DOORS = []
+LEAF = 1.0          # the door template's leaf, hinged at its -X edge
+# Houses whose doors only the house key opens; a key lies somewhere in the same place.
+LOCKED = ("Millbrook House S2", "Fort Kessel Command")
+
+
+def door_at(b, x, z, along_x):
+    DOORS.append((b, x, z, along_x))
+
+
+def doors(objects):
+    for b, x, z, along_x in DOORS:
+        template = "templates/world/door_locked" if b.prefix in LOCKED else "templates/world/door"
+        # The right-hand leaf is the left one turned about the opening's centre.
+        half = LEAF / 2
+        leaves = [((x - half, z), 0), ((x + half, z), 180)] if along_x else [((x, z - half), 270), ((x, z + half), 90)]
+        for (lx, lz), yaw in leaves:
+            objects.append({"name": b.name("Door"), "template": template, "position": b.at(lx, FLOOR_TOP, lz),
+                            "rotation": [0, (b.yaw + yaw) % 360, 0]})
+
+
+# Storage boxes: (builder, local x, local floor height, local z).
+BOXES = []
+
+
+def box_at(b, x, y, z):
+    BOXES.append((b, x, y, z))
+
+
+# The trader at the depot and the farm's cooking station: (place, local x, local z).
+TRADER = ("Depot", -20, -10)
+COOKING_STATION = ("Hollow Farm", -14, -8)
+
+
+def stores(objects):
+    """The boxes, the trader and the station, each its own template's stock and recipes."""
+    for k, (b, x, y, z) in enumerate(BOXES, 1):
+        objects.append({"name": f"{b.prefix} Storage box {k}", "template": "templates/world/storage_box",
+                        "position": b.at(x, y, z), "rotation": [0, b.yaw, 0]})
+    for name, template, (place, x, z) in (("Depot Trader", "trader", TRADER),
+                                          ("Hollow Farm Cooking station", "cooking_station", COOKING_STATION)):
+        objects.append({"name": name, "template": f"templates/world/{template}",
+                        "position": ground_point(*place_point(place, x, z), 0)})
+
+
+# ---- spawners -------------------------------------------------------------------------------
+
+# Loot that appears when a player first comes near, on open ground: (place, local x, local z,
+# width, depth, what). The riskier a place, the more each area puts down.
+AMMO, FOOD = play.AMMUNITION, play.FOOD_AND_WATER
+ITEM_AREAS = [
+    ("Millbrook", -20, 4, 6, 3, AMMO), ("Millbrook", 15, -3, 6, 3, FOOD),
+    ("Hollow Farm", -8, 2, 4, 4, AMMO), ("Hollow Farm", -20, -12, 4, 4, FOOD),
+    ("Depot", 10, -14, 6, 4, AMMO), ("Depot", -28, -20, 4, 4, FOOD),
+    ("Fort Kessel", -5, -5, 6, 4, AMMO), ("Fort Kessel", 20, -5, 4, 4, AMMO), ("Fort Kessel", -25, -5, 4, 4, FOOD),
+    ("Lookout", -8, 8, 4, 4, AMMO), ("Lookout", -8, -8, 3, 3, AMMO), ("Lookout", 8, 6, 3, 3, FOOD),
+]
+ITEMS_BY_RISK = {1: 2, 2: 3, 3: 4}
+# Crates an object spawner keeps putting down: (place, local x, local z, width, depth).
+CRATE_AREAS = [("Millbrook", -58, 2, 4, 3), ("Depot", 25, -8, 4, 4), ("Fort Kessel", -35, -5, 4, 4)]
+
+
+def spawners(objects):
+    for k, (place, x, z, w, d, items) in enumerate(ITEM_AREAS, 1):
+        what = "Ammo" if items == AMMO else "Food"
+        objects.append(play.item_spawner(f"{place} {what}Spawner {k}", ground_point(*place_point(place, x, z), 1),
+                                         [w, 1, d], items, ITEMS_BY_RISK[PLACE[place].risk]))
+    for k, (place, x, z, w, d) in enumerate(CRATE_AREAS, 1):
+        objects.append(play.crate_spawner(f"{place} CrateSpawner {k}", ground_point(*place_point(place, x, z), 1),
+                                          [w, 1, d]))
+
+
 # ---- the places -----------------------------------------------------------------------------
 
 # Loot spots: (place, local x, local floor height, local z) filled by `loot` from the place's risk.
@@ -373,16 +458,6 @@ LOOT = []
 
 def loot_at(b, x, y, z):
     LOOT.append((b, x, y, z))
-
-
-# Boxes, traders and stations: (place, template under templates/world, local x, floor height, z).
-STORES = []
-
-
-def stores(objects):
-    for n, (b, template, x, y, z) in enumerate(STORES, 1):
-        objects.append({"name": f"{template.replace('_', ' ').capitalize()} {n}",
-                        "template": f"templates/world/{template}", "position": b.at(x, y, z)})
 
 
 def millbrook(b):
@@ -398,13 +473,13 @@ def millbrook(b):
         loot_house(h, 1 if k % 2 == 0 else 2)
     for x, z in ((-42, 6), (8, -6), (33, 6), (-68, -6)):
         crate(b, x, z)
-    STORES.append((b, "trader", -18, 0, 6))  # in the gap between two houses, off the street
+    key_at(b, -42, 4.5)
     for x, z in ((-70, 30), (60, 30), (-20, -32), (65, -32)):
         tree(b, x, z)
 
 
 def loot_house(h, storeys):
-    STORES.append((h, "storage_box", -3.6, FLOOR_TOP, 6.2))  # the back corner away from the stairs
+    box_at(h, -3.6, FLOOR_TOP, 6.0)
     loot_at(h, -2.0, FLOOR_TOP, 2.0)
     loot_at(h, -3.0, FLOOR_TOP, -3.5)
     if storeys > 1:
@@ -420,7 +495,6 @@ def hollow_farm(b):
     for z in (-6, 0, 6):
         barn.box("Hay", -4.5, 0.75, z, 2.5, 1.5, 3.0, HAY)
         loot_at(barn, -1.5, FLOOR_TOP, z)
-    STORES.append((barn, "cooking_station", 4.0, FLOOR_TOP, 8.0))
     for x in (40, 46):
         b.cylinder("Silo", x, -20, 4.5, 11, CONCRETE)
     loot_at(b, 43, 0, -26)
@@ -463,11 +537,9 @@ def fort_kessel(b):
         loot_at(barracks, -2, FLOOR_TOP, 3)
         loot_at(barracks, -2, FLOOR_TOP, -4)
         loot_at(barracks, 2, FLOOR_TOP, 0)
-        if k == 0:  # the key to the command house
-            b.out.append({"name": "Pickup house_key", "template": "templates/items/house_key",
-                          "position": barracks.at(-2, FLOOR_TOP, 6)})
+    key_at(barracks, 2, -5, FLOOR_TOP)
     command = b.sub("Command", 25, 20, yaw=270)
-    house(command, storeys=2, walls=OLIVE, locked=True)
+    house(command, storeys=2, walls=OLIVE)
     loot_house(command, 2)
     loot_at(command, -3.0, STOREY + FLOOR_TOP, 4.0)
     for x, z in ((-38, -38), (38, -38), (38, 38), (-38, 38)):
@@ -528,10 +600,22 @@ LOOT_TABLE = {
 }
 
 
+# Where the house key lies, in the places with locked doors: (builder, local x, height, local z).
+KEYS = []
+
+
+def key_at(b, x, z, y=0.0):
+    KEYS.append((b, x, y, z))
+
+
+def place_of(b):
+    return PLACE[next(p for p in BUILD if b.prefix == p or b.prefix.startswith(p + " "))]
+
+
 def loot(objects, rng):
     spots = []
     for b, x, y, z in LOOT:
-        place = PLACE[next(p for p in BUILD if b.prefix == p or b.prefix.startswith(p + " "))]
+        place = place_of(b)
         count = {1: 1, 2: 1, 3: 2}[place.risk]
         for k in range(count):
             item = rng.choice(LOOT_TABLE[place.risk])
@@ -539,6 +623,10 @@ def loot(objects, rng):
             spots.append(at)
             objects.append({"name": f"Pickup {item} {len(spots)}", "template": f"templates/items/{item}",
                             "position": at})
+    for b, x, y, z in KEYS:
+        spots.append(b.at(x, y, z))
+        objects.append({"name": f"Pickup house_key {len(spots)}", "template": "templates/items/house_key",
+                        "position": spots[-1]})
     return spots
 
 
@@ -668,6 +756,11 @@ def players(objects):
     objects[first:] = [o for o in objects[first:] if not o["name"].startswith("PlayerSpawner")]
     objects[first:first] = [{"name": f"PlayerSpawner {k + 1}", "position": ground_point(x, z),
                              "components": [{"type": "PlayerSpawner"}]} for k, (x, z) in enumerate(SPAWN_POINTS)]
+    # The shared part places the spectator's view over the practice level.
+    for o in objects[first:]:
+        if o["name"] == "SpectreCamera":
+            x, z = SPAWN_POINTS[0]
+            o["position"] = ground_point(x, z - 30, 20)
     for o in objects[first:]:
         if o["name"] == "ZoneSchedule":
             o["components"] = [{"type": "ZoneSchedule", "Centre": ground_point(*ZONE["centre"]), "DeadAreas": [
@@ -796,6 +889,28 @@ def write_doc(loot_spots):
     lines += [f"| ZombieArea {name} | {xz(p)} |" for name, p in ZOMBIE_AREAS]
     lines += [f"| BotArea {k + 1} | {xz(p)} |" for k, p in enumerate(BOT_AREAS)]
     lines += [f"| {name} | {xz(road_at(road, metres)[0])}, {road} |" for name, road, metres, _ in CAR_SPOTS]
+    openings = {}
+    for b, *_ in DOORS:
+        openings[b.prefix] = openings.get(b.prefix, 0) + 1
+    lines += ["", "## Doors, boxes, the trader and the station", "",
+              f"Every house and hall door opening ({len(DOORS)} in all, in {len(openings)} buildings) has a pair of "
+              "leaves (`templates/world/door`); those of " + " and ".join(LOCKED) + " are locked "
+              "(`templates/world/door_locked`) and open only for a character carrying the house key, which lies in "
+              "the same place: " + ", ".join(f"{xz((b.at(x, y, z)[0], b.at(x, y, z)[2]))}" for b, x, y, z in KEYS) +
+              ". The leaves are kinematic bodies, which the navigation mesh leaves out: agents path through a door "
+              "whether it stands open or closed.", "",
+              f"A storage box stands in each of the {len(BOXES)} houses (`templates/world/storage_box`). The trader "
+              f"(`templates/world/trader`) stands at the Depot, {xz(place_point(*TRADER))}; the cooking station "
+              f"(`templates/world/cooking_station`) at Hollow Farm, {xz(place_point(*COOKING_STATION))}.", "",
+              "## Spawners and the day", "",
+              "| spawner | place | centre (x, z) | area (m) | what | at most |", "|---|---|---|---|---|---|"]
+    lines += [f"| item | {place} | {xz(place_point(place, x, z))} | {w} x {d} | "
+              f"{'ammunition' if items == AMMO else 'food and water'} | {ITEMS_BY_RISK[PLACE[place].risk]} |"
+              for place, x, z, w, d, items in ITEM_AREAS]
+    lines += [f"| crates | {place} | {xz(place_point(place, x, z))} | {w} x {d} | spawned crate | 3 |"
+              for place, x, z, w, d in CRATE_AREAS]
+    lines += ["", f"Item spawners put their loot down once, when a player first comes near. The day lasts "
+              f"{DAY_SECONDS // 60} minutes and starts at noon; the SceneSave keeps what players place between runs."]
     start, end = PLANE_PATH["start"], PLANE_PATH["end"]
     lines += ["", "## The plane and the zone", "",
               f"The plane's path runs from ({start[0]:.0f}, {start[1]:.0f}, {start[2]:.0f}) to ({end[0]:.0f}, "
@@ -817,38 +932,12 @@ def write_doc(loot_spots):
               "| ![Ashvale from the plane's height](screenshot-ashvale-plane.png) "
               "| ![Millbrook from above its main street](screenshot-ashvale-town.png) "
               "| ![The stairs inside a Millbrook house](screenshot-ashvale-house.png) "
-              "| ![A car on the east road south of the depot](screenshot-ashvale-road.png) |", ""]
+              "| ![A car on the east road south of the depot](screenshot-ashvale-road.png) |", "",
+              "| a door in Millbrook | the trader at the Depot |", "|---|---|",
+              "| ![A Millbrook house's double front door, closed](screenshot-ashvale-door.png) "
+              "| ![The trader's stall, in blue, in the Depot's yard before a warehouse](screenshot-ashvale-trader.png) |", ""]
     with open(f"docs/{NAME}.md", "w") as f:
         f.write("\n".join(lines))
-
-
-# Loot that appears the first time a player comes near, and crates an object spawner keeps at
-# the depot: (place, name, local x, local z, size x, size z, the spawner's component).
-AMMO = ["rifle_rounds", "shotgun_shells", "pistol_rounds", "sniper_rounds"]
-SPAWNERS = [
-    ("Depot", "AmmoSpawner", -10, -10, 6, 4, {"type": "ItemSpawner", "SpawnOnStart": False, "ItemMax": 3,
-                                             "Item": [{"template": f"templates/items/{i}"} for i in AMMO]}),
-    ("Fort Kessel", "AmmoSpawner", -10, -5, 6, 6, {"type": "ItemSpawner", "SpawnOnStart": False, "ItemMax": 3,
-                                                  "Item": [{"template": f"templates/items/{i}"} for i in AMMO]}),
-    ("Millbrook", "FoodSpawner", -20, 0, 6, 4, {"type": "ItemSpawner", "SpawnOnStart": False, "ItemMax": 3,
-                                               "Item": [{"template": "templates/items/food"},
-                                                        {"template": "templates/items/drink"}]}),
-    ("Hollow Farm", "FoodSpawner", -5, -10, 6, 6, {"type": "ItemSpawner", "SpawnOnStart": False, "ItemMax": 3,
-                                                  "Item": [{"template": "templates/items/food"},
-                                                           {"template": "templates/items/drink"}]}),
-    ("Depot", "CrateSpawner", 20, -35, 8, 6, {"type": "ObjectsSpawner", "ObjMax": 3, "timeSpawn": 120,
-                                              "Obj": [{"template": "templates/world/spawned_crate"}]}),
-]
-
-
-def furnish(objects):
-    """The spawners of the places, and the save of what players place."""
-    for place, name, x, z, sx, sz, component in SPAWNERS:
-        p = PLACE[place]
-        b = Builder(objects, p.name, (p.centre[0], pad_height(p), p.centre[1]))
-        objects.append({"name": f"{place} {name}", "position": b.at(x, 1, z), "scale": [sx, 1, sz],
-                        "components": [component]})
-    objects.append({"name": "SceneSave", "components": [{"type": "NetworkIdentity"}, {"type": "SceneSave"}]})
 
 
 def main():
@@ -866,7 +955,7 @@ def main():
         {"name": "NorvoManager", "components": [{"type": "NorvoManager"},
                                                 {"type": "GameManager", "IsPlaying": True, "IsBattleStart": True},
                                                 {"type": "PlayerSave"}]},
-        {"name": "Sun", "rotation": [42, -35, 0], "components": [{"type": "Light", "color": "#FFF1DCFF", "intensity": 1.05}]},
+        {"id": "sun", "name": "Sun", "rotation": [42, -35, 0], "components": [{"type": "Light", "color": SUN, "intensity": 1.05}]},
         {"name": "Terrain", "layer": SOLID, "position": list(CORNER), "components": [
             {"type": "TerrainCollider", "samplesX": SAMPLES, "samplesZ": SAMPLES, "spacingX": SPACING,
              "spacingZ": SPACING, "heights": heights},
@@ -876,11 +965,14 @@ def main():
     ]
     for p in PLACES:
         BUILD[p.name](Builder(objects, p.name, (p.centre[0], pad_height(p), p.centre[1])))
-    furnish(objects)
     objects += markers()
+    doors(objects)
     rng = random.Random(28)
-    write_doc(loot(objects, rng))
+    loot_spots = loot(objects, rng)
     stores(objects)
+    spawners(objects)
+    objects += [play.scene_save(), play.day_night(SKY, AMBIENT, SUN, DAY_SECONDS)]
+    write_doc(loot_spots)
     scatter_cover(objects, rng)
     roads(objects)
     car_spots(objects)
@@ -899,8 +991,8 @@ def main():
             # their treads; the climb allowed covers the rise across two cells of them.
             "navigation": {"agentRadius": 0.4, "agentHeight": 1.8, "agentMaxClimb": 0.45, "agentMaxSlope": 45,
                            "cellSize": 0.5, "cellHeight": 0.1, "tileSize": 64},
-            "render": {"ambientLight": "#7C8494FF", "fog": True, "fogColor": "#C3CCD6FF", "fogStartDistance": 150,
-                       "fogEndDistance": 1400, "skyTint": "#86ACD6FF"},
+            "render": {"ambientLight": AMBIENT, "fog": True, "fogColor": "#C3CCD6FF", "fogStartDistance": 150,
+                       "fogEndDistance": 1400, "skyTint": SKY},
         },
         "objects": objects,
     }
@@ -917,6 +1009,8 @@ VIEWS = [
     ("town", (-120.0, 48.0, 80.0), (26, -45)),
     ("house", (-228.5, 12.4, 139.4), (8, 55)),
     ("road", (232.1, 16.5, 104.1), (9, 153)),
+    ("door", (-196.5, 12.5, 128.5), (6, -159)),
+    ("trader", (210.0, 17.8, 151.0), (8, -29)),
 ]
 PLAYERS_AND_DISPLAY = ("PlayerSpawner", "PlayerManager", "GameNetwork", "HUD", "WeaponOffer", "PlayerInput",
                        "CubePoint", "Status")

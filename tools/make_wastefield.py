@@ -221,14 +221,45 @@ def enemies(objects):
                 "ObjectSpawn": [{"template": "templates/characters/zombie"}], "SubSpawner": [{"ref": area}]}]}]
 
 
-# A day of ten minutes that starts at noon; the ramps run from midnight (0) through noon (0.5) to
-# midnight, and at noon they give the level's own sky, ambient light and sun.
-DAY_SKY = ["#0B1026FF", "#1A2340FF", "#D98C5FFF", "#8FB3D9FF", "#8FB3D9FF", "#8FB3D9FF", "#E0905AFF", "#1A2340FF",
-           "#0B1026FF"]
-DAY_AMBIENT = ["#141A2EFF", "#222A40FF", "#6A5C58FF", "#6E7480FF", "#6E7480FF", "#6E7480FF", "#6A5650FF",
-               "#222A40FF", "#141A2EFF"]
-DAY_SUN = ["#1C2440FF", "#2A3350FF", "#FFB070FF", "#FFF4E0FF", "#FFF4E0FF", "#FFF4E0FF", "#FF9A60FF", "#2A3350FF",
-           "#1C2440FF"]
+# The day's colours from midnight (0) through noon (0.5) to midnight: a level gives its own sky,
+# ambient light and sun for the middle of the day, the night and the low sun are the same everywhere.
+NIGHT_SKY = ["#0B1026FF", "#1A2340FF", "#D98C5FFF"], ["#E0905AFF", "#1A2340FF", "#0B1026FF"]
+NIGHT_AMBIENT = ["#141A2EFF", "#222A40FF", "#6A5C58FF"], ["#6A5650FF", "#222A40FF", "#141A2EFF"]
+NIGHT_SUN = ["#1C2440FF", "#2A3350FF", "#FFB070FF"], ["#FF9A60FF", "#2A3350FF", "#1C2440FF"]
+AMMUNITION = ("rifle_rounds", "shotgun_shells", "pistol_rounds", "sniper_rounds")
+FOOD_AND_WATER = ("food", "drink")
+
+
+def day_night(sky, ambient, sun, seconds=600):
+    """A day of `seconds` that starts at noon, where the ramps give the level's own `sky`,
+    `ambient` light and `sun` (the light whose id is "sun")."""
+    def ramp(night, noon):
+        return night[0] + [noon] * 3 + night[1]
+
+    return {"name": "DayNight", "components": [{
+        "type": "DayNightCycle", "DirectionLight": {"ref": "sun"}, "TimePerDay": seconds, "Timer": 0.5,
+        "MaxFade": 120, "SkyColors": ramp(NIGHT_SKY, sky), "AmbientColor": ramp(NIGHT_AMBIENT, ambient),
+        "LightColor": ramp(NIGHT_SUN, sun)}]}
+
+
+def scene_save():
+    """Keeps what players place between runs."""
+    return {"name": "SceneSave", "components": [{"type": "NetworkIdentity"}, {"type": "SceneSave"}]}
+
+
+def item_spawner(name, position, scale, items, most=3):
+    """Loot that appears once when a player first comes near: up to `most` of `items` on the
+    ground under the area."""
+    return {"name": name, "position": position, "scale": scale, "components": [
+        {"type": "ItemSpawner", "SpawnOnStart": False, "ItemMax": most,
+         "Item": [{"template": f"templates/items/{item}"} for item in items]}]}
+
+
+def crate_spawner(name, position, scale, most=3, pause=120):
+    """Crates put down in the area, one every `pause` seconds while fewer than `most` stand."""
+    return {"name": name, "position": position, "scale": scale, "components": [
+        {"type": "ObjectsSpawner", "ObjMax": most, "timeSpawn": pause,
+         "Obj": [{"template": "templates/world/spawned_crate"}]}]}
 
 
 def furnishings(objects, wall):
@@ -246,20 +277,11 @@ def furnishings(objects, wall):
         {"name": "HouseBackDoor", "template": "templates/world/door_locked", "position": [-11.3, 0, 12],
          "rotation": [0, 90, 0]},
         {"name": "Pickup house_key", "template": "templates/items/house_key", "position": [-16, 0, 12]},
-        {"name": "AmmoSpawner", "position": [5.5, 1, 12], "scale": [3, 1, 6], "components": [
-            {"type": "ItemSpawner", "SpawnOnStart": False, "ItemMax": 3, "Item": [
-                {"template": f"templates/items/{item}"}
-                for item in ("rifle_rounds", "shotgun_shells", "pistol_rounds", "sniper_rounds")]}]},
-        {"name": "FoodSpawner", "position": [-14, 1, 9.5], "scale": [4, 1, 4], "components": [
-            {"type": "ItemSpawner", "SpawnOnStart": False, "ItemMax": 3,
-             "Item": [{"template": "templates/items/food"}, {"template": "templates/items/drink"}]}]},
-        {"name": "CrateSpawner", "position": [-23, 1, 10], "scale": [4, 1, 6], "components": [
-            {"type": "ObjectsSpawner", "ObjMax": 3, "timeSpawn": 120,
-             "Obj": [{"template": "templates/world/spawned_crate"}]}]},
-        {"name": "SceneSave", "components": [{"type": "NetworkIdentity"}, {"type": "SceneSave"}]},
-        {"name": "DayNight", "components": [{
-            "type": "DayNightCycle", "DirectionLight": {"ref": "sun"}, "TimePerDay": 600, "Timer": 0.5,
-            "MaxFade": 120, "SkyColors": DAY_SKY, "AmbientColor": DAY_AMBIENT, "LightColor": DAY_SUN}]},
+        item_spawner("AmmoSpawner", [5.5, 1, 12], [3, 1, 6], AMMUNITION),
+        item_spawner("FoodSpawner", [-14, 1, 9.5], [4, 1, 4], FOOD_AND_WATER),
+        crate_spawner("CrateSpawner", [-23, 1, 10], [4, 1, 6]),
+        scene_save(),
+        day_night("#8FB3D9FF", "#6E7480FF", "#FFF4E0FF"),
     ]
 
 

@@ -1,15 +1,18 @@
 // The battle map as players and enemies use it: every place reachable from the next, every
 // spawn point on open ground, every pick-up reachable on foot, walls that stop shots and stairs
-// that are climbed. The level is loaded once: it is a square kilometre.
+// that are climbed, doors that swing clear, spawners over reachable ground and boxes in reach.
+// The level is loaded once: it is a square kilometre.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "characters/character_motor.h"
 #include "characters/character_system.h"
 #include "characters/local_player.h"
 #include "characters/mouse_lock.h"
+#include "items/character_inventory.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
 #include "platform/input/input_service.h"
@@ -17,6 +20,10 @@
 #include "platform/navigation/navigation_service.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_service.h"
+#include "world/door_frame.h"
+#include "world/item_spawner.h"
+#include "world/item_stocker.h"
+#include "world/objects_spawner.h"
 
 namespace norvo::testing {
 namespace {
@@ -69,6 +76,18 @@ class Ashvale : public ::testing::Test {
     if (!floor) return {};
     const Transform& t = floor->transform();
     return t.position() + t.rotation() * local;
+  }
+
+  // The walk from the first spawn point to `goal`, which must be complete: its end.
+  std::optional<Vec3> walkTo(Vec3 goal, const std::string& what) {
+    std::vector<Vec3> corners;
+    bool partial = true;
+    const Vec3 start = world.Find("PlayerSpawner 1")->transform().position();
+    if (!mesh().FindPath(start, goal, corners, &partial) || partial || corners.empty()) {
+      ADD_FAILURE() << what << " at " << Where(goal) << " cannot be walked to";
+      return std::nullopt;
+    }
+    return corners.back();
   }
 
   static World* world_;
@@ -142,26 +161,26 @@ TEST_F(Ashvale, EveryPickUpIsReachableOnFootFromTheFirstSpawnPoint) {
   }
 }
 
-TEST_F(Ashvale, HouseWallsStopShotsAndWindowsLetThemThrough) {
+TEST_F(Ashvale, HouseWallsAndClosedDoorsStopShotsAndWindowsLetThemThrough) {
   const std::string house = "Millbrook House N1";
   const Vec3 target = inside(house, {0, 1.5f, 0});
   const struct {
     const char* what;
     Vec3 from;
-    bool stopped;
-  } cases[] = {{"through the front wall", inside(house, {1.0f, 1.5f, -14}), true},
-               // Through the window's middle: a line from straight ahead of it would cross the
-               // front door, which is shut.
-               {"through the front window", inside(house, {-5.4f, 1.5f, -14}), false},
-               {"through the back wall", inside(house, {3.5f, 1.5f, 14}), true}};
+    const char* stoppedBy;  // what the shot hits first, none when it passes
+  } cases[] = {{"through the front wall", inside(house, {1.0f, 1.5f, -14}), "Wall"},
+               {"through the front window", inside(house, {-5.4f, 1.5f, -14}), nullptr},
+               {"through the closed front door", inside(house, {-3.0f, 1.5f, -14}), "Door"},
+               {"through the back wall", inside(house, {3.5f, 1.5f, 14}), "Wall"}};
   for (const auto& c : cases) {
     const Vec3 aim = target - c.from;
     const Vec3 end = c.from + Vec3{aim.x, 0, aim.z} * 0.6f;  // a few metres inside
     const Vec3 toward = (end - c.from).normalized();
     auto hit = Physics::Raycast(c.from, toward, Distance(c.from, end), physics::kDefaultRaycastLayers, false);
-    EXPECT_EQ(hit.has_value(), c.stopped) << c.what << (hit ? " hit " + hit->transform->object().name : "");
-    if (hit && c.stopped) {
-      EXPECT_TRUE(hit->transform->object().name.starts_with(house + " Wall")) << c.what;
+    const std::string what = hit ? hit->transform->root().object().name : "";
+    EXPECT_EQ(hit.has_value(), c.stoppedBy != nullptr) << c.what << (hit ? " hit " + what : "");
+    if (hit && c.stoppedBy) {
+      EXPECT_TRUE(what.starts_with(house + " " + c.stoppedBy)) << c.what << " hit " << what;
     }
   }
 }
@@ -184,6 +203,87 @@ TEST_F(Ashvale, TheStairsLeadToTheUpperFloor) {
   ASSERT_TRUE(world.service<InputService>().PlayScript("0 axis Vertical 0\n", "test", &error)) << error;
   steps(5);
   EXPECT_GT(top, floor - 0.1f) << "twelve treads up to the upper floor";
+}
+
+// The leaves are left out of the navigation mesh, so a closed door is walked through as an open
+// one: the walk across each doorway is short, not round the house. Opened, each leaf turns fully
+// and stands in free space, clear of walls, floors and furniture.
+TEST_F(Ashvale, EveryDoorSwingsOpenClearAndTheMeshPassesItClosed) {
+  std::vector<DoorFrame*> doors = world.FindObjectsOfType<DoorFrame>();
+  ASSERT_GE(doors.size(), 30u);
+  for (DoorFrame* d : doors) {
+    const Transform& t = d->transform();
+    const Vec3 across = t.rotation() * Vec3{0, 0, 2};
+    std::vector<Vec3> corners;
+    bool partial = true;
+    ASSERT_TRUE(mesh().FindPath(t.position() - across, t.position() + across, corners, &partial)) << d->object().name;
+    float length = 0;
+    for (size_t k = 1; k < corners.size(); ++k) length += Distance(corners[k - 1], corners[k]);
+    EXPECT_FALSE(partial) << d->object().name;
+    EXPECT_LT(length, 6.0f) << d->object().name << " closed is walked round, not through";
+  }
+  for (DoorFrame* d : doors) d->IsOpen = true;
+  steps(60);
+  for (DoorFrame* d : doors) {
+    EXPECT_FLOAT_EQ(d->LeafAngle(), d->OpenAngle) << d->object().name;
+    const Transform& leaf = d->Leaf->transform();
+    for (float along : {0.08f, 0.5f, 0.95f})
+      for (float up : {0.2f, 1.05f, 2.0f})
+        for (Collider* c : Physics::OverlapSphere(leaf.TransformPoint({along, up, 0}), 0.06f,
+                                                  physics::kDefaultRaycastLayers, false))
+          EXPECT_TRUE(c->transform().IsChildOf(d->transform())) << d->object().name << " opens into " << c->object().name;
+  }
+  for (DoorFrame* d : doors) d->IsOpen = false;
+  steps(60);
+}
+
+// Every whole-metre point an item or crate spawner may draw lies over the ground of its own area
+// (not a roof or a crate top), and an item put there is reachable on foot.
+TEST_F(Ashvale, SpawnersPutThingsOnReachableGround) {
+  std::vector<const Transform*> areas;
+  for (ItemSpawner* s : world.FindObjectsOfType<ItemSpawner>()) areas.push_back(&s->transform());
+  const size_t items = areas.size();
+  for (ObjectsSpawner* s : world.FindObjectsOfType<ObjectsSpawner>()) areas.push_back(&s->transform());
+  ASSERT_GE(items, 10u);
+  ASSERT_GT(areas.size(), items);
+  for (size_t k = 0; k < areas.size(); ++k) {
+    const Vec3 centre = areas[k]->position(), scale = areas[k]->lossyScale();
+    const int halfX = static_cast<int>(scale.x / 2), halfZ = static_cast<int>(scale.z / 2);
+    for (int x = -halfX; x <= halfX; ++x)
+      for (int z = -halfZ; z <= halfZ; ++z) {
+        const std::string what = areas[k]->object().name + " " + std::to_string(x) + "," + std::to_string(z);
+        const std::optional<Vec3> ground = Physics::FindGround(centre + Vec3{float(x), 0, float(z)});
+        ASSERT_TRUE(ground.has_value()) << what;
+        EXPECT_NEAR(ground->y, centre.y - 1, 0.3f) << what << " falls on something at " << Where(*ground);
+        if (k >= items) continue;
+        if (std::optional<Vec3> end = walkTo(*ground, what)) {
+          EXPECT_LT(Across(*end, *ground), 0.8f) << what;
+          EXPECT_NEAR(end->y, ground->y, 0.5f) << what;
+        }
+      }
+  }
+}
+
+// A player walks up to every box, the trader and the cooking station close enough to open them,
+// and the trader has stock to trade.
+TEST_F(Ashvale, EveryBoxTheTraderAndTheStationAreInReach) {
+  std::vector<ItemStocker*> stockers = world.FindObjectsOfType<ItemStocker>();
+  size_t boxes = 0;
+  for (ItemStocker* s : stockers) {
+    const std::string& name = s->object().name;
+    boxes += name.find("Storage box") != std::string::npos;
+    const Vec3 at = s->transform().position();
+    if (std::optional<Vec3> end = walkTo(at, name)) {
+      EXPECT_LT(Across(*end, at), s->DistanceLimit) << name;
+      EXPECT_NEAR(end->y, at.y, 0.5f) << name;
+    }
+    if (name == "Depot Trader") {
+      EXPECT_FALSE(s->inventory->Items.empty()) << "the trader has stock";
+    }
+  }
+  EXPECT_GE(boxes, 12u) << "one in every house";
+  EXPECT_NE(world.Find("Depot Trader"), nullptr);
+  EXPECT_NE(world.Find("Hollow Farm Cooking station"), nullptr);
 }
 
 }  // namespace
