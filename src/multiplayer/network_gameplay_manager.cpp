@@ -121,6 +121,7 @@ void NetworkGameplayManager::Start() {
     game->IsBattleStart = IsBattleStart;
   }
   *timeTmp_ = world().time.timeSinceLevelLoad() - (atOnce ? CountdownToPlane : 0);
+  *playedAtOnce_ = atOnce;
   if (!isServer()) return;
   SetSyncVar<&NetworkGameplayManager::IsBattleStart>(false);
   if (ZoneSchedule* level = world().FindObjectOfType<ZoneSchedule>()) {
@@ -192,7 +193,7 @@ std::string NetworkGameplayManager::nameOf(SceneObject& character) const {
 
 void NetworkGameplayManager::beginBattleWhenDue(double now) {
   if (IsBattleStart || !(now > *timeTmp_ + CountdownToPlane)) return;
-  SpawnPlane(false, Vec3{});
+  if (!*playedAtOnce_) SpawnPlane(false, Vec3{});
   *isEscape_ = false;
   *timeAreaTmp_ = now;
   SetSyncVar<&NetworkGameplayManager::IsBattleStart>(true);

@@ -129,6 +129,8 @@ class NetworkGameplayManager : public NetworkBehaviour, public ScoreCalls {
 
   PerInstance<double> timeTmp_, timeAreaTmp_, timeEscapeTmp_, dmTimeTmp_, decidedAt_;
   PerInstance<bool> isEscape_, settled_, returned_;
+  // A level opened on its own (`--scene`) is a practice run: its battle begins at once, on foot.
+  PerInstance<bool> playedAtOnce_;
   PerInstance<Ref<SceneObject>> airplane_;
   PerInstance<std::vector<Ref<SceneObject>>> allPlayer_;
 };

@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The shipped data with the match's airplane switched on, `countdown` seconds after the level began.
+// The shipped data with the match's airplane sent `countdown` seconds after the level began.
 std::string DataWithTheAirplane(const TestData& data, int countdown) {
   const fs::path dir = data.path("game");
   fs::copy(NORVO_SOURCE_DIR "/data", dir, fs::copy_options::recursive);
@@ -33,11 +33,9 @@ std::string DataWithTheAirplane(const TestData& data, int countdown) {
   const std::string before = text.str(), from = R"("CountdownToPlane": 10,)";
   const size_t at = before.find(from);
   EXPECT_NE(at, std::string::npos) << before;
+  EXPECT_NE(before.find("templates/vehicles/airplane"), std::string::npos) << "the match sends the airplane";
   std::string after = before;
-  if (at != std::string::npos)
-    after.replace(at, from.size(),
-                  R"("AirplaneObject": {"template": "templates/vehicles/airplane"}, "CountdownToPlane": )" +
-                      std::to_string(countdown) + ",");
+  if (at != std::string::npos) after.replace(at, from.size(), R"("CountdownToPlane": )" + std::to_string(countdown) + ",");
   std::ofstream(match) << after;
   return dir.string();
 }
@@ -88,27 +86,32 @@ std::vector<float> FallHeights(const std::string& out) {
 
 TEST(AirdropProgram, OnePlayersFallIsFreeThenSlowUnderTheCanopyThenOnTheGround) {
   TestData data;
-  const ProgramRun r = RunNorvo("--headless --scene wastefield --data " + DataWithTheAirplane(data, 3) +
-                                " --fixed-dt 0.02 --seconds 30 --trace drop --trace position --prefs " +
+  // A match from the menu (a level opened on its own with --scene is played on foot).
+  ASSERT_TRUE(ChoosePracticeLevel(data.path("p.db")));
+  const ProgramRun r = RunNorvo("--headless --single --data " + DataWithTheAirplane(data, 3) +
+                                " --fixed-dt 0.02 --seconds 35 --trace drop --trace position --prefs " +
                                 data.path("p.db"));
   ASSERT_EQ(r.code, 0) << r.out;
-  ExpectInOrder(r.out, {"Spawn plane", "airplane up", "jump 0 ", "airplane gone", "parachute 0 5.0", "landed 0 "});
+  const std::map<std::string, Jump> jumps = Jumps(r.out);
+  ASSERT_EQ(jumps.size(), 1u) << r.out;
+  const std::string id = jumps.begin()->first;
+  ExpectInOrder(r.out, {"Spawn plane", "airplane up", "jump " + id + " ", "airplane gone", "parachute " + id + " 5.0",
+                        "landed " + id + " "});
   const std::vector<float> y = FallHeights(r.out);
   ASSERT_GE(y.size(), 10u) << r.out;
   // A line a second: the first second in free fall reaches 20 m/s, then 20 m a second until the
   // canopy opens 5 s after the jump, then 5 m a second down to the ground.
   for (size_t k = 1; k + 1 < 5; ++k) EXPECT_NEAR(y[k] - y[k + 1], 20, 0.01f) << k << ": " << r.out;
   for (size_t k = 6; k + 1 < y.size(); ++k) EXPECT_NEAR(y[k] - y[k + 1], 5, 0.01f) << k << ": " << r.out;
-  const std::map<std::string, Jump> jumps = Jumps(r.out);
-  ASSERT_EQ(jumps.count("0"), 1u);
-  EXPECT_LT(jumps.at("0").landedY, 0.5f) << "on the flat middle ground";
+  EXPECT_LT(jumps.at(id).landedY, 0.5f) << "on the flat middle ground";
 }
 
 TEST(AirdropProgram, AHostAndAClientRideJumpOpenTheirParachutesLandAndTheAirplaneGoes) {
   TestData data;
   const std::string game = DataWithTheAirplane(data, 8);
   const std::string port = std::to_string(FreeLoopbackPort());
-  const std::string common = " --headless --data " + game + " --trace drop --trace position";
+  // One seed for the airplane's heading, so that both land on open ground rather than on a roof by chance.
+  const std::string common = " --headless --seed 1 --data " + game + " --trace drop --trace position";
   ASSERT_TRUE(ChoosePracticeLevel(data.path("host.db")));
   auto host = std::async(std::launch::async, [&] {
     return RunNorvo("--seconds 55 --host --port " + port + common + " --prefs " + data.path("host.db"));
