@@ -177,7 +177,10 @@ void NetworkGameplayManager::countTheLiving(double now) {
     return;
   }
   world().log().Info("The last one standing: " + nameOf(last->object()));
-  if (last->NetID != -1) PlayerWin(last->connectionToClient());
+  if (last->NetID != -1) {
+    *winner_ = last->connectionToClient();
+    PlayerWin(last->connectionToClient());
+  }
 }
 
 std::string NetworkGameplayManager::nameOf(SceneObject& character) const {
@@ -198,6 +201,7 @@ void NetworkGameplayManager::beginBattleWhenDue(double now) {
   *timeAreaTmp_ = now;
   SetSyncVar<&NetworkGameplayManager::IsBattleStart>(true);
   IsBattleEnded = false;
+  *winner_ = nullptr;
   world().log().Info("The battle begins");
   getInThePlane();
 }
@@ -382,9 +386,11 @@ void NetworkGameplayManager::damageOutsideRing(double now) {
 // ---- death, rank and win ----
 
 // The rank is counted at the death itself from those still standing, the victim left out: the
-// last recount may be a frame old, or may still hold the victim.
+// last recount may be a frame old, or may still hold the victim. A death heard after the match was
+// decided is one the count already missed (its HP was gone a frame earlier) and still gets its
+// rank; only the winner's own later fall, to the zone that goes on hurting, gets none.
 void NetworkGameplayManager::PlayerKilled(NetworkConnection* target) {
-  if (!isServer() || !target || IsBattleEnded) return;
+  if (!isServer() || !target || (IsBattleEnded && target == *winner_)) return;
   int others = 0;
   for (SceneObject* o : world().FindObjectsWithTag("Player"))
     if (CharacterSystem* c = o->GetComponent<CharacterSystem>(); c && c->IsAlive && c->connectionToClient() != target)

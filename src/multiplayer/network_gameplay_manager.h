@@ -132,6 +132,8 @@ class NetworkGameplayManager : public NetworkBehaviour, public ScoreCalls {
   // A level opened on its own (`--scene`) is a practice run: its battle begins at once, on foot.
   PerInstance<bool> playedAtOnce_;
   PerInstance<Ref<SceneObject>> airplane_;
+  // The last one standing's connection, once the match is decided (none for a bot or nobody).
+  PerInstance<NetworkConnection*> winner_;
   PerInstance<std::vector<Ref<SceneObject>>> allPlayer_;
 };
 

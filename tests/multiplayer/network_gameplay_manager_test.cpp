@@ -198,6 +198,28 @@ TEST_F(Match, BotsTakeRanksAndTheLastTwoFallingTogetherLeaveNoWinner) {
   EXPECT_FALSE(Norvo::Of(*host).NetworkGameplay);
 }
 
+// A player whose HP was gone a frame before its death is heard: the count has already made the bot
+// the last one standing, and the player's fall still gets its rank.
+TEST_F(Match, ADeathHeardAfterTheDecisionStillGetsItsRank) {
+  LogCapture log(host->log());
+  hostTheLevel();
+  ASSERT_TRUE(peers->tickUntil([&] { return mine(*host) && match(*host); }, 150));
+  post(Vec3{20, 0, 0});
+  ASSERT_TRUE(peers->tickUntil([&] { return match(*host)->IsBattleStart; }, 400));
+  peers->tick(2);
+  CharacterSystem& me = *mine(*host);
+  me.IsAlive = false;
+  peers->tick(2);
+  ASSERT_EQ(log.count("The last one standing: Post"), 1);
+  {
+    World::Scope scope(*host);
+    match(*host)->PlayerKilled(me.connectionToClient());
+  }
+  peers->tick(3);
+  EXPECT_EQ(match(*host)->EndgameRanked, 2);
+  EXPECT_EQ(log.count("*** You got kill at rank 2"), 1);
+}
+
 // The game's bot count comes to the battle as bots that count as players; a negative count is none.
 struct BotCount : Match, ::testing::WithParamInterface<std::pair<int, int>> {};
 
