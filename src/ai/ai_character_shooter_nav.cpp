@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <limits>
-#include <optional>
 #include <vector>
 
 #include "ai/ai_manager.h"
 #include "characters/character_system.h"
 #include "core/norvo.h"
 #include "items/character_inventory.h"
-#include "multiplayer/network_gameplay_manager.h"
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
 #include "platform/navigation/nav_mesh_agent.h"
@@ -299,16 +297,8 @@ bool AICharacterShooterNav::canSeeTarget(Vec3 pointer, SceneObject* target) {
 
 Vec3 AICharacterShooterNav::getRandomGo() {
   RandomSource& random = world().random;
-  if (const NetworkGameplayManager* match = Norvo::Of(world()).NetworkGameplay.get()) {
-    // In a match the bots roam inside the current safe zone, on whatever stands under the point.
-    const Vec2 u = random.insideUnitCircle();
-    const Vec3 p = match->CentreArea + Vec3{u.x * match->Radius, 0, u.y * match->Radius};
-    const std::optional<RaycastHit> ground = Physics::Raycast(p + Vec3::up() * 100, Vec3{0, -1, 0});
-    positionMoveTmp = ground ? ground->point : p;
-  } else {
-    positionMoveTmp =
-        positionTemp + Vec3{random.Range(-PatrolRange, PatrolRange), 0, random.Range(-PatrolRange, PatrolRange)};
-  }
+  positionMoveTmp =
+      positionTemp + Vec3{random.Range(-PatrolRange, PatrolRange), 0, random.Range(-PatrolRange, PatrolRange)};
   return positionMoveTmp;
 }
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <set>
 
 #include "../platform/replication/net_harness.h"
@@ -20,7 +19,6 @@
 #include "items/character_inventory.h"
 #include "items/item_data.h"
 #include "items/item_manager.h"
-#include "multiplayer/network_gameplay_manager.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/template_library.h"
 #include "platform/log/log.h"
@@ -258,36 +256,6 @@ TEST_F(Enemies, WithoutAMatchTheBrainPatrolsASquareRoundItsStart) {
   EXPECT_GT(high.x - low.x, 5.5f);
   EXPECT_EQ(low.y, 0);
   EXPECT_EQ(high.y, 0);
-}
-
-// In a match the destinations are the safe zone's, wherever the bot stands: inside the circle, on
-// the ground under the point, or the point itself where nothing is under it.
-TEST_F(Enemies, InAMatchTheBrainRoamsInsideTheSafeZoneOnWhatIsUnderIt) {
-  play();
-  SceneObject* enemy = spawn();
-  World::Scope scope(*host);
-  auto* match = host->CreateObject("Match")->AddComponent<NetworkGameplayManager>();
-  Norvo::Of(*host).NetworkGameplay = Ref<NetworkGameplayManager>(match);
-  auto* brain = enemy->GetComponent<AICharacterShooterNav>();
-  struct Case {
-    Vec3 centre;
-    float radius, y;
-  };
-  // The ground's top is at y = 0 and reaches x = ±100.
-  for (const Case& c : {Case{{-20, 7, -30}, 6, 0}, Case{{150, 3, 0}, 4, 3}}) {
-    match->CentreArea = c.centre;
-    match->Radius = c.radius;
-    float farthest = 0;
-    for (int i = 0; i < 500; ++i) {
-      const Vec3 p = brain->getRandomGo();
-      EXPECT_EQ(brain->positionMoveTmp, p);
-      const float across = std::hypot(p.x - c.centre.x, p.z - c.centre.z);
-      EXPECT_LE(across, c.radius + 1e-3f);
-      EXPECT_NEAR(p.y, c.y, 1e-3f);
-      farthest = std::max(farthest, across);
-    }
-    EXPECT_GT(farthest, c.radius * 0.8f) << "the whole circle, not its middle";
-  }
 }
 
 // Who is taken: the nearest seen one within range, the later of two at the same distance, the
