@@ -2,12 +2,13 @@
 // Where the character kinds report kills and deaths. The match manager and its score keeper plug
 // in here with Plug(); without one the calls go nowhere. Every machine
 // reports; a keeper acts on the server's reports only.
+#include "core/plugged_calls.h"
+
 namespace norvo {
 
 class NetworkConnection;
-class World;
 
-class ScoreCalls {
+class ScoreCalls : public PluggedCalls<ScoreCalls> {
  public:
   virtual ~ScoreCalls() = default;
   // The match manager hears of the death of a player's character.
@@ -16,10 +17,6 @@ class ScoreCalls {
   virtual void UpdateScore(int killer, int victim, int score) = 0;
   virtual void AddDead(int num, int id) = 0;
   virtual void AddScore(int num, int id) = 0;
-
-  // The keeper of `world`, none until one plugs in; Plug(world, nullptr) unplugs it.
-  static ScoreCalls* Of(World& world);
-  static void Plug(World& world, ScoreCalls* keeper);
 };
 
 }  // namespace norvo

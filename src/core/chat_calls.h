@@ -4,11 +4,11 @@
 // without one the calls go nowhere.
 #include <string>
 
+#include "core/plugged_calls.h"
+
 namespace norvo {
 
-class World;
-
-class ChatCalls {
+class ChatCalls : public PluggedCalls<ChatCalls> {
  public:
   virtual ~ChatCalls() = default;
   // Shows one line that the server relayed.
@@ -16,11 +16,6 @@ class ChatCalls {
   virtual void Clear() = 0;
   // The chat box is open: the keys type into it and play nothing.
   virtual bool Typing() const = 0;
-
-  static ChatCalls* Of(World& world);
-  static void Plug(World& world, ChatCalls* log);
-  // Unplugs `log` if it is the one plugged in (a newer log may have taken its place).
-  static void Unplug(World& world, ChatCalls* log);
 };
 
 }  // namespace norvo

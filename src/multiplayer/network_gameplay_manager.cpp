@@ -108,7 +108,7 @@ void NetworkGameplayManager::OnDestroy() {
   if (GameManager* game = Game(world())) game->IsBattleStart = false;
   Norvo& registry = Norvo::Of(world());
   if (registry.NetworkGameplay.get() == this) registry.NetworkGameplay.reset();
-  if (ScoreCalls::Of(world()) == this) ScoreCalls::Plug(world(), nullptr);
+  ScoreCalls::Unplug(world(), this);
 }
 
 void NetworkGameplayManager::Start() {
