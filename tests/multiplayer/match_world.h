@@ -7,8 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "../platform/replication/net_harness.h"
-#include "../support/test_data.h"
+#include "hosted_game.h"
 #include "characters/character_system.h"
 #include "core/game_manager.h"
 #include "core/norvo.h"
@@ -43,7 +42,7 @@ inline const char* kMatchLevel = R"({"objects": [
     {"Time": 30, "EscapeTime": 20, "Radius": 50, "Damage": 5},
     {"Time": 2, "EscapeTime": 2, "Radius": 5, "Damage": 20, "AirDrop": true}]}]}]})";
 
-struct Match : ::testing::Test {
+struct Match : HostedGame {
   Match() {
     data.scene("lobby", kMatchLobby);
     data.scene("level", kMatchLevel);
@@ -64,39 +63,8 @@ struct Match : ::testing::Test {
       {"type": "NetworkGameplayManager", "CountdownToPlane": 3, "ReturnToMenuDelay": -1,
        "AirplaneObject": {"template": "templates/plane"},
        "SafeArea": {"template": "templates/zone_picture"}, "DeadArea": {"template": "templates/zone_picture"}}]}})");
-    peers = std::make_unique<Peers>(data.dir());
-    host = &add("host", "Host");
+    start();
     Peers::peer(*host).RegisterSpawnable("templates/post");
-  }
-  World& add(const std::string& name, const std::string& user) {
-    World& w = peers->add(name);
-    World::Scope scope(w);
-    EXPECT_TRUE(w.scenes().LoadScene("lobby"));
-    w.Tick(0.02f);
-    Norvo::Of(w).gameManager->UserName = user;
-    Norvo::Of(w).gameManager->UserID = "uid-" + name;
-    return w;
-  }
-  static GameNetwork& network(World& w) { return *Norvo::Of(w).gameNetwork; }
-  void hostTheLevel(const std::string& level = "level") {
-    {
-      World::Scope scope(*host);
-      network(*host).HostGame(level, false);
-      network(*host).StartServerGame();
-    }
-    ASSERT_TRUE(peers->tickUntil([&] { return host->scenes().activeSceneName() == level; }, 100));
-  }
-  World& join(const std::string& name) {
-    World& w = add(name, "Player " + name);
-    World::Scope scope(w);
-    network(w).networkPort = network(*host).networkPort;
-    network(w).JoinGame();
-    return w;
-  }
-  static CharacterSystem* mine(World& w) {
-    for (CharacterSystem* c : w.FindObjectsOfType<CharacterSystem>())
-      if (c->IsMine) return c;
-    return nullptr;
   }
   static NetworkGameplayManager* match(World& w) { return Norvo::Of(w).NetworkGameplay.get(); }
   // The host's copy of a machine's character.
@@ -119,10 +87,6 @@ struct Match : ::testing::Test {
   }
   double now() const { return host->time.timeSinceLevelLoad(); }
   void tickFor(double seconds) { peers->tick(static_cast<int>(std::lround(seconds / 0.02))); }
-
-  TestData data;
-  std::unique_ptr<Peers> peers;
-  World* host = nullptr;
 };
 
 }  // namespace norvo::testing

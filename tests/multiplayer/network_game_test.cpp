@@ -3,8 +3,7 @@
 // nothing else, and a kicked client is gone whatever it does.
 #include <gtest/gtest.h>
 
-#include "../platform/replication/net_harness.h"
-#include "../support/test_data.h"
+#include "hosted_game.h"
 #include "characters/character_system.h"
 #include "core/character_manager.h"
 #include "core/game_manager.h"
@@ -35,7 +34,7 @@ const char* kLevel = R"({"objects": [
   {"name": "Spawn A", "position": [10, 0.05, 0], "components": [{"type": "PlayerSpawner"}]},
   {"name": "Spawn B", "position": [-10, 0.05, 0], "components": [{"type": "PlayerSpawner"}]}]})";
 
-struct NetworkGame : ::testing::Test {
+struct NetworkGame : HostedGame {
   NetworkGame() {
     data.scene("lobby", kLobby);
     data.scene("level", kLevel);
@@ -47,47 +46,10 @@ struct NetworkGame : ::testing::Test {
                R"({"object": {"name": "Lobby", "components": [{"type": "NetworkIdentity"}, {"type": "LobbyPlayer"}]}})");
     data.write("templates/match.json", R"({"object": {"name": "Match", "components": [{"type": "NetworkIdentity"},
       {"type": "PlayersManager"}, {"type": "ScoreManager"}, {"type": "NetworkGameplayManager", "CountdownToPlane": 0}]}})");
-    peers = std::make_unique<Peers>(data.dir());
-    host = &add("host", "Host");
-  }
-  World& add(const std::string& name, const std::string& user) {
-    World& w = peers->add(name);
-    World::Scope scope(w);
-    EXPECT_TRUE(w.scenes().LoadScene("lobby"));
-    w.Tick(0.02f);
-    Norvo::Of(w).gameManager->UserName = user;
-    Norvo::Of(w).gameManager->UserID = "uid-" + name;
-    return w;
-  }
-  static GameNetwork& network(World& w) { return *Norvo::Of(w).gameNetwork; }
-  // The host begins the game: lobby, countdown, the level.
-  void hostTheLevel() {
-    {
-      World::Scope scope(*host);
-      network(*host).HostGame("level", false);
-      network(*host).StartServerGame();
-    }
-    ASSERT_TRUE(peers->tickUntil([&] { return host->scenes().activeSceneName() == "level"; }, 100));
-  }
-  World& join(const std::string& name) {
-    World& w = add(name, "Player " + name);
-    World::Scope scope(w);
-    network(w).networkPort = network(*host).networkPort;
-    network(w).JoinGame();
-    return w;
-  }
-  // This machine's own character, once it has one.
-  static CharacterSystem* mine(World& w) {
-    for (CharacterSystem* c : w.FindObjectsOfType<CharacterSystem>())
-      if (c->IsMine) return c;
-    return nullptr;
+    start();
   }
   static std::vector<CharacterSystem*> characters(World& w) { return w.FindObjectsOfType<CharacterSystem>(); }
   static PlayersManager* players(World& w) { return w.FindObjectOfType<PlayersManager>(); }
-
-  TestData data;
-  std::unique_ptr<Peers> peers;
-  World* host = nullptr;
 };
 
 TEST_F(NetworkGame, TheHostsStartLogsEveryStepAndPlaysItsOwnCharacter) {
