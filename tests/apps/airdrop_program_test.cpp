@@ -63,12 +63,6 @@ std::map<std::string, Jump> Jumps(const std::string& out) {
   return jumps;
 }
 
-int Count(const std::string& out, const std::string& text) {
-  int n = 0;
-  for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
-  return n;
-}
-
 // The heights a run's position trace gives from the jump to the landing.
 std::vector<float> FallHeights(const std::string& out) {
   std::vector<float> heights;

@@ -12,12 +12,6 @@
 namespace norvo::testing {
 namespace {
 
-int Count(const std::string& text, const std::string& line) {
-  int n = 0;
-  for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
-  return n;
-}
-
 TEST(ContainersProgram, TheSurvivorTakesFromTheBoxEatsAndCrafts) {
   TestData data;
   const std::string prefs = data.path("p.db");

@@ -13,12 +13,6 @@
 namespace norvo::testing {
 namespace {
 
-int Count(const std::string& text, const std::string& line) {
-  int n = 0;
-  for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + line.size())) ++n;
-  return n;
-}
-
 TEST(EnemiesProgram, AZombieClosesInAndTheStandingSurvivorsHealthFalls) {
   TestData data;
   const ProgramRun r = RunNorvo("--headless --fixed-dt 0.02 --seconds 30 --scene wastefield --trace hp --prefs " +

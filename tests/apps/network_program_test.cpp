@@ -15,12 +15,6 @@
 namespace norvo::testing {
 namespace {
 
-int Count(const std::string& out, const std::string& text) {
-  int n = 0;
-  for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
-  return n;
-}
-
 // Two clients that join `port` a moment after the server came up, and stay three seconds.
 std::vector<ProgramRun> TwoClients(const TestData& data, int port) {
   std::vector<std::future<ProgramRun>> clients;

@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
@@ -38,6 +39,14 @@ inline void ExpectInOrder(const std::string& out, const std::vector<std::string>
     ASSERT_NE(found, std::string::npos) << "missing \"" << line << "\" (in order) in:\n" << out;
     at = found + line.size();
   }
+}
+
+// How many times `text` stands in a program's output.
+inline int Count(const std::string& out, const std::string& text) {
+  int n = 0;
+  for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + std::max<size_t>(1, text.size())))
+    ++n;
+  return n;
 }
 
 // Runs `program` with `args` and waits for it; `env` is put before the program, as in a shell:
