@@ -8,11 +8,15 @@
 //   norvo-server serves it. The players stand where they land (no input): the bots and the zone
 //   decide. Only the server's frames are timed; the clients are other machines.
 // Counters, of the machine that runs the match: its game seconds, game time over wall time (how
-// many times faster than real time a whole match runs on one core; pin it with taskset), the
-// characters at the start, the busiest frame's wall time in milliseconds, and whether the match
+// many times faster than real time a whole match runs on one core; pin it with taskset), game
+// time over the thread's CPU time in those frames (the same figure less the time the core
+// spent on other programs: on a busy machine, the one to compare builds by), the characters at
+// the start, the busiest frame's wall time in milliseconds, and whether the match
 // was decided.
 // Run: taskset -c 2 bench_match --benchmark_format=json
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -40,6 +44,12 @@ StartRequest SingleWithBots(int bots) {
   return r;
 }
 
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 NetworkGameplayManager* MatchOf(World& world) { return Norvo::Of(world).NetworkGameplay.get(); }
 
 // Times the frames of the machine that runs the match, from the first with its match manager to
@@ -54,11 +64,14 @@ class MatchFigures {
   template <typename Frame>
   bool timedFrame(Frame frame) {
     const auto t = Clock::now();
+    const double cpu = ThreadSeconds();
     frame();
     const double seconds = std::chrono::duration<double>(Clock::now() - t).count();
+    const double cpuSeconds = ThreadSeconds() - cpu;
     NetworkGameplayManager* m = MatchOf(world_);
     if (!m) return false;
     wall_ += seconds;
+    cpu_ += cpuSeconds;
     busiest_ = std::max(busiest_, seconds);
     ended_ = world_.time.time;
     characters_ = std::max(characters_, m->PlayersAliveMax);
@@ -70,6 +83,7 @@ class MatchFigures {
     state.SetIterationTime(wall_);
     state.counters["match_game_seconds"] = gameSeconds;
     state.counters["game_time_per_wall_time"] = gameSeconds / wall_;
+    state.counters["game_time_per_cpu_time"] = gameSeconds / cpu_;
     state.counters["characters"] = characters_;
     state.counters["busiest_frame_ms"] = busiest_ * 1000;
     state.counters["decided"] = decided_;
@@ -77,7 +91,7 @@ class MatchFigures {
 
  private:
   World& world_;
-  double began_, ended_, wall_ = 0, busiest_ = 0;
+  double began_, ended_, wall_ = 0, cpu_ = 0, busiest_ = 0;
   int characters_ = 0;
   bool decided_ = false;
 };
