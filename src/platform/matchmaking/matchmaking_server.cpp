@@ -125,27 +125,35 @@ void AnswerOutcome(HttpResponse& res, MatchOutcome outcome, double wait = 0, std
 struct MatchmakingServer::Impl {
   explicit Impl(MatchmakingServerOptions o)
       : store(MakeMatchStore(o.store, std::move(o.clock), o.limits)),
-        http(o.http, [this](const HttpRequest& req, HttpResponse& res) { Route(req, res); },
-             [this](const HttpRequest& req) { return IsQuick(req); }) {}
+        http(o.http, [this](HttpRequest req, HttpAnswer answer) { Serve(std::move(req), std::move(answer)); }) {}
 
-  // Creates and joins may hash a password, which takes milliseconds; the rest only looks up,
-  // unless the store is across the network.
-  bool IsQuick(const HttpRequest& req) const { return !store->Waits() && req.method != "POST"; }
+  void Serve(HttpRequest req, HttpAnswer answer) {
+    // The listing, what players ask most, never needs a thread of its own: the store waits for
+    // Redis on the socket's own loop.
+    if (req.path == "/v1/matches" && req.method == "GET") return List(req, answer);
+    // Creates and joins may hash a password, which takes milliseconds; the rest only looks up,
+    // unless the store is across the network.
+    if (!store->Waits() && req.method != "POST") return answer.Send(Route(req));
+    answer.OnWorker([this, req = std::move(req)] { return Route(req); });
+  }
 
-  void Route(const HttpRequest& req, HttpResponse& res) {
+  // Said once per outage by the store; every answer until it is back is a plain 503.
+  static HttpResponse Unavailable() { return ErrorResponse(503, "match store unavailable"); }
+
+  HttpResponse Route(const HttpRequest& req) {
+    HttpResponse res;
     try {
       RouteToStore(req, res);
     } catch (const StoreUnavailable&) {
-      // Said once per outage by the store; every answer until it is back is a plain 503.
-      res = ErrorResponse(503, "match store unavailable");
+      res = Unavailable();
     }
+    return res;
   }
 
   void RouteToStore(const HttpRequest& req, HttpResponse& res) {
     std::string_view digits, tail;
     if (req.path == "/v1/matches") {
       if (req.method == "POST") return Create(req, res);
-      if (req.method == "GET") return List(req, res);
     } else if (SplitMatchPath(req.path, digits, tail)) {
       // 0 is no match's id; an id past 2^64 becomes it, and so names no match either.
       uint64_t id = 0;
@@ -180,22 +188,27 @@ struct MatchmakingServer::Impl {
     Answer(res, 201, json{{"id", created.id}, {"token", created.token}});
   }
 
-  void List(const HttpRequest& req, HttpResponse& res) {
+  void List(const HttpRequest& req, const HttpAnswer& answer) {
     ListMatchesRequest q;
     int priv = 1;
     if (!QueryInt(req, "page", q.page) || !QueryInt(req, "size", q.size) || !QueryInt(req, "private", priv) ||
         (priv != 0 && priv != 1)) {
-      return Fail(res, 400, "page, size and private must be integers (private 0 or 1)");
+      return answer.Send(ErrorResponse(400, "page, size and private must be integers (private 0 or 1)"));
     }
     q.includePrivate = priv == 1;
     if (const std::string* filter = req.Param("filter")) q.filter = *filter;
-    if (std::string error = ValidateList(q); !error.empty()) return Fail(res, 400, error);
-    json list = json::array();
-    for (const MatchInfo& m : store->List(q)) {
-      list.push_back({{"id", m.id}, {"name", m.name}, {"current", m.current}, {"max", m.max},
-                      {"private", m.isPrivate}});
-    }
-    Answer(res, 200, json{{"matches", std::move(list)}});
+    if (std::string error = ValidateList(q); !error.empty()) return answer.Send(ErrorResponse(400, error));
+    store->ListOn(answer.loop(), q, [answer](std::optional<std::vector<MatchInfo>> matches) {
+      if (!matches) return answer.Send(Unavailable());
+      json list = json::array();
+      for (const MatchInfo& m : *matches) {
+        list.push_back({{"id", m.id}, {"name", m.name}, {"current", m.current}, {"max", m.max},
+                        {"private", m.isPrivate}});
+      }
+      HttpResponse res;
+      Answer(res, 200, json{{"matches", std::move(list)}});
+      answer.Send(std::move(res));
+    });
   }
 
   void Join(const HttpRequest& req, uint64_t id, HttpResponse& res) {

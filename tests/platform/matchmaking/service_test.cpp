@@ -6,15 +6,21 @@
 
 #include <algorithm>
 #include <atomic>
+#include <boost/asio/io_context.hpp>
+#include <chrono>
+#include <functional>
 #include <sstream>
 #include <thread>
+#include <tuple>
 #include <nlohmann/json.hpp>
 
 #include "platform/log/log.h"
 #include "platform/matchmaking/matchmaking_server.h"
+#include "platform/matchmaking/redis_pipe.h"
 #include "platform/matchmaking/secrets.h"
 #include "../../support/redis_process.h"
 #include "raw_http.h"
+#include "redis_relay.h"
 
 namespace norvo {
 namespace {
@@ -339,7 +345,12 @@ TEST_F(MatchmakingHttp, ConnectionsFromOneAddressAreCapped) {
   o.http.connectionsPerAddress = 3;
   StartWith(o);
   std::vector<std::unique_ptr<RawConnection>> held;
-  for (int i = 0; i < 3; ++i) held.push_back(std::make_unique<RawConnection>(server->port(), "127.0.0.2"));
+  // Each is answered once, so it is surely accepted: the I/O threads accept in no set order.
+  for (int i = 0; i < 3; ++i) {
+    held.push_back(std::make_unique<RawConnection>(server->port(), "127.0.0.2"));
+    ASSERT_TRUE(held.back()->Send(testing::RequestText("GET", "/v1/matches")));
+    EXPECT_EQ(held.back()->Read().status, 200);
+  }
   EXPECT_EQ(Ask(server->port(), "127.0.0.2", "GET", "/v1/matches").status, 0);  // the fourth is closed
   EXPECT_EQ(Ask(server->port(), "127.0.0.1", "GET", "/v1/matches").status, 200);
   ASSERT_TRUE(held[0]->Send(testing::RequestText("GET", "/v1/matches")));
@@ -521,6 +532,67 @@ TEST(MatchmakingRedis, AnswersUnavailableWhileRedisIsDownAndRecovers) {
     }));
     EXPECT_EQ(json::parse(listed.body, nullptr, false)["matches"][0]["name"], "kept") << listed.body;
   }
+}
+
+// Redis lost in the middle of a request, however it is lost, on the listing's way (which waits
+// on the socket's own loop) and on a worker's: the request gets 503 with the error body within
+// the second Redis has to answer, and the requests after it are served once Redis is back.
+TEST(MatchmakingRedis, RequestsCutOffFromRedisMidwayAnswerUnavailableThenRecover) {
+  testing::RedisProcess redis;
+  ASSERT_TRUE(redis.running()) << "redis-server did not start";
+  testing::RedisRelay relay(redis.port());
+  MatchmakingServerOptions o;
+  o.store = relay.url();
+  MatchmakingServer server(o);
+  ASSERT_TRUE(server.Start("127.0.0.1", 0));
+  const RawReply created = Ask(server.port(), "127.0.0.1", "POST", "/v1/matches", R"({"name":"kept","size":2,"port":7000})");
+  ASSERT_EQ(created.status, 201) << created.body;
+  const std::string join = "/v1/matches/" + json::parse(created.body)["id"].dump() + "/join";
+
+  using Mode = testing::RedisRelay::Mode;
+  const std::pair<Mode, const char*> kCuts[] = {{Mode::HangUp, "hangs up"}, {Mode::Silent, "never answers"},
+                                                {Mode::Garbage, "answers nonsense"}};
+  const std::tuple<const char*, std::string, const char*> kRequests[] = {{"GET", "/v1/matches", ""},
+                                                                         {"POST", join, "{}"}};
+  for (const auto& [mode, what] : kCuts) {
+    for (const auto& [method, path, body] : kRequests) {
+      SCOPED_TRACE(std::string("Redis ") + what + ": " + method + " " + path);
+      relay.Set(mode);
+      const auto asked = std::chrono::steady_clock::now();
+      const RawReply cut = Ask(server.port(), "127.0.0.1", method, path, body);
+      EXPECT_EQ(cut.status, 503) << cut.body;
+      EXPECT_EQ(json::parse(cut.body, nullptr, false)["error"], "match store unavailable") << cut.body;
+      EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count(), 3);
+      relay.Set(Mode::Relay);
+      EXPECT_TRUE(testing::PollUntilTrue([&] { return Ask(server.port(), "127.0.0.1", method, path, body).status == 200; }));
+    }
+  }
+}
+
+// Reads asked on one loop while the same read is on its way share the next one: Redis sees two
+// reads for ten callers, and a caller that asked after a write gets an answer made after it.
+TEST(MatchmakingRedis, SharedReadsCostOneRoundTripAndNeverAnswerFromBeforeTheAsking) {
+  testing::RedisProcess redis;
+  ASSERT_TRUE(redis.running()) << "redis-server did not start";
+  boost::asio::io_context loop;
+  RedisPipe& pipe = RedisPipe::Of(loop, "127.0.0.1", redis.port());
+  std::vector<std::string> seen;
+  auto record = [&](std::optional<RedisValue> v) { seen.push_back(!v ? "unanswered" : v->kind == RedisValue::Kind::Nil ? "nil" : v->text); };
+  auto runUntil = [&](const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < end) loop.run_one_for(std::chrono::milliseconds(50));
+  };
+  pipe.SharedRead({"GET", "k"}, record);
+  pipe.Command({"SET", "k", "v"}, [](std::optional<RedisValue>) {});
+  for (int i = 0; i < 9; ++i) pipe.SharedRead({"GET", "k"}, record);
+  runUntil([&] { return seen.size() == 10; });
+  std::string stats;
+  pipe.Command({"INFO", "commandstats"}, [&](std::optional<RedisValue> v) { stats = v ? v->text : "unanswered"; });
+  runUntil([&] { return !stats.empty(); });
+  std::vector<std::string> expected(10, "v");
+  expected[0] = "nil";
+  EXPECT_EQ(seen, expected);
+  EXPECT_NE(stats.find("cmdstat_get:calls=2,"), std::string::npos) << stats;
 }
 
 TEST_F(MatchmakingHttp, StopsAndRestartsOnTheSamePort) {
