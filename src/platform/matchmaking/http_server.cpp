@@ -240,12 +240,18 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
     http::async_write(stream_, response_, [self = shared_from_this(), keepAlive](error_code ec, size_t) {
       if (ec) return self->Close();
       if (keepAlive) return self->WaitForRequest();
-      self->Drain();
+      // A client that asked to close and sent nothing more has nothing to reset our answer with:
+      // closing at once spares it a wait for its own close.
+      if (self->unread_ || self->buffer_.size() > 0) return self->Drain();
+      self->Close();
     });
   }
 
   // Answers a request that cannot be read on and ends the connection.
-  void Refuse(const HttpResponse& r) { Write(r, false, parser_->is_header_done() ? parser_->get().version() : 11); }
+  void Refuse(const HttpResponse& r) {
+    unread_ = true;
+    Write(r, false, parser_->is_header_done() ? parser_->get().version() : 11);
+  }
 
   // Half-closes, then reads and drops what the client still sends, bounded in time and bytes.
   void Drain() {
@@ -274,6 +280,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   http::response<http::string_body> response_;
   std::array<char, 4096> scratch_{};
   size_t drained_ = 0;
+  bool unread_ = false;  // the request was refused before all of it was read
   bool keepAlive_ = true;
   unsigned version_ = 11;
   asio::io_context& loop_;
@@ -326,11 +333,12 @@ struct HttpServer::Impl {
   std::vector<std::unique_ptr<asio::io_context>> contexts;
   std::vector<std::unique_ptr<tcp::acceptor>> acceptors;  // acceptors[i] on contexts[i]
   std::vector<std::unique_ptr<asio::steady_timer>> retryTimers;
+  std::vector<tcp::endpoint> peers;  // where the connection acceptors[i] took last came from
   std::vector<std::thread> threads;
   uint16_t port = 0;
 
   void Accept(size_t i) {
-    acceptors[i]->async_accept([this, i](error_code ec, tcp::socket socket) {
+    acceptors[i]->async_accept(peers[i], [this, i](error_code ec, tcp::socket socket) {
       if (ec == asio::error::operation_aborted) return;
       if (ec) {
         // Out of descriptors, most likely: wait a moment instead of spinning on the error.
@@ -340,11 +348,8 @@ struct HttpServer::Impl {
         });
         return;
       }
-      error_code peerError;
-      const tcp::endpoint peer = socket.remote_endpoint(peerError);
-      std::string address = peerError ? std::string() : peer.address().to_string();
-      if (!peerError && shared.count.Admit(address)) {
-        socket.set_option(tcp::no_delay(true), peerError);
+      std::string address = peers[i].address().to_string();
+      if (shared.count.Admit(address)) {
         std::make_shared<HttpConnection>(std::move(socket), *contexts[i], std::move(address), shared)->Start();
       }
       Accept(i);  // a refused socket closes as it goes out of scope
@@ -371,6 +376,8 @@ bool Listen(tcp::acceptor& acceptor, const tcp::endpoint& endpoint) {
   acceptor.open(endpoint.protocol(), ec);
   if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
   if (!ec) acceptor.set_option(asio::detail::socket_option::boolean<SOL_SOCKET, SO_REUSEPORT>(true), ec);
+  // Accepted sockets inherit it, so each answer leaves in one segment without a call per connection.
+  if (!ec) acceptor.set_option(tcp::no_delay(true), ec);
   if (!ec) acceptor.bind(endpoint, ec);
   if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
   return !ec;
@@ -411,6 +418,7 @@ bool HttpServer::Start(const std::string& address, uint16_t port) {
   impl_->shared.workers = std::make_unique<asio::thread_pool>(std::max(1, impl_->shared.limits.workerThreads));
   impl_->acceptors = std::move(acceptors);
   impl_->contexts = std::move(contexts);
+  impl_->peers.resize(impl_->contexts.size());
   for (size_t i = 0; i < impl_->contexts.size(); ++i) {
     impl_->retryTimers.push_back(std::make_unique<asio::steady_timer>(*impl_->contexts[i]));
     impl_->Accept(i);
@@ -428,6 +436,7 @@ void HttpServer::Stop() {
   impl_->shared.workers->join();
   impl_->acceptors.clear();
   impl_->retryTimers.clear();
+  impl_->peers.clear();
   impl_->contexts.clear();  // destroys the connections still waiting on them
   impl_->shared.workers.reset();
   impl_->port = 0;

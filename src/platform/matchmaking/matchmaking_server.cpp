@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "platform/matchmaking/match_store.h"
@@ -104,6 +105,41 @@ bool SplitMatchPath(std::string_view path, std::string_view& digits, std::string
   return true;
 }
 
+// A JSON string: only what JSON must escape is escaped, the rest of the UTF-8 is kept as it is.
+void AppendJsonString(std::string_view text, std::string& out) {
+  out += '"';
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+// The listing's body, written straight into text: it is what the service answers most, and
+// building a JSON document first cost it more than all the rest of the request.
+std::string ListingJson(const std::vector<MatchInfo>& matches) {
+  std::string out = R"({"matches":[)";
+  out.reserve(16 + matches.size() * 96);
+  for (const MatchInfo& m : matches) {
+    if (&m != matches.data()) out += ',';
+    out += R"({"current":)" + std::to_string(m.current) + R"(,"id":)" + std::to_string(m.id) +
+           R"(,"max":)" + std::to_string(m.max) + R"(,"name":)";
+    AppendJsonString(m.name, out);
+    out += m.isPrivate ? R"(,"private":true})" : R"(,"private":false})";
+  }
+  out += "]}";
+  return out;
+}
+
 // `wait`: how long a spent budget lasts, for TooMany.
 void AnswerOutcome(HttpResponse& res, MatchOutcome outcome, double wait = 0, std::string_view tooMany = "") {
   switch (outcome) {
@@ -199,15 +235,7 @@ struct MatchmakingServer::Impl {
     if (const std::string* filter = req.Param("filter")) q.filter = *filter;
     if (std::string error = ValidateList(q); !error.empty()) return answer.Send(ErrorResponse(400, error));
     store->ListOn(answer.loop(), q, [answer](std::optional<std::vector<MatchInfo>> matches) {
-      if (!matches) return answer.Send(Unavailable());
-      json list = json::array();
-      for (const MatchInfo& m : *matches) {
-        list.push_back({{"id", m.id}, {"name", m.name}, {"current", m.current}, {"max", m.max},
-                        {"private", m.isPrivate}});
-      }
-      HttpResponse res;
-      Answer(res, 200, json{{"matches", std::move(list)}});
-      answer.Send(std::move(res));
+      answer.Send(matches ? HttpResponse{200, ListingJson(*matches), {}} : Unavailable());
     });
   }
 

@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Stores, MatchmakingService, ::testing::Values("memory",
 using MatchmakingHttp = ServiceTest;
 
 TEST_P(MatchmakingService, ListsMatchesWithoutTheirPasswordsAndJoinsByPassword) {
-  auto [openId, openToken] = Create("Open game");
+  auto [openId, openToken] = Create(R"(Open "game" \ für alle)");
   auto [lockedId, lockedToken] = Create("Locked game", "s3cret-pw");
   EXPECT_NE(openId, lockedId);
   EXPECT_EQ(openToken.size(), 64u);
@@ -133,7 +133,7 @@ TEST_P(MatchmakingService, ListsMatchesWithoutTheirPasswordsAndJoinsByPassword) 
   Reply list = Get("/v1/matches");
   ASSERT_EQ(list.status, 200);
   EXPECT_EQ(list.body, json::parse(R"({"matches":[
-      {"id":)" + std::to_string(openId) + R"(,"name":"Open game","current":0,"max":4,"private":false},
+      {"id":)" + std::to_string(openId) + R"(,"name":"Open \"game\" \\ für alle","current":0,"max":4,"private":false},
       {"id":)" + std::to_string(lockedId) + R"(,"name":"Locked game","current":0,"max":4,"private":true}]})"));
   EXPECT_EQ(list.raw.find("s3cret"), std::string::npos);
 
