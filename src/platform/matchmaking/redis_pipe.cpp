@@ -65,13 +65,13 @@ class Pipe final : public RedisPipe {
   void SharedRead(const std::vector<std::string>& args, Done done) override {
     std::string key;
     AppendCommand(args, key);
-    Shared& shared = shared_[key];
-    if (shared.inFlight) {
-      shared.next.push_back(std::move(done));
-      return;
-    }
-    shared.asked.push_back(std::move(done));
-    SendShared(key, args);
+    if (auto it = unsent_.find(key); it != unsent_.end()) return it->second->push_back(std::move(done));
+    auto askers = std::make_shared<std::vector<Done>>(1, std::move(done));
+    Command(args, [askers](std::optional<RedisValue> reply) {
+      for (Done& d : *askers) d(reply);
+    });
+    // Unless it has been answered already, unanswered, for Redis is away.
+    if (state_ != State::Down) unsent_.emplace(std::move(key), std::move(askers));
   }
 
   // The io_context ends: nothing more may run, and no callback is called.
@@ -82,7 +82,7 @@ class Pipe final : public RedisPipe {
     resolver_.cancel();
     timer_.cancel();
     pending_.clear();
-    shared_.clear();
+    unsent_.clear();
   }
 
  private:
@@ -91,24 +91,6 @@ class Pipe final : public RedisPipe {
     Done done;
     Clock::time_point deadline;
   };
-  struct Shared {
-    bool inFlight = false;
-    std::vector<Done> asked;  // answered by the read on its way
-    std::vector<Done> next;   // asked after it left
-  };
-
-  void SendShared(const std::string& key, const std::vector<std::string>& args) {
-    shared_[key].inFlight = true;
-    Command(args, [this, key, args](std::optional<RedisValue> reply) {
-      Shared& shared = shared_[key];
-      std::vector<Done> asked = std::move(shared.asked);
-      shared.asked = std::move(shared.next);
-      shared.next.clear();
-      shared.inFlight = false;
-      if (!shared.asked.empty()) SendShared(key, args);
-      for (Done& d : asked) d(reply);
-    });
-  }
 
   void Connect() {
     state_ = State::Connecting;
@@ -146,6 +128,7 @@ class Pipe final : public RedisPipe {
     writing_ = true;
     sending_.swap(outgoing_);
     outgoing_.clear();
+    unsent_.clear();  // who asks from now on asks after these reads left
     asio::async_write(socket_, asio::buffer(sending_), [this, g = generation_](error_code ec, size_t) {
       if (g != generation_ || closed_) return;
       writing_ = false;
@@ -199,6 +182,7 @@ class Pipe final : public RedisPipe {
     retryAt_ = Clock::now() + kRetryPause;
     outgoing_.clear();
     sending_.clear();
+    unsent_.clear();
     writing_ = flushQueued_ = false;
     std::deque<Pending> failed;
     failed.swap(pending_);
@@ -222,7 +206,8 @@ class Pipe final : public RedisPipe {
   std::string outgoing_;  // asked, not yet written
   std::string sending_;   // being written
   std::deque<Pending> pending_;  // written or about to be, in the order Redis answers
-  std::unordered_map<std::string, Shared> shared_;  // by the command's bytes
+  // The shared reads not yet written, by the command's bytes, with who asked for each.
+  std::unordered_map<std::string, std::shared_ptr<std::vector<Done>>> unsent_;
   std::unique_ptr<redisReader, ReaderFree> reader_;
   std::array<char, 16 * 1024> input_{};
 };

@@ -34,9 +34,9 @@ class RedisPipe {
 
   virtual ~RedisPipe() = default;
   virtual void Command(const std::vector<std::string>& args, Done done) = 0;
-  // For a command that only reads: callers that ask for the same one while it is on its way are
-  // answered together by the next, which leaves when it comes back. Every caller thus gets a
-  // reply Redis made after it asked, and Redis sees at most one such read in flight per pipe.
+  // For a command that only reads: callers that ask for the same one before it is written share
+  // it, so Redis sees one such read per turn of the loop, and every caller still gets a reply
+  // Redis made after it asked.
   virtual void SharedRead(const std::vector<std::string>& args, Done done) = 0;
 };
 

@@ -569,30 +569,38 @@ TEST(MatchmakingRedis, RequestsCutOffFromRedisMidwayAnswerUnavailableThenRecover
   }
 }
 
-// Reads asked on one loop while the same read is on its way share the next one: Redis sees two
-// reads for ten callers, and a caller that asked after a write gets an answer made after it.
+// Reads asked during one turn of a loop share one round trip: Redis sees one read for ten
+// callers. A read already on its way is not shared with a caller that asks after a write ended.
 TEST(MatchmakingRedis, SharedReadsCostOneRoundTripAndNeverAnswerFromBeforeTheAsking) {
   testing::RedisProcess redis;
   ASSERT_TRUE(redis.running()) << "redis-server did not start";
   boost::asio::io_context loop;
   RedisPipe& pipe = RedisPipe::Of(loop, "127.0.0.1", redis.port());
-  std::vector<std::string> seen;
-  auto record = [&](std::optional<RedisValue> v) { seen.push_back(!v ? "unanswered" : v->kind == RedisValue::Kind::Nil ? "nil" : v->text); };
   auto runUntil = [&](const std::function<bool()>& done) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!done() && std::chrono::steady_clock::now() < end) loop.run_one_for(std::chrono::milliseconds(50));
   };
-  pipe.SharedRead({"GET", "k"}, record);
-  pipe.Command({"SET", "k", "v"}, [](std::optional<RedisValue>) {});
-  for (int i = 0; i < 9; ++i) pipe.SharedRead({"GET", "k"}, record);
+  std::vector<std::string> seen;
+  auto record = [&](std::optional<RedisValue> v) {
+    seen.push_back(!v ? "unanswered" : v->kind == RedisValue::Kind::Nil ? "nil" : v->text);
+  };
+  for (int i = 0; i < 10; ++i) pipe.SharedRead({"GET", "k"}, record);
   runUntil([&] { return seen.size() == 10; });
+  EXPECT_EQ(seen, std::vector<std::string>(10, "nil"));
+
+  seen.clear();
+  pipe.SharedRead({"GET", "k"}, record);
+  loop.run_one_for(std::chrono::seconds(1));  // the loop's next step writes the read
+  ASSERT_EQ(redis.Command("SET k v\r\n"), "+OK\r\n");
+  pipe.SharedRead({"GET", "k"}, record);
+  runUntil([&] { return seen.size() == 2; });
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1], "v");
+
   std::string stats;
   pipe.Command({"INFO", "commandstats"}, [&](std::optional<RedisValue> v) { stats = v ? v->text : "unanswered"; });
   runUntil([&] { return !stats.empty(); });
-  std::vector<std::string> expected(10, "v");
-  expected[0] = "nil";
-  EXPECT_EQ(seen, expected);
-  EXPECT_NE(stats.find("cmdstat_get:calls=2,"), std::string::npos) << stats;
+  EXPECT_NE(stats.find("cmdstat_get:calls=3,"), std::string::npos) << stats;
 }
 
 TEST_F(MatchmakingHttp, StopsAndRestartsOnTheSamePort) {
