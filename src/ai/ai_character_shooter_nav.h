@@ -41,9 +41,9 @@ class AICharacterShooterNav : public NetworkBehaviour {
   float TimeLoseTarget = 10;  // how long a target in reach may stay unseen
   float IdleSoundDelay = 10;  // longest pause between idle sounds, seconds
   Ref<Transform> Pointer;     // where it aims from; its forward is turned to the aim point
-  // Once the match's safe zone is no wider than this, a patrol leg heads for the nearest living
-  // target inside it instead of a random point: in a small ring the last few must meet, as
-  // players expect of a match's end. 0 never hunts.
+  // Once the match's safe zone has a radius of at most this, a patrol leg heads for the nearest
+  // living target inside it instead of a random point: in a small ring the last few must meet,
+  // as players expect of a match's end. 0 never hunts.
   float HuntZoneRadius = 0;
 
   // Working state.

@@ -25,8 +25,8 @@ TEST(EnemiesProgram, AZombieClosesInAndTheStandingSurvivorsHealthFalls) {
 
 // The level's zombies are kept away (their spawners may hold none), so that the bots meet only
 // each other and the survivor, who carries nothing to shoot back with. The bots roam the whole
-// level's safe zone and hunt each other once it has closed to 40 m, a minute in: two fall to
-// shots (a bot's id is -1; the zone's is -10).
+// level's safe zone and hunt each other once its next circle, of radius 40, is drawn twenty
+// seconds in: two fall to shots (a bot's id is -1; the zone's is -10).
 TEST(EnemiesProgram, BotsFightEachOtherToTheLast) {
   TestData data;
   const std::filesystem::path copy = data.path("data");
