@@ -248,13 +248,15 @@ def overlays():
                                 {"type": "TooltipUsing"}], [menu_page], id="tip_menu", active=False)
     number = field("Number", "1", [], (0, 0), (200, 44), id="trade_number", content="IntegerNumber", limit=6)
     number["components"][3]["onValueChanged"] = [call("trade_dialog", "UpdateNumber")]
+    # The dialog's window can be dragged aside to see the lists behind it.
+    dialog = window("Window", "How many?", (360, 200), [
+        number,
+        button("Ok", "OK", [call("trade_dialog", "Ok")], (-80, -66), (140, 44), primary=True),
+        button("Cancel", "Cancel", [call("trade_dialog", "Cancel")], (80, -66), (140, 44))])
+    dialog["components"].append({"type": "DragRect"})
     trade = obj("TooltipTrade", [rect((0, 0), (360, 200)), {"type": "UIImage", "color": "#000000A0"},
-                                 {"type": "TooltipTrade", "Number": {"ref": "trade_number"}}], [
-        window("Window", "How many?", (360, 200), [
-            number,
-            button("Ok", "OK", [call("trade_dialog", "Ok")], (-80, -66), (140, 44), primary=True),
-            button("Cancel", "Cancel", [call("trade_dialog", "Cancel")], (80, -66), (140, 44))])],
-        id="trade_dialog", active=False)
+                                 {"type": "TooltipTrade", "Number": {"ref": "trade_number"}}], [dialog],
+                id="trade_dialog", active=False)
     icon = obj("ImageDrag", [rect((0, 0), (CELL, CELL)), {"type": "UIImage", "color": "#FFFFFFFF",
                                                            "raycastTarget": False},
                              {"type": "DragIconHanddle"}], id="image_drag", active=False)
