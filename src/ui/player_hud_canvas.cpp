@@ -7,6 +7,7 @@
 #include "characters/human_character.h"
 #include "characters/local_player.h"
 #include "characters/mouse_lock.h"
+#include "characters/spectre_camera.h"
 #include "core/norvo.h"
 #include "items/character_inventory.h"
 #include "items/fps_item_equipment.h"
@@ -157,6 +158,14 @@ void PlayerHUDCanvas::showHitMarker(const CharacterSystem& playing) {
     marker->object().SetActive(false);
 }
 
+// A level left with nothing to watch it through (the played character and its camera went with
+// the host) would draw black behind whatever the display says: the spectator's camera takes over
+// from where it last watched.
+void PlayerHUDCanvas::keepTheLevelInView() {
+  if (!Camera::allCameras(world()).empty()) return;
+  if (SpectreCamera* spectre = world().FindObjectOfType<SpectreCamera>()) spectre->Active(true);
+}
+
 void PlayerHUDCanvas::Update() {
   if (UIText* info = Info.get(); info && isShowinfo && world().time.time > timeInfo + kInfoHold) {
     isShowinfo = false;
@@ -183,6 +192,7 @@ void PlayerHUDCanvas::Update() {
     if (match.match.get()) aliveText->text = std::to_string(match.PlayersAlive) + " 存活";
   }
   if (!alive) {
+    keepTheLevelInView();
     canvas->SetActive(false);
     HideCrosshairs();
     *lastHP_ = -1;

@@ -5,7 +5,9 @@
 // at and the three crosshair pictures, which the held item's Crosshair fills in; and the in-game
 // pages (the pause menu, the scoreboard, the map, the inventories, the end of the match) as a
 // panel switcher that starts with every page shut. The pointer is taken for looking while a
-// character is played and no open page wants it free.
+// character is played and no open page wants it free. With no character played and no camera
+// left watching the level, the spectator's camera takes over, so that what the display says
+// stands over the level, never over black.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,6 +77,7 @@ class PlayerHUDCanvas : public PanelsManager {
 
  private:
   bool pageFreesPointer() const;  // an open page whose LockMouse is false
+  void keepTheLevelInView();
   void showGauges(const CharacterSystem& playing);
   void showHitMarker(const CharacterSystem& playing);
   PerInstance<std::optional<bool>> controlsShown_;
