@@ -57,40 +57,11 @@ using Clock = std::chrono::steady_clock;
 
 using bench::kDt;
 
-struct Server {
-  Server() {
-    world.log().setLevel(LogLevel::Warning);
-    World::Scope scope(world);
-    world.scenes().LoadScene("wastefield");
-    network = Norvo::Of(world).gameNetwork.get();
-    network->LevelAlone = false;
-    network->networkAddress = "127.0.0.1";
-    network->networkPort = 0;
-    network->maxConnections = 32;
-    network->ServeLevel(false);
-  }
-  int port() { return network->peer().port(); }
-  void frame() { world.Tick(kDt); }
-  uint64_t bytes(bool sent) const {
-    uint64_t n = 0;
-    for (NetworkConnection* c : network->peer().connections()) n += sent ? c->bytesSent : c->bytesReceived;
-    return n;
-  }
-  World world{WorldOptions{}.withName("server")};
-  GameNetwork* network = nullptr;
+struct Server : bench::DedicatedServer {
+  Server() : DedicatedServer("wastefield") { serve(); }
 };
 
-StartRequest ConnectTo(int port) {
-  StartRequest r;
-  r.type = NorvoGameType::Connect;
-  r.address = "127.0.0.1";
-  r.port = port;
-  return r;
-}
-
-struct Client : bench::StartedGame {
-  explicit Client(int port) : StartedGame("client", ConnectTo(port)) {}
-};
+using bench::Client;
 
 // Frames of the server and the clients until `done`, at most `frames`; false when it never was.
 template <typename Done>
