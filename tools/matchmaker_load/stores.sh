@@ -55,6 +55,7 @@ measure() {
       --io-threads "$(taskset -c "$cpus" nproc)" "${flags[@]}" >"$work/mm$i.out" 2>&1 &
     pids+=($!)
     for _ in $(seq 1 100); do grep -q listening "$work/mm$i.out" 2>/dev/null && break; sleep 0.05; done
+    grep -q listening "$work/mm$i.out" || { echo "instance $i did not start:" >&2; cat "$work/mm$i.out" >&2; exit 1; }
     targets+=("127.0.0.1:$port")
   done
   for i in $(seq 1 10); do
