@@ -58,7 +58,7 @@ using Clock = std::chrono::steady_clock;
 using bench::kDt;
 
 struct Server {
-  Server() {
+  explicit Server(int maxConnections = 32) {
     world.log().setLevel(LogLevel::Warning);
     World::Scope scope(world);
     world.scenes().LoadScene("wastefield");
@@ -66,7 +66,7 @@ struct Server {
     network->LevelAlone = false;
     network->networkAddress = "127.0.0.1";
     network->networkPort = 0;
-    network->maxConnections = 32;
+    network->maxConnections = maxConnections;
     network->ServeLevel(false);
   }
   int port() { return network->peer().port(); }
@@ -296,8 +296,7 @@ double UpdatesDue(World& server, const NetworkConnection& conn) {
 
 void BM_ServerFrameWalkers(benchmark::State& state) {
   const int players = static_cast<int>(state.range(0));
-  Server server;
-  server.network->maxConnections = players + 4;
+  Server server(players);
   {
     World::Scope scope(server.world);
     auto* hearing = server.world.CreateObject("Hearing")->AddComponent<CharacterRelevance>();
