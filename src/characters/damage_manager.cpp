@@ -29,6 +29,20 @@ NORVO_NETWORK_COMPONENT(DamageManager, NetworkBehaviour) {
                static_cast<void (Self::*)(int)>(&Self::ReSpawn)>();
 }
 
+namespace {
+struct CastingAttacker : WorldService {
+  using WorldService::WorldService;
+  Ref<DamageManager> attacker;
+};
+}  // namespace
+
+AttackCast::AttackCast(DamageManager& attacker)
+    : world_(attacker.world()), before_(world_.service<CastingAttacker>().attacker) {
+  world_.service<CastingAttacker>().attacker = Ref<DamageManager>(&attacker);
+}
+
+AttackCast::~AttackCast() { world_.service<CastingAttacker>().attacker = before_; }
+
 void DamageManager::Start() {
   GetComponentUnlessSet(Audiosource);
 }
@@ -60,6 +74,7 @@ void DamageManager::OnNetworkDestroy() {
 
 void DamageManager::ApplyDamage(uint8_t damage, Vec3 direction, int attackerID, uint8_t team) {
   directionHit = direction;
+  lastHitBy = world().service<CastingAttacker>().attacker;
   if (isServer()) DoApplyDamage(damage, direction, attackerID, team);
   if (AudioSource* source = Audiosource.get(); source && !SoundPain.empty())
     source->PlayOneShot(SoundPain[static_cast<size_t>(world().random.Range(0, static_cast<int>(SoundPain.size())))], 1);
