@@ -58,7 +58,10 @@ using Clock = std::chrono::steady_clock;
 using bench::kDt;
 
 struct Server : bench::DedicatedServer {
-  Server() : DedicatedServer("wastefield") { serve(); }
+  explicit Server(int maxConnections = 32) : DedicatedServer("wastefield") {
+    network->maxConnections = maxConnections;
+    serve();
+  }
 };
 
 using bench::Client;
@@ -267,8 +270,7 @@ double UpdatesDue(World& server, const NetworkConnection& conn) {
 
 void BM_ServerFrameWalkers(benchmark::State& state) {
   const int players = static_cast<int>(state.range(0));
-  Server server;
-  server.network->maxConnections = players + 4;
+  Server server(players);
   {
     World::Scope scope(server.world);
     auto* hearing = server.world.CreateObject("Hearing")->AddComponent<CharacterRelevance>();
