@@ -36,6 +36,11 @@ struct CapsuleCastHit {
 // going up or standing are such.
 bool CapsuleReachesPlane(const CapsuleCast& cast, const btVector3* triangle);
 
+// Whether the capsule, all along its motion, stays more than its radius beyond one of the
+// triangle's edges: if so, it cannot touch the triangle either. Most triangles of a height field
+// near a capsule are its neighbours across an edge.
+bool CapsuleBeyondAnEdge(const CapsuleCast& cast, const btVector3* triangle);
+
 // The first touch before `maxFraction` whose normal opposes the motion by more than
 // `minApproach` (its dot product with the motion's direction is below -minApproach). A capsule
 // that starts touching and moves further in is hit at fraction 0; one moving out is not.

@@ -54,7 +54,7 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
           r.m_hitPointLocal, n.normalized());
     return m_closestHitFraction;
   }
-  // A hit found without Bullet's cast, nearer than any before and facing the motion.
+  // Takes a hit nearer than any before and facing the motion, unless its collider is filtered out.
   void Offer(const btCollisionObject* o, int part, btScalar fraction, const btVector3& point, const btVector3& normal) {
     Collider* c = filter.AcceptHit(o, part);
     if (!c) return;
@@ -122,7 +122,7 @@ void CastOnTerrain(const btCollisionObject& terrain, const btCapsuleShape& capsu
            toWorld.getBasis() * triangles.hit->normal);
 }
 
-// Every other character, and every height field, is met in closed form; the rest by Bullet's cast.
+// Other characters are met in closed form; the rest by Bullet's own cast.
 void CastOnNeighbour(const btCollisionObject& o, const btCapsuleShape& capsule, const btVector3& from,
                      const btVector3& motion, SweepCallback& cb) {
   if (auto other = CharacterCapsule(o)) {
@@ -144,7 +144,9 @@ bool MayTouchTerrain(const btCollisionObject& terrain, const btCapsuleShape& cap
     const CapsuleCast& cast;
     bool found = false;
     explicit Any(const CapsuleCast& c) : cast(c) {}
-    void processTriangle(btVector3* triangle, int, int) override { found = found || CapsuleReachesPlane(cast, triangle); }
+    void processTriangle(btVector3* triangle, int, int) override {
+      found = found || (CapsuleReachesPlane(cast, triangle) && !CapsuleBeyondAnEdge(cast, triangle));
+    }
   } any(query.cast);
   query.ForEachTriangle(any);
   return any.found;
@@ -196,7 +198,7 @@ struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
 // sweep of the move, found with one walk of Bullet's tree rather than one a sweep.
 class Neighbours {
  public:
-  Neighbours(const btCollisionWorld& world, const QueryFilter& filter, const btVector3& lo, const btVector3& hi) {
+  Neighbours(btCollisionWorld& world, const QueryFilter& filter, const btVector3& lo, const btVector3& hi) {
     struct Gather : btBroadphaseAabbCallback {
       const QueryFilter& filter;
       std::vector<const btCollisionObject*>& found;
@@ -207,11 +209,12 @@ class Neighbours {
         return true;
       }
     } gather(filter, objects_);
-    const_cast<btCollisionWorld&>(world).getBroadphase()->aabbTest(lo, hi, gather);
+    world.getBroadphase()->aabbTest(lo, hi, gather);
   }
   // As Bullet's contact test of the probe, on those whose bounds reach into the probe's, in the
   // order that test meets them.
-  void ContactTest(btCollisionWorld& world, btCollisionObject& probe, btCollisionWorld::ContactResultCallback& cb) const {
+  void ContactTest(btCollisionWorld& world, btCollisionObject& probe,
+                   btCollisionWorld::ContactResultCallback& cb) const {
     btVector3 lo, hi;
     probe.getCollisionShape()->getAabb(probe.getWorldTransform(), lo, hi);
     for (const btCollisionObject* o : objects_) {
