@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "characters/recent_hits.h"
 #include "characters/spectre_camera.h"
 #include "core/game_manager.h"
 #include "core/norvo.h"
@@ -84,6 +85,7 @@ void DamageManager::DoApplyDamage(uint8_t damage, Vec3 direction, int attackerID
   directionHit = direction;
   lastHP = HP;
   SetSyncVar<&DamageManager::LastHitByID>(attackerID);
+  if (attackerID >= 0 && attackerID != NetID) world().service<RecentHits>().Note(netId(), attackerID, world().time.time);
   if (team != 0 && team == Team) return;
   if (HP == 0) return;
   if (damage >= HP) {

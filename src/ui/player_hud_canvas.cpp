@@ -23,6 +23,8 @@
 #include "ui/hud/minimap.h"
 #include "ui/hud/mobile_controller.h"
 #include "ui/hud/value_bar.h"
+#include "ui/inventory/equipped_slots.h"
+#include "ui/inventory/item_cells.h"
 
 namespace norvo {
 
@@ -30,7 +32,7 @@ NORVO_COMPONENT(PlayerHUDCanvas, PanelsManager) {
   type.fields<&Self::Canvas, &Self::HPbar, &Self::WaterBar, &Self::HungryBar, &Self::ThirstBar, &Self::MiniMap,
               &Self::Map, &Self::AmmoText, &Self::Crosshair, &Self::CrosshairHit, &Self::CrosshairScope,
               &Self::KillFeed, &Self::AliveText, &Self::HitMarker, &Self::Info, &Self::ProcessPopup,
-              &Self::MobileController>()
+              &Self::MobileController, &Self::ImageDrag>()
       .methods<&Self::ResetAllHud, &Self::CloseSecondInventory>();
 }
 NORVO_REGISTRY_FILL(Hud, PlayerHUDCanvas);
@@ -101,7 +103,11 @@ void PlayerHUDCanvas::ShowInfo(std::string info, Vec3 worldPosition) {
   isShowinfo = true;
 }
 
-void PlayerHUDCanvas::ResetAllHud() { CloseAllPanels(); }
+void PlayerHUDCanvas::ResetAllHud() {
+  CloseAllPanels();
+  for (GUIItemEquippedLoader* slots : object().GetComponentsInChildren<GUIItemEquippedLoader>(true))
+    slots->RestEquipShortcut();
+}
 
 void PlayerHUDCanvas::OpenSecondInventory(CharacterInventory* inventory, std::string type, std::string_view page) {
   if (IsPanelOpened(page)) {
@@ -112,6 +118,9 @@ void PlayerHUDCanvas::OpenSecondInventory(CharacterInventory* inventory, std::st
   SecondInventory = Ref<CharacterInventory>(inventory);
   SecondInventoryType = std::move(type);
   OpenPanelByName(std::string(page));
+  if (const PanelInstance* opened = FindPanel(page))
+    for (GUIIStockItemLoader* list : opened->object().GetComponentsInChildren<GUIIStockItemLoader>(true))
+      list->OpenInventory(inventory, SecondInventoryType);
 }
 
 void PlayerHUDCanvas::CloseSecondInventory() { ClosePanelByName(std::string(kTradePage)); }
