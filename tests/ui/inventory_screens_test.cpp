@@ -3,6 +3,7 @@
 // trade dialog, and the survivor's list, the box and the ground show what the server made.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,56 @@ TEST_F(Screens, AWornStackShowsOnItsSlotAndDraggedOntoTheListIsTakenOff) {
   EXPECT_EQ(slot->CurrentItemCollector, rifle);
 }
 
+// Worn slots change places where each stack fits the other's sticker, and a slot's key takes its
+// stack in hand.
+TEST_F(Screens, TwoWornSlotsSwapWhereTheirStacksFitAndAToggleKeyTakesOneInHand) {
+  carry({});
+  hud->OpenPanelByName("Inventory");
+  mine->AddItemByItemData(item("Helmet"), 1, -1, -1);
+  mine->AddItemByItemData(item("Pistol"), 1, -1, -1);
+  const Stack helmet = mine->GetItemCollectorByItemIndex(item("Helmet")->ItemIndex);
+  const Stack pistol = mine->GetItemCollectorByItemIndex(item("Pistol")->ItemIndex);
+  mine->EquipItemByCollector(helmet);
+  mine->EquipItemByCollector(pistol);
+  steps(3);
+  std::map<std::string, GUIItemEquipped*> slots;
+  for (GUIItemEquipped* s : hud->FindPanel("Inventory")->object().GetComponentsInChildren<GUIItemEquipped>(true))
+    slots[s->object().name] = s;
+  ASSERT_EQ(slots["Head"]->CurrentItemCollector, helmet);
+  ASSERT_EQ(slots["Pistol"]->CurrentItemCollector, pistol);
+  drag(rectOf(slots["Head"]), rectOf(slots["Pistol"]));
+  EXPECT_EQ(slots["Head"]->CurrentItemCollector, helmet) << "a helmet is not worn on the hip";
+  EXPECT_EQ(slots["Pistol"]->CurrentItemCollector, pistol);
+
+  SceneObject* keyHolder = world.CreateObject("PistolKey");
+  auto* toggle = keyHolder->AddComponent<ToggleEquipped>();
+  toggle->Equipped = Ref<GUIItemEquipped>(slots["Pistol"]);
+  toggle->Key = KeyCode::Q;
+  play("0 key Q 1\n0.02 key Q 0\n");
+  EXPECT_TRUE(pistol->InUse) << "Q took the pistol in hand";
+}
+
+// Shown again, the ground list draws what lies around then, even nothing: what it showed before
+// it was shut may be gone.
+TEST_F(Screens, TheGroundListShownAgainForgetsWhatItShowedBefore) {
+  carry({});
+  ItemData* lying = nullptr;
+  for (ItemData* pickup : world.FindObjectsOfType<ItemData>())
+    if (pickup->object().name == "Pickup drink 2") lying = pickup;
+  ASSERT_NE(lying, nullptr);
+  lying->transform().setPosition(me->transform().position() + Vec3{1.6f, 0, 0});
+  hud->OpenPanelByName("Inventory");
+  steps(3);
+  auto* ground = onPage<GUIItemGroundLoader>("Inventory");
+  ASSERT_EQ(cells(*ground).size(), 1u);
+  hud->ClosePanelByName("Inventory");
+  steps(1);
+  lying->transform().setPosition({40, 0, 40});
+  hud->OpenPanelByName("Inventory");
+  steps(3);
+  EXPECT_TRUE(cells(*ground).empty());
+}
+
 TEST_F(Screens, AGroundItemDraggedIntoTheListIsPickedUpAndTheDragIconGoesWithALockedPointer) {
   carry({{"Food", 2}});
   ItemData* lying = nullptr;
@@ -241,6 +292,16 @@ TEST_F(Screens, AStackDroppedOnTheBoxAsksHowManyAndMovesThatManyOnceTheServerDid
   EXPECT_EQ(log.count("Move to Stock Storage box"), 1);
   EXPECT_EQ(mine->GetItemNum(item("Bandage")), 3);
   EXPECT_EQ(box.inventory->GetItemNum(item("Bandage")), boxBandages + 2);
+
+  // The dialog's window follows the pointer that drags it.
+  drag(rectOf(cells(*list)[0]), rectOf(other), {0, -150});
+  UIRect& window = *dialog->object().transform().Find("Window")->object().GetComponent<UIRect>();
+  const Vec2 was = window.anchoredPosition;
+  play("0 down " + at(window, {0, 70}) + "\n0.04 pointer " + at(window, {20, 70}) + "\n0.08 pointer " +
+       at(window, {100, 40}) + "\n0.12 up " + at(window, {100, 40}) + "\n");
+  EXPECT_GT(window.anchoredPosition.x, was.x + 50);
+  EXPECT_LT(window.anchoredPosition.y, was.y - 10);
+  dialog->Cancel();
 
   // Cancel forgets the trade; the next one starts from its own stack's count.
   drag(rectOf(cells(*list)[0]), rectOf(other), {0, -150});
