@@ -70,7 +70,7 @@ class Pipe final : public RedisPipe {
     Command(args, [askers](std::optional<RedisValue> reply) {
       for (Done& d : *askers) d(reply);
     });
-    // Unless it has been answered already, unanswered, for Redis is away.
+    // Refused at once (Redis is away), it has answered its asker already: only a queued read is shared.
     if (state_ != State::Down) unsent_.emplace(std::move(key), std::move(askers));
   }
 
