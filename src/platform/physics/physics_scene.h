@@ -112,8 +112,11 @@ class PhysicsScene {
   void SetWheelMotorTorque(WheelId id, float torque);
   void SetWheelBrakeTorque(WheelId id, float torque);
   void SetWheelSteerAngle(WheelId id, float degrees);
-  // As of the last step; the pose follows the body between steps.
+  // As of the last step.
   WheelState GetWheelState(WheelId id) const;
+  // Where the wheel is drawn: on the suspension, steered and spun; it follows the body between
+  // steps.
+  Pose GetWheelPose(WheelId id) const;
 
   struct Impl;  // the Bullet side, shared by the physics sources
 
