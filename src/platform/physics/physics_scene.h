@@ -80,9 +80,10 @@ class PhysicsScene {
   // hit it.
   std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance = kInfinity,
                                     uint32_t layerMask = kDefaultRaycastLayers, bool hitTriggers = true) const;
-  // Every collider along the ray, once each, in no promised order.
+  // Every collider along the ray, once each, in no promised order; none of `ignoreBody`'s.
   std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance = kInfinity,
-                                     uint32_t layerMask = kDefaultRaycastLayers, bool hitTriggers = true) const;
+                                     uint32_t layerMask = kDefaultRaycastLayers, bool hitTriggers = true,
+                                     BodyId ignoreBody = BodyId::None) const;
   // Colliders touching the sphere, once each, in no promised order.
   std::vector<ColliderId> OverlapSphere(Vec3 center, float radius, uint32_t layerMask = kDefaultRaycastLayers,
                                         bool hitTriggers = true) const;
