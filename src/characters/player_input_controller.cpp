@@ -32,6 +32,7 @@ void PlayerInputController::Update() {
   if (PlayerHUDCanvas* hud = registry.Hud.get(); hud && game && game->IsPlaying && !typing) {
     if (input.GetKeyDown(KeyCode::Escape)) hud->TogglePanelByName(std::string(kPauseMenuPage));
     if (input.GetButtonDown("Scoreboard")) hud->TogglePanelByName("Scoreboard");
+    if (input.GetKeyDown(KeyCode::Tab)) hud->TogglePanelByName(std::string(PlayerHUDCanvas::kInventoryPage));
   }
 
   CharacterSystem* character = LocalPlayerCharacter(world());
@@ -59,8 +60,8 @@ void PlayerInputController::Update() {
   if (input.GetButtonDown("View")) fps->SwithView();
   if (input.GetButtonDown("Shoulder")) fps->SwithSideView();
   if (input.GetButtonDown("Reload")) fps->Reload();
-  // Until the inventory screens: T takes everything out of the box open for trading, K starts
-  // the first recipe the inventory has the ingredients of.
+  // Shortcuts beside the inventory screens: T takes everything out of the box open for trading,
+  // K starts the first recipe the inventory has the ingredients of.
   if (CharacterInventory* inventory = character->inventory.get()) {
     if (input.GetKeyDown(KeyCode::T)) inventory->TakeAllFromPeer();
     if (ItemCrafterManager* crafts = registry.itemCraftManager.get(); crafts && input.GetKeyDown(KeyCode::K))
