@@ -3,13 +3,19 @@
 // trade dialog, and the survivor's list, the box and the ground show what the server made.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../items/item_fixture.h"
+#include "../platform/replication/net_harness.h"
+#include "../support/character_players.h"
 #include "characters/character_system.h"
 #include "characters/local_player.h"
 #include "characters/mouse_lock.h"
+#include "core/game_manager.h"
 #include "core/norvo.h"
 #include "items/character_inventory.h"
 #include "items/item_crafter_manager.h"
@@ -27,6 +33,7 @@
 #include "ui/inventory/crafting_list.h"
 #include "ui/inventory/equipped_slots.h"
 #include "ui/inventory/item_cells.h"
+#include "ui/inventory/item_drop.h"
 #include "ui/inventory/item_rows.h"
 #include "ui/inventory/tooltips.h"
 #include "ui/player_hud_canvas.h"
@@ -500,11 +507,145 @@ TEST_F(Screens, TheDetailsFollowARestingPointerAndAClickOpensTheActionMenu) {
   EXPECT_TRUE(menu->object().activeSelf());
   EXPECT_FALSE(details->object().activeSelf()) << "the menu takes the place of the details";
   EXPECT_EQ(menu->Item, mine->Items[0]);
+  play("0 click " + at(rectOf(list), {0, -150}) + "\n");
+  EXPECT_FALSE(menu->object().activeSelf()) << "a click elsewhere shuts it";
+  click(rectOf(cells(*list)[0]));
+  ASSERT_TRUE(menu->object().activeSelf());
   // Drop: the whole stack goes to the ground, and the menu closes.
   click(rectOf(menu->object().transform().Find("inventory/Delete")->object().GetComponent<UIRect>()));
   steps(3);
   EXPECT_EQ(mine->GetItemNum(item("Bandage")), 0);
   EXPECT_FALSE(menu->object().activeSelf());
+
+  // The right button uses a cell: a helmet is put on.
+  carry({{"Helmet", 1}});
+  const Stack helmet = mine->Items[0];
+  ASSERT_EQ(helmet->EquipIndex, -1);
+  play("0 pointer " + at(rectOf(cells(*list)[0])) + "\n0.02 key Mouse1 1\n0.04 key Mouse1 0\n");
+  EXPECT_NE(helmet->EquipIndex, -1);
+}
+
+// A client's screens between it and the server: a move into the box and one out of it leave the
+// client's list as it was until the server has made them, and a move the server refuses leaves
+// it so for good.
+// Catalogue places of the test items (items/item_fixture.h).
+constexpr int kAmmo = 1, kBandage = 6, kFood = 7;
+
+struct ClientScreens : ::testing::Test {
+  void SetUp() override {
+    WriteItemData(data);
+    // A game manager, which says whose the machine's own character is.
+    std::ifstream in(data.path("scenes/level.json"));
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string level = text.str();
+    const std::string managers = R"({"type": "NorvoManager"})";
+    level.replace(level.find(managers), managers.size(), managers + R"(, {"type": "GameManager"})");
+    data.scene("level", level);
+    data.write("templates/test/ui/box.json", R"({"object": {"name": "Box", "components": [
+      {"type": "NetworkIdentity"}, {"type": "CharacterInventory", "Limited": true, "LimitedSlot": 2},
+      {"type": "ItemStocker"}, {"type": "BoxCollider", "size": [1, 1, 1]}]}})");
+    host = &peers.add("host");
+    client = &peers.add("client");
+    for (World* w : {host, client}) {
+      w->scenes().LoadScene("level");
+      Peers::peer(*w).RegisterSpawnable(kCharacter);
+      Peers::peer(*w).RegisterSpawnable("templates/test/ui/box");
+    }
+    Peers::peer(*host).SetListener(&players);
+    ASSERT_TRUE(Peers::peer(*host).StartHost(Address()));
+    peers.tick(2);
+    NetworkIdentity* me = peers.JoinAsPlayer(*host, *client, Address());
+    ASSERT_NE(me, nullptr);
+    player = me->netId();
+    peers.tick(10);
+    Norvo::Of(*client).gameManager->PlayerNetID = CopyOn<CharacterSystem>(*client, player)->NetID;
+    peers.tick(2);
+    {
+      World::Scope scope(*host);
+      SceneObject* made = host->Instantiate(*host->templates().Load("templates/test/ui/box"), {1.5f, 0.5f, 1},
+                                            Quat::identity());
+      made->GetComponent<CharacterInventory>()->AddItemByItemDataNoLimit(Catalogue(*host)->GetItem(kFood), 4, -1,
+                                                                          -1);
+      ASSERT_TRUE(Peers::peer(*host).Spawn(made));
+      box = made->GetComponent<NetworkIdentity>()->netId();
+    }
+    ServerGrants(*host, player, kBandage, 5);
+    peers.tick(5);
+    World::Scope scope(*client);
+    mine = CopyOn<CharacterInventory>(*client, player);
+    mine->AddItemByItemData(Catalogue(*client)->GetItem(kBandage), 5, -1, -1);
+    CopyOn<CharacterSystem>(*client, player)->Interactive(&CopyOn<ItemStocker>(*client, box)->object());
+    peers.tick(10);
+    ASSERT_EQ(mine->PeerTrade.get(), CopyOn<CharacterInventory>(*client, box));
+  }
+  // The box's list on the client with its trade area, and a cell of `stack` in `holder`.
+  DropStockArea& boxList() {
+    SceneObject* list = client->CreateObject("BoxList");
+    auto* loader = list->AddComponent<GUIIStockItemLoader>();
+    loader->currentInventory = Ref<CharacterInventory>(CopyOn<CharacterInventory>(*client, box));
+    auto* area = list->AddComponent<DropStockArea>();
+    area->loader = Ref<GUIItemLoader>(loader);
+    area->Type = "Stock";
+    area->inventory = loader->currentInventory;
+    return *area;
+  }
+  DropStockArea& myList() {
+    SceneObject* list = client->CreateObject("MyList");
+    auto* loader = list->AddComponent<GUIPlayerItemLoader>();
+    loader->currentInventory = Ref<CharacterInventory>(mine);
+    auto* area = list->AddComponent<DropStockArea>();
+    area->loader = Ref<GUIItemLoader>(loader);
+    area->Type = "Inventory";
+    area->inventory = loader->currentInventory;
+    return *area;
+  }
+  GUIItemCollector& cell(const Stack& stack, CharacterInventory* holder, const char* type) {
+    auto* c = client->CreateObject("Cell")->AddComponent<GUIItemCollector>();
+    c->Item = stack;
+    c->currentInventory = Ref<CharacterInventory>(holder);
+    c->Type = type;
+    return *c;
+  }
+  int units(World* w, NetId id, int i) { return CopyOn<CharacterInventory>(*w, id)->GetItemNum(Catalogue(*w)->GetItem(i)); }
+
+  static constexpr const char* kCharacter = "templates/test/items/character";
+  TestData data;
+  Peers peers{data.dir()};
+  CharacterPlayers players{kCharacter};
+  World* host = nullptr;
+  World* client = nullptr;
+  NetId player, box;
+  CharacterInventory* mine = nullptr;
+};
+
+TEST_F(ClientScreens, EachMoveShowsOnlyOnceTheServerMadeIt) {
+  World::Scope scope(*client);
+  DropStockArea& into = boxList();
+  into.itemDrop = Ref<GUIItemCollector>(&cell(mine->Items[0], mine, "Inventory"));
+  into.Trade(2);
+  EXPECT_EQ(units(client, player, kBandage), 5) << "asked, not yet made";
+  peers.tick(10);
+  EXPECT_EQ(units(client, player, kBandage), 3);
+  EXPECT_EQ(units(host, box, kBandage), 2);
+
+  CharacterInventory* stock = CopyOn<CharacterInventory>(*client, box);
+  DropStockArea& out = myList();
+  out.itemDrop = Ref<GUIItemCollector>(&cell(stock->Items[0], stock, "Stock"));
+  out.Trade(3);
+  EXPECT_EQ(units(client, player, kFood), 0) << "asked, not yet made";
+  peers.tick(10);
+  EXPECT_EQ(units(client, player, kFood), 3);
+  EXPECT_EQ(units(host, box, kFood), 1);
+
+  // The box holds two stacks: a third kind is refused, and the giver keeps it.
+  mine->AddItemByItemData(Catalogue(*client)->GetItem(kAmmo), 6, -1, -1);
+  ServerGrants(*host, player, kAmmo, 6);
+  into.itemDrop = Ref<GUIItemCollector>(&cell(mine->GetItemCollectorByItemIndex(kAmmo), mine, "Inventory"));
+  into.Trade(6);
+  peers.tick(10);
+  EXPECT_EQ(units(client, player, kAmmo), 6);
+  EXPECT_EQ(units(host, box, kAmmo), 0);
 }
 
 }  // namespace

@@ -161,6 +161,69 @@ bool CapsuleReachesPlane(const CapsuleCast& c, const btVector3* tri) {
   return lo <= c.radius && hi >= -c.radius;
 }
 
+namespace {
+
+// The point of an upright segment (centre at the origin, half height h) nearest to p.
+btVector3 NearestOnAxis(const btVector3& p, btScalar h) { return {0, btClamped(p.y(), -h, h), 0}; }
+
+// The direction from the segment's nearest point to p; a level one when p is on the axis (Bullet
+// takes the same for capsules whose axes meet).
+btVector3 AwayFromAxis(const btVector3& p, btScalar h) {
+  const btVector3 away = p - NearestOnAxis(p, h);
+  const btScalar len = away.length();
+  return len > SIMD_EPSILON ? away / len : btVector3(-1, 0, 0);
+}
+
+// The first t >= 0 at which |m + d t| comes down to r; none when it starts within.
+std::optional<btScalar> EntersSphere(const btVector3& m, const btVector3& d, btScalar r) {
+  const btScalar a = d.dot(d), b = m.dot(d), c = m.dot(m) - r * r;
+  if (c <= 0 || b >= 0 || a <= SIMD_EPSILON) return std::nullopt;
+  const btScalar disc = b * b - a * c;
+  if (disc < 0) return std::nullopt;
+  return (-b - std::sqrt(disc)) / a;
+}
+
+}  // namespace
+
+// In the still capsule's frame the moving centre is a point and the still capsule, grown by the
+// moving one, is an upright capsule of the summed sizes: its side is a level circle moving up
+// and down, its ends two spheres.
+std::optional<CapsuleCastHit> CastCapsuleOnCapsule(const UprightCapsule& moving, const btVector3& motion,
+                                                   const UprightCapsule& still, btScalar maxFraction,
+                                                   btScalar minApproach) {
+  const btScalar h = moving.halfHeight + still.halfHeight, r = moving.radius + still.radius;
+  const btVector3 p = moving.centre - still.centre;
+  const btScalar length = motion.length();
+  if (length <= SIMD_EPSILON) return std::nullopt;
+  const btVector3 dir = motion / length;
+  btScalar t;
+  if ((p - NearestOnAxis(p, h)).length2() <= r * r) {
+    t = 0;
+  } else {
+    std::optional<btScalar> first;
+    const btVector3 level(p.x(), 0, p.z()), levelMotion(motion.x(), 0, motion.z());
+    if (auto side = EntersSphere(level, levelMotion, r); side && std::abs(p.y() + motion.y() * *side) <= h)
+      first = side;
+    for (const btScalar end : {h, -h})
+      if (auto cap = EntersSphere(p - btVector3(0, end, 0), motion, r))
+        if ((p.y() + motion.y() * *cap - end) * end >= 0 && (!first || *cap < *first)) first = cap;
+    if (!first) return std::nullopt;
+    t = *first;
+  }
+  if (!(t < maxFraction)) return std::nullopt;
+  const btVector3 at = p + motion * t;
+  const btVector3 normal = AwayFromAxis(at, h);
+  if (normal.dot(dir) >= -minApproach) return std::nullopt;
+  // Along their sides they touch on a line; the point of it at the moving centre's height.
+  return CapsuleCastHit{t, normal, still.centre + NearestOnAxis(at, still.halfHeight) + normal * still.radius};
+}
+
+CapsulePenetration PenetrationOfCapsules(const UprightCapsule& a, const UprightCapsule& b) {
+  const btScalar h = a.halfHeight + b.halfHeight;
+  const btVector3 p = a.centre - b.centre;
+  return {a.radius + b.radius - (p - NearestOnAxis(p, h)).length(), AwayFromAxis(p, h)};
+}
+
 std::optional<CapsuleCastHit> CastCapsuleOnTriangle(const CapsuleCast& cast, const btVector3* triangle,
                                                     btScalar maxFraction, btScalar minApproach) {
   return TriangleCast(cast, triangle).Run(maxFraction, minApproach);
