@@ -82,7 +82,8 @@ void GameLobby::Update() {
   Show(ReadyIcon.get(), me->IsReady);
 }
 
-// The host's count of computer players, never below none nor above the game's maximum.
+// The host's count of computer players, never below none nor above the game's maximum. What the
+// host types is taken; otherwise the field follows the game's count.
 void GameLobby::updateBotNumber() {
   UIInputField* field = BotNumber.get();
   if (!field) return;
@@ -90,9 +91,12 @@ void GameLobby::updateBotNumber() {
   Show(&field->object(), host);
   GameManager* game = Norvo::Of(world()).gameManager.get();
   if (!host || !game) return;
-  game->BotNumber = std::clamp(ParseCount(field->text), 0, std::max(0, game->BotMax));
+  const bool typed = shownBots_->has_value() && field->text != **shownBots_;
+  const int asked = typed ? ParseCount(field->text) : game->BotNumber;
+  game->BotNumber = std::clamp(asked, 0, std::max(0, game->BotMax));
   const std::string shown = std::to_string(game->BotNumber);
   if (field->text != shown) field->SetTextWithoutNotify(shown);
+  *shownBots_ = shown;
 }
 
 // ---- the buttons ----

@@ -2,6 +2,8 @@
 // The lobby screen: the list of players waiting for the start, the host's start button and bot
 // count, the clients' ready button, leaving, and the notice that a direct host is not listed on
 // the match-making service.
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/engine/component.h"
@@ -45,6 +47,9 @@ class GameLobby : public Component {
   void updateBotNumber();
   PerInstance<std::vector<Ref<PlayerLobby>>> players_;  // in order of arrival
   PerInstance<Ref<PlayerLobby>> current_;
+  // The count the field last showed; none before the first frame, so a count set before the
+  // lobby came up (the command line's) is shown rather than overwritten by the field's text.
+  PerInstance<std::optional<std::string>> shownBots_;
 };
 
 }  // namespace norvo

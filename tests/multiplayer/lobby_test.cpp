@@ -150,9 +150,13 @@ TEST_F(LobbyGame, AKickedRowDisappearsOnEveryPeerAndTheKickedPlayerGoesBack) {
 }
 
 TEST_F(LobbyGame, TheHostsBotCountIsAWholeNumberFromNoneToTheMaximum) {
+  GameManager& game = *Norvo::Of(*host).gameManager;
+  game.BotNumber = 5;  // as `--host --bots 5` sets it before the lobby comes up
   hostFromTheMenu();
   ASSERT_TRUE(everyoneShows({host}, {{"Host1", "Ready"}}));
-  GameManager& game = *Norvo::Of(*host).gameManager;
+  peers.tick();
+  EXPECT_EQ(game.BotNumber, 5) << "the lobby shows the count it was given, not its field's old text";
+  EXPECT_EQ(lobby(*host).BotNumber->text, "5");
   ASSERT_EQ(game.BotMax, 20);
   struct Case {
     const char* typed;
