@@ -17,10 +17,10 @@
 //   in circles on a lattice 10 m apart, each hearing the characters within 20 m at full rate (the
 //   level's CharacterRelevance; the rest once a second): the same density from 4 players to 64, so
 //   the frame should grow no faster than N. /players:64/relevance:0 is the same walk with every
-//   character heard at full rate, side by side. Counters: `bytes_per_client_vs_minimum` (what one
-//   client receives a second over 16 B for each update it is due: its own rate for a character it
-//   hears in full, one a second for the rest), the bytes per client, how many players a client
-//   hears in full (average and most) and how far a walker moved.
+//   character heard at full rate, side by side. Counters: `bytes_per_client_vs_minimum` (what the
+//   clients receive, every message as their layer counts it, over 16 B (position and yaw) for each
+//   character update that reached them, far ones included), the bytes and updates per client a
+//   second, how many players a client hears in full (average and most) and how far a walker moved.
 // Every world runs 60 frames a second of game time, as a headless program does.
 // Run: bench_network_game --benchmark_format=json
 #include <benchmark/benchmark.h>
@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <unordered_map>
 #include <memory>
 #include <vector>
 
@@ -256,17 +257,29 @@ class Lattice {
   std::vector<Vec3> points_;
 };
 
-// Updates a second that connection `conn` is due of every character as the server sends them now:
-// its own rate for what it hears at full rate, at most one a far interval for the rest.
-double UpdatesDue(World& server, const NetworkConnection& conn) {
-  const NetworkRelevance* relevance = server.findService<NetworkRelevance>();
-  double due = 0;
-  for (CharacterSystem* c : server.FindObjectsOfType<CharacterSystem>()) {
-    const bool full = !relevance || relevance->HearsAtFullRate(conn, c->netId());
-    due += full ? c->currentSendingRate : std::min<double>(c->currentSendingRate, 1 / relevance->farInterval);
+// What one client takes in: the bytes of every message its layer received, and the character
+// updates among them (each arrival moves a copy's time of the newest update).
+class Intake {
+ public:
+  explicit Intake(Client& client) : client_(client) {}
+  void look() {
+    for (CharacterSystem* c : client_.world.FindObjectsOfType<CharacterSystem>()) {
+      auto [seen, fresh] = last_.try_emplace(c->netId(), c->timeLastTrip);
+      if (!fresh && seen->second != c->timeLastTrip) ++updates_;
+      seen->second = c->timeLastTrip;
+    }
   }
-  return due;
-}
+  uint64_t bytes() const {
+    const NetworkConnection* conn = client_.world.service<NetworkPeer>().clientConnection();
+    return conn ? conn->bytesReceived : 0;
+  }
+  uint64_t updates() const { return updates_; }
+
+ private:
+  Client& client_;
+  std::unordered_map<NetId, float> last_;
+  uint64_t updates_ = 0;
+};
 
 void BM_ServerFrameWalkers(benchmark::State& state) {
   const int players = static_cast<int>(state.range(0));
@@ -300,19 +313,24 @@ void BM_ServerFrameWalkers(benchmark::State& state) {
   std::vector<NetworkConnection*> remote;
   for (NetworkConnection* c : server.network->peer().connections())
     if (!c->isLocal()) remote.push_back(c);
+  std::vector<Intake> intakes;
+  for (auto& c : clients) intakes.emplace_back(*c);
+  for (Intake& in : intakes) in.look();
+  uint64_t bytesBefore = 0;
+  for (const Intake& in : intakes) bytesBefore += in.bytes();
   int frames = 0;
-  double due = 0, heardSum = 0, heardMax = 0;
+  double heardSum = 0, heardMax = 0;
   int samples = 0;
   for (auto _ : state) {
     const auto began = Clock::now();
     server.frame();
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - began).count());
     for (auto& c : clients) c->frame();
+    for (Intake& in : intakes) in.look();
     if (++frames % 10 == 0) {
       ++samples;
       const NetworkRelevance* relevance = server.world.findService<NetworkRelevance>();
       for (NetworkConnection* conn : remote) {
-        due += UpdatesDue(server.world, *conn);
         double heard = 0;
         for (CharacterSystem* c : walkers) heard += !relevance || relevance->HearsAtFullRate(*conn, c->netId());
         heardSum += heard;
@@ -321,9 +339,16 @@ void BM_ServerFrameWalkers(benchmark::State& state) {
     }
   }
   const double seconds = frames * static_cast<double>(kDt);
-  const double perClient = static_cast<double>(server.bytes(true) - sent) / seconds / static_cast<double>(players);
-  state.counters["bytes_per_client_vs_minimum"] = perClient / (16 * due / (samples * static_cast<double>(players)));
+  uint64_t taken = 0, updates = 0;
+  for (const Intake& in : intakes) {
+    taken += in.bytes();
+    updates += in.updates();
+  }
+  taken -= bytesBefore;
+  const double perClient = static_cast<double>(taken) / seconds / static_cast<double>(players);
+  state.counters["bytes_per_client_vs_minimum"] = static_cast<double>(taken) / (16 * static_cast<double>(updates));
   state.counters["bytes_per_client_per_s"] = perClient;
+  state.counters["updates_per_client_per_s"] = static_cast<double>(updates) / seconds / static_cast<double>(players);
   state.counters["upstream_bytes_per_s"] = static_cast<double>(server.bytes(true) - sent) / seconds;
   state.counters["downstream_bytes_per_s"] = static_cast<double>(server.bytes(false) - received) / seconds;
   state.counters["players_heard_in_full_avg"] = heardSum / (samples * static_cast<double>(players));
