@@ -72,7 +72,7 @@ void NetworkBehaviour::OnSerialize(NetWriter& w, bool initialState) {
     w.WritePackedUInt64(mask);
   }
   for (const auto& c : table.codecs)
-    if (mask & c.groupBits) c.group->write(*this, w, mask, c.bits);
+    if (mask & c.groupBits) c.group->write(*this, w, mask >> c.shift);
 }
 
 namespace {
@@ -92,7 +92,7 @@ void NetworkBehaviour::OnDeserialize(NetReader& r, bool initialState) {
   bool ok;
   const uint64_t mask = blockMask(table, r, initialState, ok);
   for (const auto& c : table.codecs)
-    if (ok && (mask & c.groupBits)) ok = c.group->apply(*this, r, mask, c.bits, initialState);
+    if (ok && (mask & c.groupBits)) ok = c.group->apply(*this, r, mask >> c.shift, initialState);
 }
 
 bool NetworkBehaviour::CheckState(NetReader& r, bool initialState) {
@@ -100,7 +100,7 @@ bool NetworkBehaviour::CheckState(NetReader& r, bool initialState) {
   bool ok;
   const uint64_t mask = blockMask(table, r, initialState, ok);
   for (const auto& c : table.codecs)
-    if (ok && (mask & c.groupBits)) ok = c.group->check(r, mask, c.bits);
+    if (ok && (mask & c.groupBits)) ok = c.group->check(r, mask >> c.shift);
   return ok;
 }
 
