@@ -286,6 +286,16 @@ TEST_F(Characters, TransformsTravelOnlyOnTheUnreliableChannelAtTheirRates) {
   const double player = 50.0 / 11, bot = 50.0 / 51;
   EXPECT_NEAR(static_cast<double>(unreliable) / 4, 3 * player + bot, 0.75);
   EXPECT_EQ(after[kReliableChannel].messagesIn - reliableBefore, 0u) << "no transform on the reliable channel";
+  // A head pitch that changes rides with the transform only, never as a state update beside it.
+  reliableBefore = channelIn(c2)[kReliableChannel].messagesIn;
+  for (int i = 1; i <= 4; ++i) {
+    World::Scope scope(*c1);
+    CharacterSystem* mine = on(c1, id);
+    mine->Command<&CharacterSystem::CmdUpdateTransform>(mine->transform().position(), 0.0f, 10.0f * i);
+    peers->tick(3);
+  }
+  EXPECT_EQ(channelIn(c2)[kReliableChannel].messagesIn - reliableBefore, 0u) << "the pitch travelled twice";
+  EXPECT_NEAR(on(c2, id)->GetComponent<CharacterAnimation>()->cameraRotationSync, 40, 0.01f);
 
   // Dead: nothing from it.
   {
