@@ -13,11 +13,21 @@
 //   second (every message, every channel, as the layer counts them) over the payload minimum of
 //   the character updates it hears, 16 B (position and yaw) for each update due at each
 //   character's send rate (5 a second, 1 for an animal nobody is near).
+// - BM_ServerFrameWalkers/players:N/relevance:1: the server's frame while N clients' players walk
+//   in circles on a lattice 10 m apart, each hearing the characters within 20 m at full rate (the
+//   level's CharacterRelevance; the rest once a second): the same density from 4 players to 64, so
+//   the frame should grow no faster than N. /players:64/relevance:0 is the same walk with every
+//   character heard at full rate, side by side. Counters: `bytes_per_client_vs_minimum` (what one
+//   client receives a second over 16 B for each update it is due: its own rate for a character it
+//   hears in full, one a second for the rest), the bytes per client, how many players a client
+//   hears in full (average and most) and how far a walker moved.
 // Every world runs 60 frames a second of game time, as a headless program does.
 // Run: bench_network_game --benchmark_format=json
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -29,13 +39,16 @@
 #include "items/item_manager.h"
 #include "game_common.h"
 #include "core/norvo.h"
+#include "multiplayer/character_relevance.h"
 #include "multiplayer/game_network.h"
+#include "multiplayer/player_spawner.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
 #include "platform/input/input_service.h"
 #include "platform/physics/character_controller.h"
 #include "platform/replication/network_connection.h"
 #include "platform/replication/network_peer.h"
+#include "platform/replication/network_relevance.h"
 
 namespace {
 
@@ -228,6 +241,133 @@ BENCHMARK(BM_ServerFrameWith16Walkers)
     ->Arg(0)
     ->UseManualTime()
     ->Iterations(600)
+    ->Unit(benchmark::kMillisecond);
+
+// The walkers of BM_ServerFrameWalkers stand on a lattice this far apart round the level's middle
+// and hear the characters within kHearingMetres at full rate: about 13 of them (pi 20² / 10²)
+// whatever their number, the same density from 4 players to 64.
+constexpr float kLatticeMetres = 10;
+constexpr float kHearingMetres = 20;
+
+// The server makes each new character at the next point of the lattice: the level's one spawn
+// point left moves there once the character before it has come.
+class Lattice {
+ public:
+  Lattice(Server& server, int points) : server_(server) {
+    World::Scope scope(server.world);
+    std::vector<PlayerSpawner*> spawners = server.world.FindObjectsOfType<PlayerSpawner>();
+    spawner_ = spawners.front();
+    for (PlayerSpawner* other : spawners)
+      if (other != spawner_) other->object().SetActive(false);
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(points))));
+    const float half = (static_cast<float>(side) - 1) * kLatticeMetres / 2;
+    for (int i = 0; i < points; ++i) {
+      const float x = static_cast<float>(i % side) * kLatticeMetres - half;
+      const float z = static_cast<float>(i / side) * kLatticeMetres - half;
+      points_.push_back(spawner_->DetectGround({x, 60, z}));
+    }
+    spawner_->transform().setPosition(points_.front());
+  }
+  // Moves the spawn point on when a character has come; the number of players' characters.
+  size_t follow() {
+    size_t players = 0;
+    for (CharacterSystem* c : server_.world.FindObjectsOfType<CharacterSystem>()) players += c->NetID != -1;
+    if (players < points_.size()) spawner_->transform().setPosition(points_[players]);
+    return players;
+  }
+
+ private:
+  Server& server_;
+  PlayerSpawner* spawner_ = nullptr;
+  std::vector<Vec3> points_;
+};
+
+// Updates a second that connection `conn` is due of every character as the server sends them now:
+// its own rate for what it hears at full rate, at most one a far interval for the rest.
+double UpdatesDue(World& server, const NetworkConnection& conn) {
+  const NetworkRelevance* relevance = server.findService<NetworkRelevance>();
+  double due = 0;
+  for (CharacterSystem* c : server.FindObjectsOfType<CharacterSystem>()) {
+    const bool full = !relevance || relevance->HearsAtFullRate(conn, c->netId());
+    due += full ? c->currentSendingRate : std::min<double>(c->currentSendingRate, 1 / relevance->farInterval);
+  }
+  return due;
+}
+
+void BM_ServerFrameWalkers(benchmark::State& state) {
+  const int players = static_cast<int>(state.range(0));
+  Server server;
+  server.network->maxConnections = players + 4;
+  {
+    World::Scope scope(server.world);
+    auto* hearing = server.world.CreateObject("Hearing")->AddComponent<CharacterRelevance>();
+    hearing->Radius = state.range(1) ? kHearingMetres : 0;
+  }
+  Lattice lattice(server, players);
+  std::vector<std::unique_ptr<Client>> clients;
+  // One at a time, each on its own lattice point.
+  for (int i = 0; i < players; ++i) {
+    clients.push_back(std::make_unique<Client>(server.port()));
+    if (!FramesUntil(server, clients, [&] { return lattice.follow() == clients.size() && clients.back()->standing(); },
+                     3000)) {
+      state.SkipWithError("a client's character never stood on the level");
+      return;
+    }
+  }
+  FramesUntil(server, clients, [] { return false; }, 60);
+  for (auto& c : clients)
+    c->world.service<InputService>().PlayScript("0 axis Vertical 1\n0 axis Mouse X 0.15\n", "walk");
+  FramesUntil(server, clients, [] { return false; }, 60);
+  std::vector<CharacterSystem*> walkers;
+  for (CharacterSystem* c : server.world.FindObjectsOfType<CharacterSystem>())
+    if (c->NetID != -1) walkers.push_back(c);
+  std::vector<Vec3> from;
+  for (CharacterSystem* c : walkers) from.push_back(c->transform().position());
+  const uint64_t sent = server.bytes(true), received = server.bytes(false);
+  std::vector<NetworkConnection*> remote;
+  for (NetworkConnection* c : server.network->peer().connections())
+    if (!c->isLocal()) remote.push_back(c);
+  int frames = 0;
+  double due = 0, heardSum = 0, heardMax = 0;
+  int samples = 0;
+  for (auto _ : state) {
+    const auto began = Clock::now();
+    server.frame();
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - began).count());
+    for (auto& c : clients) c->frame();
+    if (++frames % 10 == 0) {
+      ++samples;
+      const NetworkRelevance* relevance = server.world.findService<NetworkRelevance>();
+      for (NetworkConnection* conn : remote) {
+        due += UpdatesDue(server.world, *conn);
+        double heard = 0;
+        for (CharacterSystem* c : walkers) heard += !relevance || relevance->HearsAtFullRate(*conn, c->netId());
+        heardSum += heard;
+        heardMax = std::max(heardMax, heard);
+      }
+    }
+  }
+  const double seconds = frames * static_cast<double>(kDt);
+  const double perClient = static_cast<double>(server.bytes(true) - sent) / seconds / static_cast<double>(players);
+  state.counters["bytes_per_client_vs_minimum"] = perClient / (16 * due / (samples * static_cast<double>(players)));
+  state.counters["bytes_per_client_per_s"] = perClient;
+  state.counters["upstream_bytes_per_s"] = static_cast<double>(server.bytes(true) - sent) / seconds;
+  state.counters["downstream_bytes_per_s"] = static_cast<double>(server.bytes(false) - received) / seconds;
+  state.counters["players_heard_in_full_avg"] = heardSum / (samples * static_cast<double>(players));
+  state.counters["players_heard_in_full_max"] = heardMax;
+  double walked = 0;
+  for (size_t i = 0; i < walkers.size(); ++i) walked += (walkers[i]->transform().position() - from[i]).magnitude();
+  state.counters["walked_m_avg"] = walkers.empty() ? 0 : walked / static_cast<double>(walkers.size());
+}
+BENCHMARK(BM_ServerFrameWalkers)
+    ->ArgNames({"players", "relevance"})
+    ->Args({4, 1})
+    ->Args({16, 1})
+    ->Args({32, 1})
+    ->Args({64, 1})
+    ->Args({64, 0})
+    ->UseManualTime()
+    ->Iterations(300)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

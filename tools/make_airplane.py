@@ -1,6 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the drop airplane template data/templates/vehicles/airplane.json and its supply crate
-data/templates/vehicles/airplane_supply.json. Run from the repository root."""
+"""Writes the drop airplane template data/templates/vehicles/airplane.json. Run from the repository root."""
 import json
 
 HULL, TRIM, GLASS = "#8C9A7BFF", "#4B5240FF", "#2E3B4AFF"
@@ -10,11 +9,8 @@ SEATS = 4
 HEADER = """// The drop airplane: a fuselage, wings and a tail of primitives, two engines, and a seat for each
 // player the lobby lets in, in two rows down the cabin. Leaving it needs a parachute. Seated players
 // look at it from outside, from behind and above. It has no collider: nothing meets it in the sky,
-// and what leaves it falls clear. Written by tools/make_airplane.py: edit the script, not this file.
-"""
-
-SUPPLY_HEADER = """// The supply flight's crate: the plain wooden crate, networked so that the server spawns it on every
-// machine; it falls from the airplane and can be pushed. Written by tools/make_airplane.py.
+// and what leaves it falls clear. A supply flight drops the air drop crate, which the first player
+// to reach it loots. Written by tools/make_airplane.py: edit the script, not this file.
 """
 
 
@@ -55,20 +51,11 @@ def main():
     airplane = {"object": {"name": "Airplane", "tag": "Vehicle", "components": [
         {"type": "NetworkIdentity"},
         {"type": "Airplane", "VehicleName": "Airplane", "NeedParachute": True,
-         "DropObject": {"template": "templates/vehicles/airplane_supply"}}],
+         "DropObject": {"template": "templates/world/supply_crate"}}],
         "children": children}}
     with open("data/templates/vehicles/airplane.json", "w") as f:
         f.write(HEADER)
         json.dump(airplane, f, indent=1)
-        f.write("\n")
-    supply = {"object": {"name": "Supply", "components": [
-        {"type": "NetworkIdentity"},
-        {"type": "BoxCollider"},
-        {"type": "Rigidbody", "mass": 20},
-        {"type": "MeshRenderer", "mesh": "Box", "material": {"color": "#8B5A2BFF"}}]}}
-    with open("data/templates/vehicles/airplane_supply.json", "w") as f:
-        f.write(SUPPLY_HEADER)
-        json.dump(supply, f, indent=1)
         f.write("\n")
 
 

@@ -23,6 +23,7 @@ import make_wastefield as play  # noqa: E402
 NAME = "ashvale"
 SAMPLES = 257           # per side: a sample every 4 m
 SIZE = 1024.0           # metres per side
+HEARING = 200.0         # metres around a player within which it hears characters at full rate
 HEIGHT = 80.0           # metres at full white
 CORNER = (-SIZE / 2, 0.0, -SIZE / 2)
 SPACING = SIZE / (SAMPLES - 1)
@@ -766,6 +767,9 @@ def players(objects):
             o["components"] = [{"type": "ZoneSchedule", "Centre": ground_point(*ZONE["centre"]), "DeadAreas": [
                 {"Time": w, "EscapeTime": t, "Radius": r, "Damage": d, "AirDrop": a}
                 for r, w, t, d, a in ZONE["phases"]]}]
+    # A kilometre of valley holds more players than every phone should hear five times a second:
+    # characters farther than the fog's start are heard once a second (wastefield hears everyone).
+    objects.append({"name": "CharacterRelevance", "components": [{"type": "CharacterRelevance", "Radius": HEARING}]})
 
 
 def enemies(objects):
@@ -927,6 +931,8 @@ def write_doc(loot_spots):
               "|---|---|---|---|---|---|"]
     lines += [f"| {k} | {r} | {w} | {t} | {d} | {'yes' if a else ''} |"
               for k, (r, w, t, d, a) in enumerate(ZONE["phases"])]
+    lines += ["", f"A player hears the characters within {HEARING:.0f} m of its own at full rate and the others once a "
+              "second (the level's `CharacterRelevance`; see \"Relevance\" in protocol.md)."]
     lines += ["", "## Pictures", "",
               "| from the plane | landing in the town | inside a house | a road with a car |", "|---|---|---|---|",
               "| ![Ashvale from the plane's height](screenshot-ashvale-plane.png) "

@@ -11,7 +11,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from make_crosshairs import CLEAR, png  # noqa: E402
-from menu import settings  # noqa: E402
+from menu import inventory, settings  # noqa: E402
 from menu.popups import popups  # noqa: E402
 from menu.widgets import (ACCENT, PANEL, TEXT, TEXT_DIM, button, call, image, obj, page, rect,  # noqa: E402
                           stretch, text, window)
@@ -113,6 +113,7 @@ def display():
             [badge]),
         minimap("MiniMap", 200, (-20, -20), (1, 1), False, "mini_"),
         image("HitMarker", (0, 140), (12, 56), color="#E03030E0", hit=False, id="hit_marker", active=False),
+        inventory.display_quick_bar(),
     ], id="hud")
 
 
@@ -224,23 +225,17 @@ def map_page():
                               dim=True))
 
 
-def inventory_page(name, title, close):
-    """The frame of an inventory screen: what it lists comes with the inventory screens."""
-    return page(name, [window("Window", title, (760, 500), [
-        button("Close", "Close", close, (0, -210), (200, 48))])], id=name.lower(), dim=True)
-
-
 def pages():
     return [pause_menu(), settings_page(), scoreboard(), end_page("Win", "You win", False), end_page("Lose", "You died", True),
             map_page(),
-            inventory_page("Inventory", "Inventory", [call(HUD, "ClosePanelByName", "Inventory")]),
-            inventory_page("InventoryTrade", "Trade", [call(HUD, "CloseSecondInventory")]),
-            inventory_page("InventoryStock", "Stock", [call(HUD, "ClosePanelByName", "InventoryStock")])]
+            *inventory.pages([call(HUD, "ClosePanelByName", "Inventory")], [call(HUD, "CloseSecondInventory")],
+                             [call(HUD, "ClosePanelByName", "InventoryStock")])]
 
 
 def main():
     pictures()
     all_pages = pages()
+    tooltips, drag_icon = inventory.overlays()
     hud = {"name": "HUD", "id": HUD, "components": [
         {"type": "PlayerHUDCanvas", "Canvas": {"ref": "hud"}, "AmmoText": {"ref": "ammo"}, "Info": {"ref": "info"},
          "Crosshair": {"ref": "Crosshair"}, "CrosshairHit": {"ref": "CrosshairHit"},
@@ -248,6 +243,7 @@ def main():
          "HungryBar": {"ref": "FoodBar"}, "ThirstBar": {"ref": "DrinkBar"}, "MiniMap": {"ref": "mini_map"},
          "Map": {"ref": "mini_map"}, "KillFeed": {"ref": "kill_feed"}, "AliveText": {"ref": "alive"},
          "HitMarker": {"ref": "hit_marker"}, "ProcessPopup": {"ref": "process"}, "MobileController": {"ref": "touch"},
+         "ImageDrag": {"ref": "image_drag"},
          "Pages": [{"ref": p["id"]} for p in all_pages]},
         {"type": "NameTags"}],
         "children": [
@@ -256,10 +252,10 @@ def main():
             # The shared pop-up over the pages: what ends the game in the level (the host gone, the
             # connection lost) is said there, with the way back to the menu.
             obj("Pages", [{"type": "UICanvas", "sortOrder": 10, "referenceResolution": [1280, 720],
-                           "matchWidthOrHeight": 0.5}, stretch()], all_pages + [
+                           "matchWidthOrHeight": 0.5}, stretch()], all_pages + tooltips + [
                 image("ProcessPopup", (0, 0), (360, 90), color=PANEL, id="process", active=False, children=[
                     text("Text", "Please wait...", (0, 0), (320, 60), font=24)]),
-                popups()]),
+                popups(), drag_icon]),
             obj("Controls", [{"type": "UICanvas", "sortOrder": 5, "referenceResolution": [1280, 720],
                               "matchWidthOrHeight": 0.5}, stretch()], [touch_controls()]),
         ]}

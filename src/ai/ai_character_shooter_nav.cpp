@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "ai/ai_manager.h"
+#include "ai/safe_zone.h"
 #include "characters/character_system.h"
 #include "core/norvo.h"
 #include "items/character_inventory.h"
@@ -19,11 +21,12 @@ NORVO_NETWORK_COMPONENT(AICharacterShooterNav, NetworkBehaviour) {
   type.fields<&Self::TargetTag, &Self::LockTarget, &Self::AIUpdateRate, &Self::SyncDistance, &Self::Accuracy,
               &Self::CombatTime, &Self::IdleTime, &Self::DistanceAttack, &Self::DistanceKill, &Self::DistanceMoveTo,
               &Self::TurnSpeed, &Self::Fighting, &Self::RushMode, &Self::PatrolRange, &Self::AttackDelay,
-              &Self::SprayTimeMax, &Self::TimeLoseTarget, &Self::IdleSoundDelay, &Self::Pointer>()
+              &Self::SprayTimeMax, &Self::TimeLoseTarget, &Self::IdleSoundDelay, &Self::Pointer,
+              &Self::HuntZoneRadius>()
       .nonNegative<&Self::AIUpdateRate, &Self::SyncDistance, &Self::CombatTime, &Self::IdleTime,
                    &Self::DistanceAttack, &Self::DistanceKill, &Self::DistanceMoveTo, &Self::TurnSpeed,
                    &Self::PatrolRange, &Self::AttackDelay, &Self::SprayTimeMax, &Self::TimeLoseTarget,
-                   &Self::IdleSoundDelay>();
+                   &Self::IdleSoundDelay, &Self::HuntZoneRadius>();
   type.methods<&Self::Attack>();
 }
 
@@ -38,6 +41,24 @@ bool IsZero(Vec3 v) { return v.x == 0 && v.y == 0 && v.z == 0; }
 
 // The object's root: what a hit box or a held item belongs to.
 SceneObject& RootOf(SceneObject& o) { return o.transform().root().object(); }
+
+// A hunted target that moved this far from where the agent was sent is followed anew.
+constexpr float kPreyMoved = 2;
+
+struct Circle {
+  Vec3 centre;
+  float radius;
+};
+
+// The match's safe area; none without a match, or before its zone has a size (an empty
+// schedule): a zone of no size would send every enemy to one point.
+std::optional<Circle> SafeArea(World& world) {
+  const SafeZone* zone = SafeZone::Of(world);
+  if (!zone || !(zone->SafeRadius() > 0)) return std::nullopt;
+  return Circle{zone->SafeCentre(), zone->SafeRadius()};
+}
+
+float AcrossTheGround(Vec3 a, Vec3 b) { return Distance(Vec3{a.x, 0, a.z}, Vec3{b.x, 0, b.z}); }
 
 }  // namespace
 
@@ -114,19 +135,40 @@ void AICharacterShooterNav::Patrol() {
     aiState = 0;
     aiTime = 0;
     timeTmpLoseTarget = Now();
+    ObjectHunted = nullptr;
     return;
   }
   if (aiState == 0) {
     aiState = 1;
     aiTime = world().random.Range(1.0f, IdleTime);
-    PositionTarget = PositionMove = getRandomGo();
+    ObjectHunted = Ref<SceneObject>(findPrey());
+    PositionTarget = PositionMove = ObjectHunted ? ObjectHunted->transform().position() : getRandomGo();
     SetDestination(PositionMove);
+  } else {
+    FollowPrey();
   }
   if (aiTime > 0)
     aiTime -= 1 / AIUpdateRate;
   else
     aiState = 0;
   FaceWalkingDirection();
+}
+
+// The hunt goes where the prey goes; a prey that fell, or left the zone, ends the leg.
+void AICharacterShooterNav::FollowPrey() {
+  SceneObject* prey = ObjectHunted.get();
+  if (!prey) return;
+  const DamageManager* life = prey->GetComponent<DamageManager>();
+  const std::optional<Circle> zone = SafeArea(world());
+  const Vec3 at = prey->transform().position();
+  if (!life || !life->IsAlive || !zone || AcrossTheGround(at, zone->centre) > zone->radius) {
+    ObjectHunted = nullptr;
+    aiState = 0;
+    return;
+  }
+  if (Distance(at, PositionMove) <= kPreyMoved) return;
+  PositionTarget = PositionMove = at;
+  SetDestination(PositionMove);
 }
 
 void AICharacterShooterNav::DrawManoeuvre(float distance) {
@@ -247,11 +289,10 @@ Vec3 AICharacterShooterNav::AimOrigin() const {
   return transform().position() + Vec3::up() * kEyeHeight;
 }
 
-SceneObject* AICharacterShooterNav::findTarget() {
+template <class Visit>
+void AICharacterShooterNav::ForEachLivingTarget(Visit visit) {
   AIManager* manager = Norvo::Of(world()).aiManager.get();
-  if (!manager) return nullptr;
-  SceneObject* best = nullptr;
-  float bestDistance = std::numeric_limits<float>::max();
+  if (!manager) return;
   SceneObject& self = RootOf(object());
   const Vec3 here = transform().position();
   for (const std::string& tag : TargetTag) {
@@ -262,14 +303,37 @@ SceneObject* AICharacterShooterNav::findTarget() {
       if (!candidate || &RootOf(*candidate) == &self) continue;
       const DamageManager* life = candidate->GetComponent<DamageManager>();
       if (!life || !life->IsAlive) continue;
-      const float distance = Distance(candidate->transform().position(), here);
-      if (distance <= bestDistance && (distance <= DistanceMoveTo || distance <= currentDistanceWeapon) &&
-          (RushMode || canSeeTarget(AimOrigin(), candidate))) {
-        best = candidate;
-        bestDistance = distance;
-      }
+      visit(*candidate, Distance(candidate->transform().position(), here));
     }
   }
+}
+
+SceneObject* AICharacterShooterNav::findTarget() {
+  SceneObject* best = nullptr;
+  float bestDistance = std::numeric_limits<float>::max();
+  ForEachLivingTarget([&](SceneObject& candidate, float distance) {
+    if (distance <= bestDistance && (distance <= DistanceMoveTo || distance <= currentDistanceWeapon) &&
+        (RushMode || canSeeTarget(AimOrigin(), &candidate))) {
+      best = &candidate;
+      bestDistance = distance;
+    }
+  });
+  return best;
+}
+
+// Known, not seen: in a ring this small everyone is near anyway, and the hunt only brings the
+// bot to where its search, which needs sight, takes over.
+SceneObject* AICharacterShooterNav::findPrey() {
+  const std::optional<Circle> zone = SafeArea(world());
+  if (!Fighting || !zone || zone->radius > HuntZoneRadius) return nullptr;
+  SceneObject* best = nullptr;
+  float bestDistance = std::numeric_limits<float>::max();
+  ForEachLivingTarget([&](SceneObject& candidate, float distance) {
+    if (distance < bestDistance && AcrossTheGround(candidate.transform().position(), zone->centre) <= zone->radius) {
+      best = &candidate;
+      bestDistance = distance;
+    }
+  });
   return best;
 }
 
@@ -295,10 +359,18 @@ bool AICharacterShooterNav::canSeeTarget(Vec3 pointer, SceneObject* target) {
 
 // ---- Moving.
 
+// In a match, anywhere in the current safe area, on whatever stands under the point.
 Vec3 AICharacterShooterNav::getRandomGo() {
   RandomSource& random = world().random;
-  positionMoveTmp =
-      positionTemp + Vec3{random.Range(-PatrolRange, PatrolRange), 0, random.Range(-PatrolRange, PatrolRange)};
+  if (const std::optional<Circle> zone = SafeArea(world())) {
+    const Vec2 u = random.insideUnitCircle();
+    const Vec3 p = zone->centre + Vec3{u.x * zone->radius, 0, u.y * zone->radius};
+    const std::optional<RaycastHit> ground = Physics::Raycast(p + Vec3::up() * 100, Vec3{0, -1, 0});
+    positionMoveTmp = ground ? ground->point : p;
+  } else {
+    positionMoveTmp =
+        positionTemp + Vec3{random.Range(-PatrolRange, PatrolRange), 0, random.Range(-PatrolRange, PatrolRange)};
+  }
   return positionMoveTmp;
 }
 

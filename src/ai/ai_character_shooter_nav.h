@@ -3,7 +3,7 @@
 // ordinary networked character, which every client then sees through the character's own
 // synchronisation. A few times a second it thinks: without a target it looks for one (through
 // the AI manager's shared lists) and otherwise patrols round its start, or inside the match's
-// safe zone; with one it draws a manoeuvre every few seconds (stand and shoot, strafe and
+// safe zone, where a bot hunts the nearest one it knows of once the zone has become small; with one it draws a manoeuvre every few seconds (stand and shoot, strafe and
 // shoot, reposition, or keep going), closes in when it loses sight, and drops the target when it
 // dies, runs out of range or stays unseen for TimeLoseTarget seconds. Every frame it turns the
 // body, fires the held item in bursts through the item's own trigger (so the item's fire rate,
@@ -41,6 +41,10 @@ class AICharacterShooterNav : public NetworkBehaviour {
   float TimeLoseTarget = 10;  // how long a target in reach may stay unseen
   float IdleSoundDelay = 10;  // longest pause between idle sounds, seconds
   Ref<Transform> Pointer;     // where it aims from; its forward is turned to the aim point
+  // Once the match's safe zone has a radius of at most this, a patrol leg heads for the nearest
+  // living target inside it instead of a random point: in a small ring the last few must meet,
+  // as players expect of a match's end. 0 never hunts.
+  float HuntZoneRadius = 0;
 
   // Working state.
   Ref<SceneObject> ObjectTarget;
@@ -62,6 +66,7 @@ class AICharacterShooterNav : public NetworkBehaviour {
   float soundTimeDuration = 0;
   Ref<CharacterSystem> character;
   Ref<NavMeshAgent> navAgent;
+  Ref<SceneObject> ObjectHunted;  // the one a patrol leg heads for, or none
 
   void Awake() override;
   void Update() override;
@@ -70,6 +75,9 @@ class AICharacterShooterNav : public NetworkBehaviour {
   void attacking();
   bool canSeeTarget(Vec3 pointer, SceneObject* target);
   SceneObject* findTarget();
+  // The nearest living target inside the match's safe zone, when that zone is small enough to
+  // hunt in and this enemy fights; else none.
+  SceneObject* findPrey();
   Vec3 getRandomGo();
   void SetDestination(Vec3 pos);
 
@@ -82,6 +90,10 @@ class AICharacterShooterNav : public NetworkBehaviour {
  private:
   void Think();
   void Patrol();
+  void FollowPrey();
+  // Calls `visit(object, distance)` for every living target of TargetTag that is not this enemy.
+  template <class Visit>
+  void ForEachLivingTarget(Visit visit);
   void Fight(float distance);
   void FaceWalkingDirection();
   void FaceTarget();

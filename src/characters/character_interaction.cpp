@@ -261,9 +261,14 @@ void CharacterSystem::OnRespawn() {
 
 // ---- Chat.
 
+// A line with nothing to read (empty, blanks, only colour tags) would show as the sender's name
+// alone; the server drops it and says so, as the box never sends one.
 void CharacterSystem::CmdSendMessage(std::string text) {
   const std::string line = ChatLine(WithoutMarkup(text), kChatTextMax);
-  if (line.empty()) return;
+  if (line.find_first_not_of(' ') == std::string::npos) {
+    world().log().Info("Dropped a chat line from " + WithoutMarkup(UserName) + ": nothing to show");
+    return;
+  }
   Rpc<&CharacterSystem::RpcGotMessage>("<color=yellow>" + WithoutMarkup(UserName) + " : </color>" + line);
 }
 

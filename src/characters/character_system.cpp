@@ -316,12 +316,14 @@ void CharacterSystem::RpcdoOverlapDamage(Vec3 origin, Vec3 direction, uint8_t da
 
 // The shooter sees its own shot in first person; everyone else sees the held item's effect.
 void CharacterSystem::doDamage(const ShotCast& shot) {
+  const AttackCast cast(*this);
   if (HitCaster* caster = rayActive.get(); caster && caster->ShootRay(shot)) PlayDamageSound();
   if (CharacterInventory* inv = inventory.get(); inv && !IsMine)
     inv->EquipmentOnAction(shot.direction, shot.num, shot.spread, shot.seed);
 }
 
 void CharacterSystem::doOverlapDamage(const OverlapCast& sweep) {
+  const AttackCast cast(*this);
   if (HitCaster* caster = rayActive.get(); caster && caster->Overlap(sweep)) PlayDamageSound();
   if (CharacterInventory* inv = inventory.get(); inv && !IsMine) inv->EquipmentOnAction(sweep.direction, 1, 0, 0);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "characters/recent_hits.h"
 #include "characters/spectre_camera.h"
 #include "core/game_manager.h"
 #include "core/norvo.h"
@@ -28,6 +29,20 @@ NORVO_NETWORK_COMPONENT(DamageManager, NetworkBehaviour) {
   type.methods<&Self::ApplyDamage, &Self::DirectDamage, static_cast<void (Self::*)(uint8_t, int)>(&Self::ReSpawn),
                static_cast<void (Self::*)(int)>(&Self::ReSpawn)>();
 }
+
+namespace {
+struct CastingAttacker : WorldService {
+  using WorldService::WorldService;
+  Ref<DamageManager> attacker;
+};
+}  // namespace
+
+AttackCast::AttackCast(DamageManager& attacker)
+    : world_(attacker.world()), before_(world_.service<CastingAttacker>().attacker) {
+  world_.service<CastingAttacker>().attacker = Ref<DamageManager>(&attacker);
+}
+
+AttackCast::~AttackCast() { world_.service<CastingAttacker>().attacker = before_; }
 
 void DamageManager::Start() {
   GetComponentUnlessSet(Audiosource);
@@ -60,6 +75,7 @@ void DamageManager::OnNetworkDestroy() {
 
 void DamageManager::ApplyDamage(uint8_t damage, Vec3 direction, int attackerID, uint8_t team) {
   directionHit = direction;
+  lastHitBy = world().service<CastingAttacker>().attacker;
   if (isServer()) DoApplyDamage(damage, direction, attackerID, team);
   if (AudioSource* source = Audiosource.get(); source && !SoundPain.empty())
     source->PlayOneShot(SoundPain[static_cast<size_t>(world().random.Range(0, static_cast<int>(SoundPain.size())))], 1);
@@ -70,6 +86,7 @@ void DamageManager::DoApplyDamage(uint8_t damage, Vec3 direction, int attackerID
   directionHit = direction;
   lastHP = HP;
   SetSyncVar<&DamageManager::LastHitByID>(attackerID);
+  if (attackerID >= 0 && attackerID != NetID) world().service<RecentHits>().Note(netId(), attackerID, world().time.time);
   if (team != 0 && team == Team) return;
   if (HP == 0) return;
   if (damage >= HP) {

@@ -29,6 +29,10 @@ class DamageManager : public NetworkBehaviour {
   std::string UserID;              // synchronised
   std::string UserName;            // synchronised
   int LastHitByID = -1;            // synchronised
+  // This machine's copy of the character whose attack dealt the last hit; empty for the zone, a
+  // blast or anything else no character cast. A computer character's hits carry no player id, so
+  // this is how a machine tells which one it was.
+  Ref<DamageManager> lastHitBy;
   Vec3 directionHit;
   uint8_t lastHP = 0;              // HP before the last change
   bool alreadyDead = false;        // the dead body of this death exists
@@ -73,6 +77,20 @@ class DamageManager : public NetworkBehaviour {
 
  private:
   void DoApplyDamage(uint8_t damage, Vec3 direction, int attackerID, uint8_t team);
+};
+
+// While it lives, the hits handed out on this machine are `attacker`'s. Every machine casts the
+// same relayed attack, so each copy of what is hit learns who hit it.
+class AttackCast {
+ public:
+  explicit AttackCast(DamageManager& attacker);
+  ~AttackCast();
+  AttackCast(const AttackCast&) = delete;
+  AttackCast& operator=(const AttackCast&) = delete;
+
+ private:
+  World& world_;
+  Ref<DamageManager> before_;
 };
 
 }  // namespace norvo

@@ -32,6 +32,7 @@ void PlayerInputController::Update() {
   if (PlayerHUDCanvas* hud = registry.Hud.get(); hud && game && game->IsPlaying && !typing) {
     if (input.GetKeyDown(KeyCode::Escape)) hud->TogglePanelByName(std::string(kPauseMenuPage));
     if (input.GetButtonDown("Scoreboard")) hud->TogglePanelByName("Scoreboard");
+    if (input.GetKeyDown(KeyCode::Tab)) hud->TogglePanelByName(std::string(PlayerHUDCanvas::kInventoryPage));
   }
 
   CharacterSystem* character = LocalPlayerCharacter(world());

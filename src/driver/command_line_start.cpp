@@ -38,6 +38,7 @@ std::string GameFlagsUsage() {
          "  --trace needs         print each change of a character's food and water\n"
          "  --trace lobby         print the lobby's players and their ready state when they change\n"
          "  --trace screen        print each message the game puts up on the screen, with its answers\n"
+         "  --trace inventory     print the player's list and the open box's or trader's when they change\n"
          "  --trace drop          print the drop airplane's flight and each jump, parachute and landing\n"
          "  --ad-host RULES|@FILE how the desktop host answers advertising requests, e.g.\n"
          "                        \"ADShowReward=reward@2;ADShowQuit=refuse\" (answers: reward, fail, refuse,\n"
@@ -154,8 +155,11 @@ bool ParseGameFlags(const std::vector<std::string>& args, GameFlags& flags, std:
         flags.trace.screen = true;
       } else if (what == "drop") {
         flags.trace.drop = true;
+      } else if (what == "inventory") {
+        flags.trace.inventory = true;
       } else {
-        error = "--trace: the traces are \"position\", \"hp\", \"needs\", \"lobby\", \"screen\" and \"drop\"";
+        error = "--trace: the traces are \"position\", \"hp\", \"needs\", \"lobby\", \"screen\", \"drop\" and "
+                "\"inventory\"";
         return false;
       }
       ++i;

@@ -7,10 +7,13 @@
 #include "characters/character_system.h"
 #include "characters/damage_manager.h"
 #include "characters/local_player.h"
+#include "core/norvo.h"
+#include "items/character_inventory.h"
 #include "multiplayer/game_lobby.h"
 #include "multiplayer/player_lobby.h"
 #include "platform/engine/world.h"
 #include "ui/kit/popup.h"
+#include "ui/player_hud_canvas.h"
 #include "vehicles/airplane.h"
 #include "vehicles/character_sky_driving.h"
 
@@ -23,6 +26,24 @@ void RunTrace::afterFrame(World& world) {
   if (choice_.lobby) traceLobby(world);
   if (choice_.screen) traceScreen(world);
   if (choice_.drop) traceDrop(world);
+  if (choice_.inventory) traceInventory(world);
+}
+
+void RunTrace::traceInventory(World& world) {
+  const CharacterSystem* character = LocalPlayerCharacter(world);
+  const CharacterInventory* mine = character ? character->inventory.get() : nullptr;
+  if (!mine) return;
+  if (std::string text = mine->GetItemDataText(); text != lastInventory_) {
+    out_ << "inventory " << text << std::endl;
+    lastInventory_ = std::move(text);
+  }
+  const PlayerHUDCanvas* hud = Norvo::Of(world).Hud.get();
+  const CharacterInventory* other = hud ? hud->SecondInventory.get() : nullptr;
+  if (!other) return;
+  if (std::string text = other->object().name + " " + other->GetItemDataText(); text != lastStock_) {
+    out_ << "stock " << text << std::endl;
+    lastStock_ = std::move(text);
+  }
 }
 
 void RunTrace::tracePosition(World& world) {

@@ -8,7 +8,9 @@
 // on the screen with its answers ("screen TEXT [ANSWER] [ANSWER]"), read from the interface, and
 // the drop airplane's flight and each character's jump ("airplane up X Y Z", "airplane gone",
 // "jump ID X Y Z", "parachute ID SECONDS-AFTER-THE-JUMP Y", "landed ID SECONDS-AFTER-THE-JUMP X Y Z",
-// ID being the character's player id).
+// ID being the character's player id), and the local player's list and the second list of the
+// inventory screens (an open box or trader) as item list text each time they change
+// ("inventory TEXT", "stock NAME TEXT").
 #include <ostream>
 #include <string>
 #include <unordered_map>
@@ -31,6 +33,7 @@ struct TraceChoice {
   bool lobby = false;
   bool screen = false;
   bool drop = false;
+  bool inventory = false;
 };
 
 class RunTrace {
@@ -45,6 +48,7 @@ class RunTrace {
   void traceLobby(World& world);
   void traceScreen(World& world);
   void traceDrop(World& world);
+  void traceInventory(World& world);
 
   std::ostream& out_;
   TraceChoice choice_;
@@ -53,6 +57,7 @@ class RunTrace {
   std::unordered_map<const CharacterLiving*, std::pair<int, int>> lastNeeds_;  // food, water
   std::string lastLobby_;
   std::string lastScreen_;
+  std::string lastInventory_, lastStock_;
   struct Jump {
     bool jumped = false, released = false, landed = false;
     double at = 0;  // game time of the jump

@@ -381,10 +381,13 @@ ItemSticker* CharacterInventory::GetItemSticker(EquipType type, const std::strin
 
 Stack CharacterInventory::GetLatestItemCollector() const { return Items.Latest(); }
 
+// A pick-up retags itself "Pickup" when it starts: the lying items are found under both tags.
 std::vector<Stack> CharacterInventory::GetAllItemAround(float radius) const {
   std::vector<Stack> around;
   const Vec3 at = Position();
-  for (SceneObject* found : world().FindObjectsWithTag("Item")) {
+  std::vector<SceneObject*> lying = world().FindObjectsWithTag("Item");
+  for (SceneObject* found : world().FindObjectsWithTag("Pickup")) lying.push_back(found);
+  for (SceneObject* found : lying) {
     ItemData* item = found->GetComponent<ItemData>();
     if (!item || Distance(found->transform().position(), at) > radius) continue;
     auto stack = std::make_shared<ItemCollector>();

@@ -186,7 +186,8 @@ class CharacterInventory : public NetworkBehaviour {
   void TargetCraftDone(NetworkConnection* target, int recipe, bool made);
   // A fuel can used by the owner: the server refuels from what it knows is in the hand.
   void CmdApplyFuel();
-  // One unit of an item a shop of this world offers (items_on_sale.h), to a living character.
+  // One unit of an item a shop of this world offers (items_on_sale.h), to a living character
+  // standing within kTradeReach of that shop.
   void CmdBuyItem(std::string itemid);
   void CmdDropitem(std::string itemid, int numtag, int num, Vec3 position, Quat rotation);
   void CmdPutCollector(std::string itemid, int invid, int num, int numtag);
@@ -233,6 +234,8 @@ class CharacterInventory : public NetworkBehaviour {
   // else the list here (the server's own characters and boxes).
   bool Holds(const ItemData& item, int num) const;
   void TellTradeDone(const ItemData& item, int num, int numtag);
+  // Server: whether giving `num` of the item would take a stack the stickers show.
+  bool GivesWornOrHeld(const ItemData& item, int num) const;
   // Takes `num` units of the item, the stacks with `numtag` first; the units it found.
   int TakeUnits(const ItemData& item, int numtag, int num);
 

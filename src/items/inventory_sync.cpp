@@ -232,6 +232,21 @@ bool CharacterInventory::Holds(const ItemData& item, int num) const {
   return OwnedByRemoteClient(*this) ? account().Count(item.ItemIndex) >= num : GetItemNum(&item) >= num;
 }
 
+// What the stickers show is worn or in hand: giving it away would write over that stack while
+// the body still shows it. Only spare units of an item that does not stack may go.
+bool CharacterInventory::GivesWornOrHeld(const ItemData& item, int num) const {
+  int shown = 0;
+  for (const std::optional<int>& piece : ReadStickerText(StickerTextData)) shown += piece == item.ItemIndex ? 1 : 0;
+  if (shown == 0) return false;
+  if (item.Stack) return true;
+  int units = 0;
+  if (OwnedByRemoteClient(*this))
+    units = account().Count(item.ItemIndex);
+  else
+    for (const Stack& stack : Items) units += ItemStacks::IsItem(stack, &item) ? stack->Num : 0;
+  return units - shown < num;
+}
+
 // The server's own characters' lists are here already: the change is made at once.
 void CharacterInventory::TellTradeDone(const ItemData& item, int num, int numtag) {
   if (NetworkConnection* owner = connectionToClient(); owner && isServer())
@@ -268,7 +283,8 @@ void CharacterInventory::CmdAddItemSync(std::string itemid, int num, int numtag,
   ItemManager* items = catalogue();
   ItemData* item = items ? items->GetItemDataByID(itemid) : nullptr;
   CharacterInventory* other = PeerTrade.get();
-  const bool fits = item && other && num >= 1 && TradeLinkLive() && Holds(*item, num) && other->AddItemTest(item, num);
+  const bool fits = item && other && num >= 1 && TradeLinkLive() && Holds(*item, num) && !GivesWornOrHeld(*item, num) &&
+                    other->AddItemTest(item, num);
   if (!fits || (OwnedByRemoteClient(*this) && !SpendItem(account(), *item, num, numtag))) {
     world().log().Warning("Refused a trade of " + std::to_string(num) + " " + itemid.substr(0, 64));
     return;
@@ -305,7 +321,7 @@ void CharacterInventory::CmdPutCollector(std::string itemid, int invid, int num,
   ItemManager* items = catalogue();
   ItemData* item = items ? items->GetItemDataByID(itemid) : nullptr;
   if (!item || num < 1 || invid < 0 || static_cast<size_t>(invid) >= other->Items.size() || !Holds(*item, num) ||
-      (OwnedByRemoteClient(*this) && !SpendItem(account(), *item, num, numtag))) {
+      GivesWornOrHeld(*item, num) || (OwnedByRemoteClient(*this) && !SpendItem(account(), *item, num, numtag))) {
     world().log().Warning("Refused putting " + std::to_string(num) + " " + itemid.substr(0, 64) + " at stack " +
                           std::to_string(invid));
     return;
@@ -328,7 +344,7 @@ void CharacterInventory::CmdBuyItem(std::string itemid) {
   ItemManager* items = catalogue();
   ItemData* item = items ? items->GetItemDataByID(itemid) : nullptr;
   const CharacterSystem* c = character.get();
-  if (!item || !world().local<ItemsOnSale>().Has(item->ItemIndex) || (c && !c->IsAlive)) {
+  if (!item || !world().local<ItemsOnSale>().Near(item->ItemIndex, Position(), kTradeReach) || (c && !c->IsAlive)) {
     world().log().Warning("Refused buying " + itemid.substr(0, 64) + " for " + object().name);
     return;
   }

@@ -101,6 +101,7 @@ void NetworkGameplayManager::Awake() {
   if (!playersManager) playersManager = Ref<PlayersManager>(object().GetComponent<PlayersManager>());
   if (!scoreManager) scoreManager = Ref<ScoreManager>(object().GetComponent<ScoreManager>());
   ScoreCalls::Plug(world(), this);
+  SafeZone::Plug(world(), this);
 }
 
 // The game manager outlives the match: the next match, and the menu, must not find the battle begun.
@@ -109,6 +110,7 @@ void NetworkGameplayManager::OnDestroy() {
   Norvo& registry = Norvo::Of(world());
   if (registry.NetworkGameplay.get() == this) registry.NetworkGameplay.reset();
   ScoreCalls::Unplug(world(), this);
+  SafeZone::Unplug(world(), this);
 }
 
 void NetworkGameplayManager::Start() {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/safe_zone.h"
 #include "characters/score_calls.h"
 #include "platform/engine/world.h"
 #include "platform/math/vector.h"
@@ -57,7 +58,7 @@ struct MatchPlanes : WorldService {
   std::function<void(SceneObject& airplane, SceneObject& player)> seat;
 };
 
-class NetworkGameplayManager : public NetworkBehaviour, public ScoreCalls {
+class NetworkGameplayManager : public NetworkBehaviour, public ScoreCalls, public SafeZone {
  public:
   Ref<PlayersManager> playersManager;  // companions on the same object, taken there when not set
   Ref<ScoreManager> scoreManager;
@@ -95,6 +96,9 @@ class NetworkGameplayManager : public NetworkBehaviour, public ScoreCalls {
   void UpdateScore(int killer, int victim, int score) override;
   void AddDead(int num, int id) override;
   void AddScore(int num, int id) override;
+  // SafeZone: the bots roam the current safe area.
+  Vec3 SafeCentre() const override { return CentreArea; }
+  float SafeRadius() const override { return Radius; }
 
   void PlayerWin(NetworkConnection* target);
   void GameOver(bool isWin);

@@ -7,6 +7,7 @@
 #include "characters/human_character.h"
 #include "characters/local_player.h"
 #include "characters/mouse_lock.h"
+#include "characters/spectre_camera.h"
 #include "core/norvo.h"
 #include "items/character_inventory.h"
 #include "items/fps_item_equipment.h"
@@ -22,6 +23,8 @@
 #include "ui/hud/minimap.h"
 #include "ui/hud/mobile_controller.h"
 #include "ui/hud/value_bar.h"
+#include "ui/inventory/equipped_slots.h"
+#include "ui/inventory/item_cells.h"
 
 namespace norvo {
 
@@ -29,7 +32,7 @@ NORVO_COMPONENT(PlayerHUDCanvas, PanelsManager) {
   type.fields<&Self::Canvas, &Self::HPbar, &Self::WaterBar, &Self::HungryBar, &Self::ThirstBar, &Self::MiniMap,
               &Self::Map, &Self::AmmoText, &Self::Crosshair, &Self::CrosshairHit, &Self::CrosshairScope,
               &Self::KillFeed, &Self::AliveText, &Self::HitMarker, &Self::Info, &Self::ProcessPopup,
-              &Self::MobileController>()
+              &Self::MobileController, &Self::ImageDrag>()
       .methods<&Self::ResetAllHud, &Self::CloseSecondInventory>();
 }
 NORVO_REGISTRY_FILL(Hud, PlayerHUDCanvas);
@@ -100,7 +103,11 @@ void PlayerHUDCanvas::ShowInfo(std::string info, Vec3 worldPosition) {
   isShowinfo = true;
 }
 
-void PlayerHUDCanvas::ResetAllHud() { CloseAllPanels(); }
+void PlayerHUDCanvas::ResetAllHud() {
+  CloseAllPanels();
+  for (GUIItemEquippedLoader* slots : object().GetComponentsInChildren<GUIItemEquippedLoader>(true))
+    slots->RestEquipShortcut();
+}
 
 void PlayerHUDCanvas::OpenSecondInventory(CharacterInventory* inventory, std::string type, std::string_view page) {
   if (IsPanelOpened(page)) {
@@ -111,6 +118,9 @@ void PlayerHUDCanvas::OpenSecondInventory(CharacterInventory* inventory, std::st
   SecondInventory = Ref<CharacterInventory>(inventory);
   SecondInventoryType = std::move(type);
   OpenPanelByName(std::string(page));
+  if (const PanelInstance* opened = FindPanel(page))
+    for (GUIIStockItemLoader* list : opened->object().GetComponentsInChildren<GUIIStockItemLoader>(true))
+      list->OpenInventory(inventory, SecondInventoryType);
 }
 
 void PlayerHUDCanvas::CloseSecondInventory() { ClosePanelByName(std::string(kTradePage)); }
@@ -148,6 +158,14 @@ void PlayerHUDCanvas::showHitMarker(const CharacterSystem& playing) {
     marker->object().SetActive(false);
 }
 
+// A level left with nothing to watch it through (the played character and its camera went with
+// the host) would draw black behind whatever the display says: the spectator's camera takes over
+// from where it last watched.
+void PlayerHUDCanvas::keepTheLevelInView() {
+  if (!Camera::allCameras(world()).empty()) return;
+  if (SpectreCamera* spectre = world().FindObjectOfType<SpectreCamera>()) spectre->Active(true);
+}
+
 void PlayerHUDCanvas::Update() {
   if (UIText* info = Info.get(); info && isShowinfo && world().time.time > timeInfo + kInfoHold) {
     isShowinfo = false;
@@ -174,6 +192,7 @@ void PlayerHUDCanvas::Update() {
     if (match.match.get()) aliveText->text = std::to_string(match.PlayersAlive) + " 存活";
   }
   if (!alive) {
+    keepTheLevelInView();
     canvas->SetActive(false);
     HideCrosshairs();
     *lastHP_ = -1;

@@ -5,7 +5,9 @@
 // at and the three crosshair pictures, which the held item's Crosshair fills in; and the in-game
 // pages (the pause menu, the scoreboard, the map, the inventories, the end of the match) as a
 // panel switcher that starts with every page shut. The pointer is taken for looking while a
-// character is played and no open page wants it free.
+// character is played and no open page wants it free. With no character played and no camera
+// left watching the level, the spectator's camera takes over, so that what the display says
+// stands over the level, never over black.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,12 +47,14 @@ class PlayerHUDCanvas : public PanelsManager {
   double timeInfo = 0;           // time of the last ShowInfo
   Ref<SceneObject> ProcessPopup; // the network game's "in progress" overlay
   Ref<SceneObject> MobileController;  // the on-screen controls
+  Ref<UIImage> ImageDrag;        // the inventory screens' one drag icon
 
   // The inventory the trade or storage page shows, and how ("Stock", a box's type, ...).
   Ref<CharacterInventory> SecondInventory;
   std::string SecondInventoryType;
 
   static constexpr std::string_view kTradePage = "InventoryTrade";
+  static constexpr std::string_view kInventoryPage = "Inventory";
   static constexpr float kHitMarkerSeconds = 1;
 
   // The aim hint `info` about the thing at `worldPosition`, for this frame and a moment after.
@@ -58,9 +62,10 @@ class PlayerHUDCanvas : public PanelsManager {
   // Where `worldPosition` is on the display, from the middle of its root rectangle; (0, 0)
   // without a main camera.
   Vec2 GetWorldSpaceUIposition(Vec3 worldPosition) const;
-  // Closes every page.
+  // Closes every page; the worn slots of the inventory screens forget the stickers they showed.
   void ResetAllHud();
-  // Opens the trade page on `inventory` (the page before it kept), or closes it when it is open.
+  // Opens the trade page on `inventory` (the page before it kept), or closes it when it is open;
+  // the page's second list shows `inventory` with the cell type `type`.
   void OpenSecondInventory(CharacterInventory* inventory, std::string type,
                            std::string_view page = kTradePage);
   void CloseSecondInventory();
@@ -72,6 +77,7 @@ class PlayerHUDCanvas : public PanelsManager {
 
  private:
   bool pageFreesPointer() const;  // an open page whose LockMouse is false
+  void keepTheLevelInView();
   void showGauges(const CharacterSystem& playing);
   void showHitMarker(const CharacterSystem& playing);
   PerInstance<std::optional<bool>> controlsShown_;

@@ -18,7 +18,10 @@ void ItemShop::Offer(int change) {
   if (*offered_ == (change > 0)) return;
   *offered_ = change > 0;
   for (const Ref<ItemData>& item : Items)
-    if (const ItemData* i = item.get()) world().local<ItemsOnSale>().Offer(i->ItemIndex, change);
+    if (const ItemData* i = item.get()) {
+      if (change > 0) world().local<ItemsOnSale>().Offer(i->ItemIndex, object());
+      else world().local<ItemsOnSale>().Withdraw(i->ItemIndex, object());
+    }
 }
 
 void ItemShop::Start() { Offer(1); }

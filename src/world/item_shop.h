@@ -1,6 +1,7 @@
 #pragma once
 // A purchase panel: one row per item on sale with its icon, name and a "Buy" button. A purchase
-// asks the server for one unit, which it gives when a shop of its own world offers the item.
+// asks the server for one unit, which it gives to a living buyer standing within reach of a shop
+// of its own world that offers the item.
 #include <vector>
 
 #include "platform/engine/component.h"

@@ -112,6 +112,8 @@ void ItemStocker::GetUpdateStock() {
 void ItemStocker::OpenStock() {
   GetUpdateStock();
   world().log().Info("Stock " + object().name + ": " + DataText);
+  PlayerHUDCanvas* hud = Norvo::Of(world()).Hud.get();
+  if (hud && !hud->IsPanelOpened(PlayerHUDCanvas::kTradePage)) hud->OpenSecondInventory(inventory.get(), "Stock");
 }
 
 void ItemStocker::OnStockChanged(std::string datatext) {
@@ -120,6 +122,9 @@ void ItemStocker::OnStockChanged(std::string datatext) {
 }
 
 void ItemStocker::OnExit() {
+  if (PlayerHUDCanvas* hud = Norvo::Of(world()).Hud.get(); hud && characterTemp && characterTemp->IsMine &&
+                                                         hud->SecondInventory.get() == inventory.get())
+    hud->CloseSecondInventory();
   if (CharacterSystem* c = characterTemp.get())
     if (CharacterInventory* theirs = c->inventory.get()) theirs->PeerTrade = {};
   characterTemp = {};

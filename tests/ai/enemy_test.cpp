@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "../platform/replication/net_harness.h"
@@ -13,6 +14,7 @@
 #include "ai/ai_item_starter.h"
 #include "ai/ai_manager.h"
 #include "ai/enemy_spawner.h"
+#include "ai/safe_zone.h"
 #include "characters/character_system.h"
 #include "core/game_manager.h"
 #include "core/norvo.h"
@@ -71,6 +73,14 @@ constexpr const char* kEnemy = R"({"object": {"id": "self", "name": "Enemy", "ta
   {"name": "NavProxy", "components": [{"type": "NavMeshAgent", "updateRotation": false, "acceleration": 20},
                                       {"type": "NavAgent", "Owner": {"ref": "self"}, "DistanceLimit": 0.5}]}]}})";
 
+// A match's safe area where the test puts it.
+struct FixedZone : SafeZone {
+  Vec3 centre;
+  float radius = 0;
+  Vec3 SafeCentre() const override { return centre; }
+  float SafeRadius() const override { return radius; }
+};
+
 constexpr const char* kHands = R"({"object": {"name": "Hands", "components": [
   {"type": "FPSWeaponEquipment", "InfinityAmmo": true, "FireRate": 0.5, "Spread": 0, "Damage": 20, "Distance": 2}]}})";
 
@@ -128,7 +138,15 @@ struct Enemies : ::testing::Test {
     return spawner().Spawn();
   }
 
+  // A target of the tag "Target" standing at `at`, on the host.
+  SceneObject* target(Vec3 at) {
+    SceneObject* o = host->Instantiate(*host->templates().Load("templates/test/player"), at, Quat::identity());
+    o->tag = "Target";
+    return o;
+  }
+
   TestData data;
+  FixedZone zone;  // outlives the worlds it is plugged into
   std::unique_ptr<Peers> peers;
   World* host = nullptr;
   World* client = nullptr;
@@ -256,6 +274,89 @@ TEST_F(Enemies, WithoutAMatchTheBrainPatrolsASquareRoundItsStart) {
   EXPECT_GT(high.x - low.x, 5.5f);
   EXPECT_EQ(low.y, 0);
   EXPECT_EQ(high.y, 0);
+}
+
+// In a match the destinations are the safe area's, wherever the enemy started: inside the
+// circle, on the ground under the point, or the point itself where nothing is under it. A zone
+// of no size yet is no zone.
+TEST_F(Enemies, InAMatchTheBrainRoamsInsideTheSafeAreaOnWhatIsUnderIt) {
+  play();
+  SceneObject* enemy = spawn();
+  World::Scope scope(*host);
+  SafeZone::Plug(*host, &zone);
+  auto* brain = enemy->GetComponent<AICharacterShooterNav>();
+  brain->PatrolRange = 1;
+  const Vec3 start = brain->positionTemp;
+  struct Case {
+    Vec3 centre;
+    float radius;
+    float y;  // of every destination
+  };
+  // The ground's top is at y = 0 and reaches x = ±100.
+  for (const Case& c : {Case{{-20, 7, -30}, 6, 0}, Case{{150, 3, 0}, 4, 3}, Case{{-20, 7, -30}, 0, 0}}) {
+    zone.centre = c.centre;
+    zone.radius = c.radius;
+    const Vec3 middle = c.radius > 0 ? c.centre : start;
+    const float reach = c.radius > 0 ? c.radius : std::sqrt(2.0f);
+    float farthest = 0;
+    for (int i = 0; i < 500; ++i) {
+      const Vec3 p = brain->getRandomGo();
+      EXPECT_EQ(brain->positionMoveTmp, p);
+      const float across = std::hypot(p.x - middle.x, p.z - middle.z);
+      EXPECT_LE(across, reach + 1e-3f) << c.radius;
+      EXPECT_NEAR(p.y, c.y, 1e-3f) << c.radius;
+      farthest = std::max(farthest, across);
+    }
+    EXPECT_GT(farthest, reach * 0.8f) << "the whole circle, not its middle: " << c.radius;
+  }
+}
+
+// Once the zone is small a patrol leg heads for the nearest living target inside it, seen or
+// not, follows it as it moves and picks the next when it falls; a wide zone, an enemy that does
+// not fight or no zone at all hunts nobody.
+TEST_F(Enemies, InASmallZoneTheBotHuntsTheNearestLivingTargetInsideIt) {
+  play();
+  SceneObject* enemy = spawn();  // at (10, 0, 10), south of the wall
+  auto* brain = enemy->GetComponent<AICharacterShooterNav>();
+  SceneObject *behindWall = nullptr, *inside = nullptr, *farther = nullptr;
+  {
+    World::Scope scope(*host);
+    SafeZone::Plug(*host, &zone);
+    zone.radius = 30;
+    brain->TargetTag = {"Target"};
+    brain->HuntZoneRadius = 20;
+    enemy->GetComponent<CharacterSystem>()->MovementPreset[0].MoveSpeed = 0;  // it stays where it is
+    target({10, 0.05f, 35});                // the nearest beyond the zone's edge
+    behindWall = target({22, 0.05f, 10});   // 12 m, unseen
+    inside = target({-20, 0.05f, 5});       // 30 m, beyond the search's reach
+    farther = target({-15, 0.05f, -15});    // 35 m
+    brain->findPrey();                      // registers the tag
+  }
+  tick(6);
+  World::Scope scope(*host);
+  EXPECT_EQ(brain->findPrey(), nullptr) << "a zone wider than the hunting radius";
+  brain->HuntZoneRadius = 30;
+  EXPECT_EQ(brain->findPrey(), behindWall) << "the nearest inside, seen or not";
+  behindWall->GetComponent<CharacterSystem>()->IsAlive = false;
+  EXPECT_EQ(brain->findPrey(), inside) << "the dead are passed over";
+  brain->Fighting = false;
+  EXPECT_EQ(brain->findPrey(), nullptr) << "one that does not fight";
+  brain->Fighting = true;
+  zone.radius = 0;
+  EXPECT_EQ(brain->findPrey(), nullptr) << "no zone";
+  zone.radius = 30;
+
+  brain->aiState = 0;
+  tick(8);  // a thinking step
+  EXPECT_EQ(brain->ObjectHunted, inside);
+  EXPECT_LT(Distance(brain->PositionMove, inside->transform().position()), 0.1f);
+  inside->transform().setPosition({-20, 0.05f, 0});
+  tick(8);
+  EXPECT_LT(Distance(brain->PositionMove, inside->transform().position()), 0.1f) << "followed";
+  inside->GetComponent<CharacterSystem>()->IsAlive = false;
+  tick(16);
+  EXPECT_EQ(brain->ObjectHunted, farther) << "the next one once it fell";
+  EXPECT_EQ(brain->ObjectTarget, nullptr) << "hunted, not fought: it is out of sight's reach";
 }
 
 // Who is taken: the nearest seen one within range, the later of two at the same distance, the

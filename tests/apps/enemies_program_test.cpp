@@ -24,7 +24,9 @@ TEST(EnemiesProgram, AZombieClosesInAndTheStandingSurvivorsHealthFalls) {
 }
 
 // The level's zombies are kept away (their spawners may hold none), so that the bots meet only
-// each other and the survivor, who carries nothing to shoot back with.
+// each other and the survivor, who carries nothing to shoot back with. The bots roam the whole
+// level's safe zone and hunt each other once its next circle, of radius 40, is drawn twenty
+// seconds in: two fall to shots (a bot's id is -1; the zone's is -10).
 TEST(EnemiesProgram, BotsFightEachOtherToTheLast) {
   TestData data;
   const std::filesystem::path copy = data.path("data");
@@ -46,6 +48,7 @@ TEST(EnemiesProgram, BotsFightEachOtherToTheLast) {
   EXPECT_EQ(Count(r.out, "hp Zombie "), 0) << r.out;
   EXPECT_GT(Count(r.out, "hp Bot "), 10) << "the bots shoot each other:\n" << r.out;
   EXPECT_EQ(Count(r.out, "dead Bot "), 2) << "one of three is left:\n" << r.out;
+  EXPECT_EQ(Count(r.out, "dead Bot by -1"), 2) << "shot, not left to the zone:\n" << r.out;
   EXPECT_EQ(Count(r.out, "dead Survivor "), 1) << r.out;
 }
 

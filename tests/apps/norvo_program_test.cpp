@@ -137,7 +137,7 @@ TEST(NorvoProgram, BadFlagsAreRefusedWithAClearError) {
                         Case{"--connect host:99999", "--connect: \"99999\" is not a port from 1 to 65535"},
                         Case{"--single --host", "choose one of --single, --host, --host-online, --connect, --join-room and --rooms"},
                         Case{"--log-level loud", "--log-level: expected debug, info, warning, error or off"},
-                        Case{"--trace speed", "--trace: the traces are \"position\", \"hp\", \"needs\", \"lobby\", \"screen\" and \"drop\""},
+                        Case{"--trace speed", "--trace: the traces are \"position\", \"hp\", \"needs\", \"lobby\", \"screen\", \"drop\" and \"inventory\""},
                         Case{"--connect host --lobby", "--lobby goes with --host or --host-online"},
                         Case{"--frobnicate", "unknown flag \"--frobnicate\""}}) {
     ProgramRun r = RunNorvo(std::string("--headless ") + c.args);

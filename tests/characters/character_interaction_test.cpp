@@ -344,5 +344,20 @@ TEST_F(Interaction, AChatLineIsTheSameOnEveryMachineWithTheServersNamePrefix) {
   EXPECT_EQ(logs[1]->count("Chat <color=yellow>name-c1 : </color>host: hi"), 1);
 }
 
+TEST_F(Interaction, AChatLineWithNothingToReadIsDroppedOnTheServerAndSaidSo) {
+  const NetId a = join(c1);
+  std::vector<std::unique_ptr<LogCapture>> logs;
+  for (World* w : {host, c1}) logs.push_back(std::make_unique<LogCapture>(w->log()));
+  const std::vector<std::string> unreadable = {"", "   ", "<color=red></color>", "\n\t ",
+                                                "<color=red><color=#00FF00> </color></color>"};
+  for (const std::string& typed : unreadable) {
+    as(c1, [&] { on(c1, a)->SendChat(typed); });
+    peers.tick(5);
+  }
+  EXPECT_EQ(logs[0]->count("Dropped a chat line from name-c1: nothing to show"), 5);
+  for (auto& log : logs)
+    for (const std::string& line : log->texts()) EXPECT_NE(line.rfind("Chat ", 0), 0u) << "relayed: " << line;
+}
+
 }  // namespace
 }  // namespace norvo::testing

@@ -80,6 +80,10 @@ TEST_F(Match, TheScheduleRunsFromTheCountdownToARingThatKeepsHurting) {
   peers->tick();
   const Vec3 centre = m.CentreArea;
   EXPECT_LE(std::hypot(centre.x - 5, centre.z - 5), 50.01f) << "the new safe area lies inside the old";
+  const SafeZone* roamed = SafeZone::Of(*host);
+  ASSERT_NE(roamed, nullptr);
+  EXPECT_EQ(roamed->SafeCentre(), centre) << "the bots roam the new safe area as soon as it is shown";
+  EXPECT_FLOAT_EQ(roamed->SafeRadius(), 50);
   EXPECT_TRUE(m.lastDeadArea && m.lastDeadArea->activeSelf());
   EXPECT_FLOAT_EQ(m.lastDeadArea->transform().localScale().x, 200) << "the ring stands on the old safe area";
 

@@ -9,11 +9,14 @@
 #include "characters/local_player.h"
 #include "characters/mouse_lock.h"
 #include "core/norvo.h"
+#include "items/character_inventory.h"
 #include "items/item_data.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/engine/template_library.h"
 #include "platform/engine/world.h"
 #include "platform/input/input_service.h"
 #include "platform/render/camera.h"
+#include "platform/replication/network_peer.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_rect.h"
 #include "ui/hud/end_match_hud.h"
@@ -127,13 +130,27 @@ TEST_F(Display, TheTradePageOpensOnAnInventoryFreesThePointerAndTheSameCallShuts
 }
 
 TEST_F(Display, ADeathHidesTheDisplayAndOpensTheLosePageSayingWhoKilled) {
-  me->ApplyDamage(255, me->transform().forward(), -1, 0);
+  // A bot a few steps in front of the survivor, armed as the match arms it, fires its rifle.
+  const Transform& body = me->transform();
+  SceneObject& bot = *world.Instantiate(*world.templates().Load("templates/characters/bot"),
+                                        body.position() + body.forward() * 4, Quat::identity());
+  world.service<NetworkPeer>().Spawn(&bot);
+  CharacterSystem& shooter = *bot.GetComponent<CharacterSystem>();
+  shooter.inventory->ApplyStarterItem();
+  steps(5);
+  for (int shot = 0; shot < 40 && me->IsAlive; ++shot) {
+    const Vec3 from = shooter.transform().position() + Vec3{0, 1.5f, 0};
+    const Vec3 at = body.position() + Vec3{0, 1.2f, 0};
+    shooter.DoDamageByItemIndex(from, (at - from).normalized(), shooter.inventory->HeldItemIndex(), 1);
+    steps(10);
+  }
+  ASSERT_FALSE(me->IsAlive);
   steps(5);
   EXPECT_FALSE(hud->Canvas->activeSelf());
   ASSERT_TRUE(hud->IsPanelOpened("Lose"));
   SceneObject* killedBy = world.Find("HUD/Pages/Lose/Window/KilledBy");
   ASSERT_NE(killedBy, nullptr);
-  EXPECT_EQ(killedBy->GetComponent<UIText>()->text, "killed by Bot");
+  EXPECT_EQ(killedBy->GetComponent<UIText>()->text, "killed by Bot with Assault rifle");
   // Watching from the spectator's camera, the page stays shut.
   killedBy->GetComponentInParent<EndMatchHUD>()->EnableSpectre(true);
   steps(5);

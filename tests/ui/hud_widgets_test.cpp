@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "../support/test_data.h"
+#include "core/norvo.h"
+#include "multiplayer/network_gameplay_manager.h"
 #include "multiplayer/players_manager.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
@@ -19,7 +22,6 @@
 #include "ui/hud/end_match_hud.h"
 #include "ui/hud/kill_badges.h"
 #include "ui/hud/kill_feed_popup.h"
-#include "ui/hud/match_view.h"
 #include "ui/hud/minimap.h"
 #include "ui/hud/score_bars.h"
 #include "ui/hud/value_bar.h"
@@ -41,6 +43,12 @@ struct Widgets : ::testing::Test {
     return *world.FindObjectOfType<T>(true);
   }
   UIText& text(const std::string& name) { return *world.Find(name)->GetComponent<UIText>(); }
+  // By its own name, shown or not.
+  SceneObject& named(const std::string& name) {
+    for (SceneObject* o : world.objects())
+      if (o->name == name) return *o;
+    throw std::runtime_error("no object " + name);
+  }
 
   TestData data;
   World world{WorldOptions{}.withData(data.dir())};
@@ -142,6 +150,8 @@ TEST_F(Widgets, TheKillFeedShowsTheCountForItsDuration) {
 
 // ---- the map and the zone
 
+// The match manager draws its zone's two pictures (discs whose x and z scale are their
+// diameters) from the values the server synchronises; the map reads them through the match.
 const char* kMap = R"({"objects": [
   {"name": "Map", "components": [{"type": "Minimap", "WorldRealSize": [100, 200], "MiniMap": {"ref": "picture"},
       "SafeArea": {"ref": "safe"}, "DeadArea": {"ref": "dead"}, "PlayerIndicator": {"ref": "arrow"},
@@ -151,33 +161,36 @@ const char* kMap = R"({"objects": [
       {"id": "dead", "name": "Dead", "components": [{"type": "UIRect"}]}]},
     {"id": "arrow", "name": "Arrow", "components": [{"type": "UIRect"}]}]},
   {"id": "walker", "name": "Walker", "position": [10, 0, -20], "rotation": [0, 30, 0]},
-  {"id": "zone", "name": "Zone", "position": [-25, 0, 50], "scale": [40, 1, 40]},
-  {"id": "ring", "name": "Ring", "position": [0, 0, 0], "scale": [80, 1, 80], "active": false}]})";
+  {"id": "disc", "name": "Disc", "active": false},
+  {"name": "Match", "components": [{"type": "NetworkIdentity"}, {"type": "PlayersManager"},
+    {"type": "NetworkGameplayManager", "SafeArea": {"ref": "disc"}, "DeadArea": {"ref": "disc"}}]}]})";
 
 TEST_F(Widgets, TheMapPlacesThePlayerAndSizesTheZoneByTheWorldItShows) {
   load(kMap);
   Minimap& map = the<Minimap>();
   EXPECT_EQ(map.WorldPositionToMap({200, 300}, {10, 5, -20}), (Vec2{20, -30}));
   EXPECT_EQ(map.resize({200, 300}, {100, 200}), (Vec2{2, 1.5f}));
-  SetMatchReader(world, [&] {
-    MatchView view;
-    view.match = world.Find("Map")->ref();
-    view.safeArea = world.Find("Zone")->ref();
-    for (SceneObject* o : world.objects())
-      if (o->name == "Ring") view.lastDeadArea = o->ref();
-    return view;
-  });
-  steps(1);
+  NetworkGameplayManager& match = the<NetworkGameplayManager>();
+  match.IsBattleStart = true;
+  match.CentreArea = {-25, 0, 50};
+  match.Radius = 20;
+  match.scaleTmp = {80, 1, 80};
+  steps(2);
   UIRect& arrow = *world.Find("Map/Arrow")->GetComponent<UIRect>();
   EXPECT_EQ(arrow.anchoredPosition, (Vec2{20, -30}));
   EXPECT_NEAR(std::fmod(arrow.transform().localEulerAngles().z + 360, 360), 330, 1e-3) << "the negated yaw";
-  UIRect& safe = *world.Find("Map/Picture/Safe")->GetComponent<UIRect>();
+  UIRect& safe = *named("Safe").GetComponent<UIRect>();
+  SceneObject& dead = named("Dead");
+  EXPECT_FALSE(safe.object().activeSelf()) << "the zone's marks show only once its first ring is up";
+  EXPECT_FALSE(dead.activeSelf());
+
+  match.currentArea = 1;
+  steps(2);
+  EXPECT_TRUE(safe.object().activeSelf());
   EXPECT_EQ(safe.anchoredPosition, (Vec2{-50, 75}));
   EXPECT_EQ(safe.size(), (Vec2{80, 60})) << "the zone's diameter in map units on each axis";
-  SceneObject* dead = nullptr;
-  for (SceneObject* o : world.objects())
-    if (o->name == "Dead") dead = o;
-  EXPECT_FALSE(dead->activeSelf()) << "the ring's mark shows only while the ring is up";
+  ASSERT_TRUE(dead.activeSelf());
+  EXPECT_EQ(dead.GetComponent<UIRect>()->size(), (Vec2{160, 120})) << "the ring where the closing began";
 
   map.FixedPlayer = true;
   steps(1);
@@ -245,8 +258,7 @@ struct Scoreboard : Widgets {
 };
 
 TEST_F(Scoreboard, TeamsInListOrderEachOverItsPlayersAndNoTeamUnderTheFirstEmptyName) {
-  for (SceneObject* o : world.objects())
-    if (o->name == "Board") o->SetActive(true);
+  named("Board").SetActive(true);
   steps(1);
   EXPECT_EQ(rows(), (std::vector<std::string>{"Ada 0 2", "#Red", "Rook 3 1", "Max 5 0", "#Blue"}))
       << "a team nobody is in keeps its header; a name listed twice lists its players once";
@@ -264,25 +276,26 @@ struct EndOfMatch : Widgets {
   EndOfMatch() {
     load(R"({"objects": [
       {"name": "Registry", "components": [{"type": "NorvoManager"}, {"type": "GameManager", "PlayerNetID": 7}]},
-      {"name": "Match", "components": [{"type": "NetworkIdentity"}, {"type": "PlayersManager"}]},
-      {"name": "NextMatch"},
+      {"name": "Match", "components": [{"type": "NetworkIdentity"}, {"type": "PlayersManager"},
+        {"type": "NetworkGameplayManager"}]},
+      {"name": "NextMatch", "active": false, "components": [{"type": "NetworkIdentity"}, {"type": "PlayersManager"},
+        {"type": "NetworkGameplayManager"}]},
       {"name": "Lose", "active": false, "components": [{"type": "EndMatchHUD", "PlayerName": {"ref": "n"},
           "KillCount": {"ref": "k"}, "Rank": {"ref": "r"}, "Rank2": {"ref": "r2"}}], "children": [
         {"id": "n", "name": "N", "components": [{"type": "UIText"}]},
         {"id": "k", "name": "K", "components": [{"type": "UIText"}]},
         {"id": "r", "name": "R", "components": [{"type": "UIText"}]},
         {"id": "r2", "name": "R2", "components": [{"type": "UIText"}]}]}]})");
-    the<PlayersManager>().PlayerList = {{7, 4, "", 1, "Rook"}};
-    SetMatchReader(world, [this] {
-      MatchView view;
-      view.match = match;
-      view.EndgameRanked = rank;
-      view.PlayersAliveMax = 9;
-      view.players = Ref<PlayersManager>(&the<PlayersManager>());
-      return view;
-    });
-    for (SceneObject* o : world.objects())
-      if (o->name == "Lose") page = o;
+    page = &named("Lose");
+    next = &named("NextMatch");
+  }
+  // The match as this machine knows it once the server has told it its rank.
+  static NetworkGameplayManager& ranked(SceneObject& match, int rank) {
+    auto& manager = *match.GetComponent<NetworkGameplayManager>();
+    manager.playersManager->PlayerList = {{7, 4, "", 1, "Rook"}};
+    manager.PlayersAliveMax = 9;
+    manager.EndgameRanked = rank;
+    return manager;
   }
   // The page shuts if it was up, then opens again.
   void show() {
@@ -293,18 +306,17 @@ struct EndOfMatch : Widgets {
   }
   int pref(const char* key) { return world.prefs().GetInt(key, -1); }
 
-  Ref<SceneObject> match;
-  int rank = 0;
   SceneObject* page = nullptr;
+  SceneObject* next = nullptr;
 };
 
 TEST_F(EndOfMatch, TheCountersTakeEachMatchInOnceItsRankIsKnown) {
-  ASSERT_NE(page, nullptr);
-  match = world.Find("Match")->ref();
+  SceneObject& match = *world.Find("Match");
+  ranked(match, 0);
   show();
   EXPECT_EQ(pref("Kills"), -1) << "no rank yet: nothing is counted";
   EXPECT_EQ(text("Lose/R").text, "") << "nor shown";
-  rank = 3;
+  ranked(match, 3);
   show();
   show();
   EXPECT_EQ(text("Lose/N").text, "Rook");
@@ -315,8 +327,11 @@ TEST_F(EndOfMatch, TheCountersTakeEachMatchInOnceItsRankIsKnown) {
   EXPECT_EQ(pref("Win"), 0) << "created at 0";
 
   // The next match, won.
-  match = world.Find("NextMatch")->ref();
-  rank = 1;
+  next->SetActive(true);
+  world.Destroy(&match);
+  steps(1);
+  ASSERT_EQ(Norvo::Of(world).NetworkGameplay.get(), next->GetComponent<NetworkGameplayManager>());
+  ranked(*next, 1);
   show();
   EXPECT_EQ(pref("Kills"), 8);
   EXPECT_EQ(pref("Win"), 1);

@@ -10,6 +10,7 @@
 #include "characters/character_motor.h"
 #include "characters/fps_controller.h"
 #include "characters/player_view.h"
+#include "items/item_data.h"
 #include "platform/log/log.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/replication/lobby_manager.h"
@@ -17,6 +18,7 @@
 #include "vehicles/airplane.h"
 #include "vehicles/airplane_spawner.h"
 #include "vehicles/character_sky_driving.h"
+#include "world/air_drop.h"
 
 namespace norvo::testing {
 namespace {
@@ -45,7 +47,7 @@ constexpr const char* kSkyLevel = R"({"objects": [
 struct Flight : VehicleWorld {
   Flight() {
     data.write("templates/test/driver.json", kSkyDiver);
-    for (const char* file : {"templates/vehicles/airplane.json", "templates/vehicles/airplane_supply.json"})
+    for (const char* file : {"templates/vehicles/airplane.json", "templates/world/supply_crate.json"})
       data.write(file, ShippedText(file));
     data.scene("level", kSkyLevel);
   }
@@ -290,13 +292,59 @@ TEST_F(Flight, ASupplyFlightDropsItsCrateOnlyWhenItPassesWithinTwentyUnits) {
     });
     peers.tick(250);
     for (World* w : {host, c1}) {
-      size_t crates = 0;
-      for (Rigidbody* body : w->FindObjectsOfType<Rigidbody>())
-        if (body->object().GetComponent<NetworkIdentity>()) ++crates;
-      EXPECT_EQ(crates, c.crates) << c.beside << " beside, on " << w->name();
+      EXPECT_EQ(w->FindObjectsOfType<AirDrop>().size(), c.crates) << c.beside << " beside, on " << w->name();
       for (Rigidbody* body : w->FindObjectsOfType<Rigidbody>()) w->Destroy(&body->object());
     }
     peers.tick();
+  }
+}
+
+// The flight's level with what a crate needs to be looted: the registry, the shared lists of
+// players and a catalogue of one cap.
+struct SupplyFlight : Flight {
+  SupplyFlight() {
+    data.write("templates/test/cap.json", R"({"object": {"name": "Cap", "components": [{"type": "NetworkIdentity"},
+      {"type": "ItemData", "ItemName": "Cap", "Stack": true}]}})");
+    std::string level = kSkyLevel;
+    level.insert(level.find('[') + 1, R"({"name": "Managers", "components": [{"type": "NorvoManager"},
+      {"type": "AIManager"}, {"type": "ItemManager", "ItemsList": [{"template": "templates/test/cap"}]}]},)");
+    data.scene("level", level);
+  }
+  static std::vector<ItemData*> pickups(World* w) {
+    std::vector<ItemData*> out;
+    for (ItemData* d : w->FindObjectsOfType<ItemData>())
+      if (d->object().activeInHierarchy()) out.push_back(d);
+    return out;
+  }
+};
+
+// What the supply flight drops is the game's air drop: it comes down under its parachute, which
+// every machine sees go once it lands, and it unpacks for the first player who walks up to it.
+TEST_F(SupplyFlight, ItsCrateLandsUnderItsParachuteAndThePlayerWhoReachesItLootsIt) {
+  join(c1);
+  launch({0, 40, -60}, {0, 0, 0}, [](Airplane& plane) {
+    plane.DropSupply = true;
+    plane.SetDrop({0, 25, 0});
+  });
+  auto landed = [](World* w) {
+    const std::vector<AirDrop*> crates = w->FindObjectsOfType<AirDrop>();
+    return crates.size() == 1 && crates[0]->Landed;
+  };
+  ASSERT_TRUE(peers.tickUntil([&] { return landed(host) && landed(c1); }, 600));
+  for (World* w : {host, c1}) EXPECT_FALSE(w->FindObjectOfType<AirDrop>()->Parachute->activeSelf()) << w->name();
+  peers.tick(10);
+  EXPECT_TRUE(pickups(host).empty()) << "nobody has come near it yet";
+
+  const Vec3 crate = host->FindObjectOfType<AirDrop>()->transform().position();
+  as(host, [&] {
+    SceneObject* looter = host->CreateObject("Looter");
+    looter->tag = "Player";
+    looter->transform().setPosition(crate + Vec3{1.5f, 0, 0});
+  });
+  peers.tick(10);
+  for (World* w : {host, c1}) {
+    ASSERT_EQ(pickups(w).size(), 3u) << "its three items, on " << w->name();
+    for (const ItemData* d : pickups(w)) EXPECT_LT(Distance(d->transform().position(), crate), 3) << w->name();
   }
 }
 

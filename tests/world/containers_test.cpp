@@ -23,6 +23,7 @@
 #include "world/item_backpack.h"
 #include "world/item_drop_after_dead.h"
 #include "world/item_drops.h"
+#include "world/item_shop.h"
 #include "world/item_stocker.h"
 #include "world/object_placing.h"
 
@@ -222,6 +223,116 @@ TEST_F(Containers, EveryItemStaysSomewhereWhateverTheClientsAsk) {
     for (int i = 0; i < kItems; ++i) EXPECT_EQ(total(i), before[i]) << "item " << i;
     expectListsAsTheServerKnows();
     EXPECT_EQ(on(c1, box)->GetItemDataText(), stock->GetItemDataText()) << "c1's copy of the box";
+  }
+}
+
+// A worn or held stack stays on the body whatever the owner asks: giving it would leave the body
+// showing what the list no longer holds.
+TEST_F(Containers, WhatIsWornOrHeldIsNotGivenToABox) {
+  const NetId box = spawnBox();
+  give(c1, a, kHelmet, 1);  // worn at once
+  give(c1, a, kRifle, 1);
+  peers.tick(5);
+  CharacterInventory* mine = on(c1, a);
+  {
+    World::Scope scope(*c1);
+    mine->ToggleUseEquipped(mine->GetItemCollectorByItemIndex(kRifle));
+  }
+  open(c1, a, box);
+  peers.tick(10);
+  ASSERT_NE(mine->GetItemCollectorByItemIndex(kHelmet)->EquipIndex, -1);
+  ASSERT_TRUE(mine->GetItemCollectorByItemIndex(kRifle)->InUse);
+  {
+    World::Scope scope(*host);
+    on(host, box)->RemoveAllItem();
+  }
+  peers.tick(5);
+  LogCapture log(host->log());
+  const std::string helmet = item(host, kHelmet)->ItemID, rifle = item(host, kRifle)->ItemID;
+  {
+    World::Scope scope(*c1);
+    mine->Command<&CharacterInventory::CmdAddItemSync>(helmet, 1, -1, -1);
+    mine->Command<&CharacterInventory::CmdAddItemSync>(rifle, 1, -1, -1);
+  }
+  peers.tick(10);
+  EXPECT_EQ(log.count(LogLevel::Warning, "Refused a trade of 1 " + helmet), 1);
+  EXPECT_EQ(log.count(LogLevel::Warning, "Refused a trade of 1 " + rifle), 1);
+  EXPECT_EQ(on(host, box)->Items.size(), 0u);
+  EXPECT_EQ(mine->GetItemNum(item(c1, kHelmet)), 1);
+  EXPECT_EQ(mine->GetItemNum(item(c1, kRifle)), 1);
+  expectListsAsTheServerKnows();
+
+  // Taken off, the helmet may go.
+  {
+    World::Scope scope(*c1);
+    mine->UnEquipItem(mine->GetItemCollectorByItemIndex(kHelmet));
+  }
+  peers.tick(10);
+  {
+    World::Scope scope(*c1);
+    mine->AddItemByCollectorSync(*mine->GetItemCollectorByItemIndex(kHelmet), 1, -1);
+  }
+  peers.tick(10);
+  EXPECT_EQ(on(host, box)->GetItemNum(item(host, kHelmet)), 1);
+  EXPECT_EQ(mine->GetItemNum(item(c1, kHelmet)), 0);
+  expectListsAsTheServerKnows();
+}
+
+// A client names what it buys; the server sells only what a shop near the buyer offers, and only
+// to a living buyer.
+TEST_F(Containers, AShopSellsItsOwnItemsOnlyToALivingBuyerStandingByIt) {
+  ItemShop* shop = nullptr;
+  {
+    World::Scope scope(*host);
+    SceneObject* stall = host->CreateObject("Stall");
+    stall->transform().setPosition({1.5f, 0.5f, 1});
+    shop = stall->AddComponent<ItemShop>();
+    shop->Items.emplace_back(item(host, kBandage));
+  }
+  peers.tick(3);
+  CharacterInventory* mine = on(c1, a);
+  const std::string bandage = item(host, kBandage)->ItemID, food = item(host, kFood)->ItemID;
+  auto buy = [&](const std::string& id) {
+    World::Scope scope(*c1);
+    mine->Command<&CharacterInventory::CmdBuyItem>(id);
+  };
+  buy(bandage);
+  peers.tick(5);
+  EXPECT_EQ(mine->GetItemNum(item(c1, kBandage)), 1) << "on sale and within reach";
+  EXPECT_EQ(on(host, a)->account().Count(kBandage), 1);
+
+  struct Refused {
+    const char* name;
+    std::function<void()> before;
+    std::string item;
+  } refused[] = {
+      {"not a stock item", [] {}, food},
+      {"no such item", [] {}, "NV999"},
+      {"out of reach",
+       [&] {
+         World::Scope scope(*host);
+         shop->transform().setPosition({40, 0.5f, 1});
+       },
+       bandage},
+      {"dead",
+       [&] {
+         World::Scope scope(*host);
+         shop->transform().setPosition({1.5f, 0.5f, 1});
+         CopyOn<CharacterSystem>(*host, a)->ApplyDamage(255, Vec3{0, 0, 1}, -1, 0);
+       },
+       bandage},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.name);
+    r.before();
+    peers.tick(2);
+    const int bandages = on(host, a)->account().Count(kBandage);
+    LogCapture refusals(host->log());
+    buy(r.item);
+    peers.tick(5);
+    EXPECT_EQ(refusals.count(LogLevel::Warning, "Refused buying " + r.item + " for Character"), 1);
+    EXPECT_EQ(on(host, a)->account().Count(kBandage), bandages);
+    EXPECT_EQ(on(host, a)->account().Count(kFood), 0);
   }
 }
 

@@ -24,6 +24,15 @@ std::vector<std::string_view> words(std::string_view s) {
   return out;
 }
 
+std::optional<InputScriptEvent::Kind> PointerKind(std::string_view word) {
+  using K = InputScriptEvent::Kind;
+  if (word == "pointer") return K::Pointer;
+  if (word == "click") return K::Click;
+  if (word == "down") return K::Down;
+  if (word == "up") return K::Up;
+  return std::nullopt;
+}
+
 template <class T>
 bool number(std::string_view s, T& out) {
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -63,8 +72,8 @@ std::optional<std::vector<InputScriptEvent>> ParseInputScript(std::string_view t
       events.push_back(std::move(e));
       continue;
     }
-    if (w[1] == "pointer" || w[1] == "click") {
-      e.kind = w[1] == "click" ? InputScriptEvent::Kind::Click : InputScriptEvent::Kind::Pointer;
+    if (auto pointerKind = PointerKind(w[1])) {
+      e.kind = *pointerKind;
       if (w.size() != 4) return fail("expected TIME " + std::string(w[1]) + " X Y");
       if (!number(w[2], e.x) || !number(w[3], e.y))
         return fail("bad position \"" + std::string(w[2]) + " " + std::string(w[3]) + "\"");
@@ -85,7 +94,7 @@ std::optional<std::vector<InputScriptEvent>> ParseInputScript(std::string_view t
       if (value != "0" && value != "1") return fail("a " + std::string(w[1]) + " value is 0 or 1");
       e.value = value == "1" ? 1.0f : 0.0f;
     } else {
-      return fail("unknown kind \"" + std::string(w[1]) + "\" (axis, button, key, pointer, click or text)");
+      return fail("unknown kind \"" + std::string(w[1]) + "\" (axis, button, key, pointer, click, down, up or text)");
     }
     if (e.kind == InputScriptEvent::Kind::Key) {
       auto key = KeyCodeFromName(e.name);

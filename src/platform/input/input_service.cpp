@@ -363,6 +363,8 @@ bool InputService::PlayScript(std::string_view text, std::string_view sourceName
         useKey(e.key);
         break;
       case InputScriptEvent::Kind::Click:
+      case InputScriptEvent::Kind::Down:
+      case InputScriptEvent::Kind::Up:
         useKey(KeyCode::Mouse0);
         break;
       case InputScriptEvent::Kind::Axis:
@@ -476,6 +478,12 @@ void InputService::playDueScriptEvents() {
         movePointer({e.x, e.y});
         applyKey(KeyCode::Mouse0, true);
         clickHeld_ = true;
+        break;
+      case InputScriptEvent::Kind::Down:
+      case InputScriptEvent::Kind::Up:
+        // A drag: the button stays as the script left it while later pointer lines move it.
+        movePointer({e.x, e.y});
+        applyKey(KeyCode::Mouse0, e.kind == InputScriptEvent::Kind::Down);
         break;
       case InputScriptEvent::Kind::Text: {
         QueuedEvent t(QueuedEvent::Kind::Text);

@@ -6,7 +6,6 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/dispatch.hpp>
-#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
@@ -130,22 +129,38 @@ class ConnectionCount {
 struct Shared {
   HttpLimits limits;
   HttpServer::Handler handler;
-  HttpServer::IsQuick quick;
   ConnectionCount count{limits};
   std::unique_ptr<asio::thread_pool> workers;
 };
 
-class Connection : public std::enable_shared_from_this<Connection> {
+// An answer that let an exception out, wherever it ran.
+HttpResponse InternalError() {
+  Log::Error("Match maker request failed inside the service");
+  return ErrorResponse(500, "internal error");
+}
+
+}  // namespace
+
+class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
  public:
-  Connection(tcp::socket socket, std::string address, Shared& shared)
+  HttpConnection(tcp::socket socket, asio::io_context& loop, std::string address, Shared& shared)
       : stream_(std::move(socket)),
         buffer_(shared.limits.headerBytes + shared.limits.bodyBytes + 1024),
+        loop_(loop),
         address_(std::move(address)),
         shared_(shared) {}
-  ~Connection() { shared_.count.Release(address_); }
+  ~HttpConnection() { shared_.count.Release(address_); }
 
   void Start() { WaitForRequest(); }
-  asio::any_io_executor executor() { return stream_.get_executor(); }
+  asio::io_context& loop() const { return loop_; }
+  Shared& shared() const { return shared_; }
+
+  // The answer to the request read last; from any thread.
+  void Answer(HttpResponse response) {
+    asio::dispatch(loop_, [self = shared_from_this(), response = std::move(response)] {
+      self->Write(response, self->keepAlive_, self->version_);
+    });
+  }
 
  private:
   // A keep-alive connection may stay quiet for the idle time; its request's deadline starts with
@@ -185,26 +200,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
     http::request<http::string_body> message = parser_->release();
     HttpRequest request;
     if (!Translate(message, request)) return Refuse(ErrorResponse(400, "malformed query"));
-    const bool keepAlive = message.keep_alive();
-    const unsigned version = message.version();
-    if (shared_.quick && shared_.quick(request)) return Write(Handle(request), keepAlive, version);
-    asio::post(*shared_.workers, [self = shared_from_this(), request = std::move(request), keepAlive, version] {
-      HttpResponse response = self->Handle(request);
-      asio::post(self->stream_.get_executor(), [self, response = std::move(response), keepAlive, version] {
-        self->Write(response, keepAlive, version);
-      });
-    });
-  }
-
-  HttpResponse Handle(const HttpRequest& request) {
-    HttpResponse response;
+    // One request at a time per connection: the next is read only after this one's answer.
+    keepAlive_ = message.keep_alive();
+    version_ = message.version();
     try {
-      shared_.handler(request, response);
+      shared_.handler(std::move(request), HttpAnswer(shared_from_this()));
     } catch (const std::exception&) {
-      Log::Error("Match maker request failed inside the service");
-      response = ErrorResponse(500, "internal error");
+      Answer(InternalError());
     }
-    return response;
   }
 
   bool Translate(const http::request<http::string_body>& message, HttpRequest& out) {
@@ -237,12 +240,18 @@ class Connection : public std::enable_shared_from_this<Connection> {
     http::async_write(stream_, response_, [self = shared_from_this(), keepAlive](error_code ec, size_t) {
       if (ec) return self->Close();
       if (keepAlive) return self->WaitForRequest();
-      self->Drain();
+      // A client that asked to close and sent nothing more has nothing to reset our answer with:
+      // closing at once spares it a wait for its own close.
+      if (self->unread_ || self->buffer_.size() > 0) return self->Drain();
+      self->Close();
     });
   }
 
   // Answers a request that cannot be read on and ends the connection.
-  void Refuse(const HttpResponse& r) { Write(r, false, parser_->is_header_done() ? parser_->get().version() : 11); }
+  void Refuse(const HttpResponse& r) {
+    unread_ = true;
+    Write(r, false, parser_->is_header_done() ? parser_->get().version() : 11);
+  }
 
   // Half-closes, then reads and drops what the client still sends, bounded in time and bytes.
   void Drain() {
@@ -271,11 +280,31 @@ class Connection : public std::enable_shared_from_this<Connection> {
   http::response<http::string_body> response_;
   std::array<char, 4096> scratch_{};
   size_t drained_ = 0;
+  bool unread_ = false;  // the request was refused before all of it was read
+  bool keepAlive_ = true;
+  unsigned version_ = 11;
+  asio::io_context& loop_;
   std::string address_;
   Shared& shared_;
 };
 
-}  // namespace
+HttpAnswer::HttpAnswer(std::shared_ptr<HttpConnection> connection) : connection_(std::move(connection)) {}
+
+asio::io_context& HttpAnswer::loop() const { return connection_->loop(); }
+
+void HttpAnswer::Send(HttpResponse response) const { connection_->Answer(std::move(response)); }
+
+void HttpAnswer::OnWorker(std::function<HttpResponse()> work) const {
+  asio::post(*connection_->shared().workers, [connection = connection_, work = std::move(work)] {
+    HttpResponse response;
+    try {
+      response = work();
+    } catch (const std::exception&) {
+      response = InternalError();
+    }
+    connection->Answer(std::move(response));
+  });
+}
 
 const std::string* HttpRequest::Param(std::string_view name) const {
   for (const auto& [k, v] : query) {
@@ -297,48 +326,68 @@ HttpResponse ErrorResponse(int status, std::string_view text) {
 
 struct HttpServer::Impl {
   Shared shared;
-  // Only between Start() and Stop(); the acceptor goes before the contexts that own the sockets.
-  // Each I/O thread runs a context of its own, and each connection lives on one of them, so the
-  // threads share no queue (and a connection needs no strand). One thread accepts and deals the
-  // connections out in turn: acceptors on every thread would all be woken by each connection.
+  // Only between Start() and Stop(). Each I/O thread runs a context of its own with a listening
+  // socket of its own on the same port (SO_REUSEPORT): the kernel deals new connections out among
+  // them, so a connection wakes one thread, and it lives on that thread alone, sharing no queue
+  // (and needing no strand). The acceptors go before the contexts that own their sockets.
   std::vector<std::unique_ptr<asio::io_context>> contexts;
-  std::unique_ptr<tcp::acceptor> acceptor;  // on the first context
-  std::unique_ptr<asio::steady_timer> retryTimer;
-  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keepRunning;
+  std::vector<std::unique_ptr<tcp::acceptor>> acceptors;  // acceptors[i] on contexts[i]
+  std::vector<std::unique_ptr<asio::steady_timer>> retryTimers;
+  std::vector<tcp::endpoint> peers;  // where the connection acceptors[i] took last came from
   std::vector<std::thread> threads;
-  size_t nextContext = 0;  // only the accepting thread touches it
   uint16_t port = 0;
 
-  void Accept() {
-    asio::io_context& home = *contexts[nextContext++ % contexts.size()];
-    acceptor->async_accept(home, [this](error_code ec, tcp::socket socket) {
+  void Accept(size_t i) {
+    acceptors[i]->async_accept(peers[i], [this, i](error_code ec, tcp::socket socket) {
       if (ec == asio::error::operation_aborted) return;
       if (ec) {
         // Out of descriptors, most likely: wait a moment instead of spinning on the error.
-        retryTimer->expires_after(std::chrono::milliseconds(50));
-        retryTimer->async_wait([this](error_code e) {
-          if (!e) Accept();
+        retryTimers[i]->expires_after(std::chrono::milliseconds(50));
+        retryTimers[i]->async_wait([this, i](error_code e) {
+          if (!e) Accept(i);
         });
         return;
       }
-      error_code peerError;
-      const tcp::endpoint peer = socket.remote_endpoint(peerError);
-      std::string address = peerError ? std::string() : peer.address().to_string();
-      if (!peerError && shared.count.Admit(address)) {
-        socket.set_option(tcp::no_delay(true), peerError);
-        auto connection = std::make_shared<Connection>(std::move(socket), std::move(address), shared);
-        // Its first read is started by its own thread, as everything else it does.
-        asio::dispatch(connection->executor(), [connection] { connection->Start(); });
+      std::string address = peers[i].address().to_string();
+      if (shared.count.Admit(address)) {
+        std::make_shared<HttpConnection>(std::move(socket), *contexts[i], std::move(address), shared)->Start();
       }
-      Accept();  // a refused socket closes as it goes out of scope
+      Accept(i);  // a refused socket closes as it goes out of scope
     });
   }
 };
 
-HttpServer::HttpServer(HttpLimits limits, Handler handler, IsQuick quick) : impl_(std::make_unique<Impl>()) {
+namespace {
+
+// SO_REUSEPORT lets any socket of this user with it join the port: a plain bind first makes sure
+// nothing holds the port already (a second service included), and picks the port for 0.
+std::optional<tcp::endpoint> ClaimPort(asio::io_context& io, tcp::endpoint endpoint) {
+  tcp::acceptor probe(io);
+  error_code ec;
+  probe.open(endpoint.protocol(), ec);
+  if (!ec) probe.set_option(asio::socket_base::reuse_address(true), ec);
+  if (!ec) probe.bind(endpoint, ec);
+  if (ec) return std::nullopt;
+  return probe.local_endpoint(ec);
+}
+
+bool Listen(tcp::acceptor& acceptor, const tcp::endpoint& endpoint) {
+  error_code ec;
+  acceptor.open(endpoint.protocol(), ec);
+  if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+  if (!ec) acceptor.set_option(asio::detail::socket_option::boolean<SOL_SOCKET, SO_REUSEPORT>(true), ec);
+  // Accepted sockets inherit it, so each answer leaves in one segment without a call per connection.
+  if (!ec) acceptor.set_option(tcp::no_delay(true), ec);
+  if (!ec) acceptor.bind(endpoint, ec);
+  if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  return !ec;
+}
+
+}  // namespace
+
+HttpServer::HttpServer(HttpLimits limits, Handler handler) : impl_(std::make_unique<Impl>()) {
   impl_->shared.limits = limits;
   impl_->shared.handler = std::move(handler);
-  impl_->shared.quick = std::move(quick);
 }
 
 HttpServer::~HttpServer() { Stop(); }
@@ -350,34 +399,30 @@ bool HttpServer::Start(const std::string& address, uint16_t port) {
   for (int i = 0; i < std::max(1, impl_->shared.limits.ioThreads); ++i) {
     contexts.push_back(std::make_unique<asio::io_context>(1));
   }
-  asio::io_context& first = *contexts.front();
   error_code ec;
-  tcp::resolver resolver(first);
+  tcp::resolver resolver(*contexts.front());
   const auto endpoints = resolver.resolve(address, std::to_string(port), tcp::resolver::passive, ec);
-  auto acceptor = std::make_unique<tcp::acceptor>(first);
-  if (!ec && !endpoints.empty()) {
-    const tcp::endpoint endpoint = endpoints.begin()->endpoint();
-    // SO_REUSEADDR alone allows a quick restart; SO_REUSEPORT is never set, so a second service
-    // cannot bind the same port and take half the requests.
-    acceptor->open(endpoint.protocol(), ec);
-    if (!ec) acceptor->set_option(asio::socket_base::reuse_address(true), ec);
-    if (!ec) acceptor->bind(endpoint, ec);
-    if (!ec) acceptor->listen(asio::socket_base::max_listen_connections, ec);
+  std::optional<tcp::endpoint> endpoint;
+  if (!ec && !endpoints.empty()) endpoint = ClaimPort(*contexts.front(), endpoints.begin()->endpoint());
+  std::vector<std::unique_ptr<tcp::acceptor>> acceptors;
+  for (auto& context : contexts) {
+    if (!endpoint) break;
+    acceptors.push_back(std::make_unique<tcp::acceptor>(*context));
+    if (!Listen(*acceptors.back(), *endpoint)) endpoint.reset();
   }
-  if (ec || endpoints.empty()) {
+  if (!endpoint) {
     Log::Error("Match maker cannot listen on " + address + ":" + std::to_string(port));
     return false;
   }
-  impl_->port = acceptor->local_endpoint().port();
+  impl_->port = endpoint->port();
   impl_->shared.workers = std::make_unique<asio::thread_pool>(std::max(1, impl_->shared.limits.workerThreads));
-  impl_->acceptor = std::move(acceptor);
-  impl_->retryTimer = std::make_unique<asio::steady_timer>(first);
+  impl_->acceptors = std::move(acceptors);
   impl_->contexts = std::move(contexts);
-  impl_->Accept();
-  for (auto& context : impl_->contexts) {
-    // The contexts other than the acceptor's have no work until a connection comes.
-    impl_->keepRunning.push_back(asio::make_work_guard(*context));
-    impl_->threads.emplace_back([io = context.get()] { io->run(); });
+  impl_->peers.resize(impl_->contexts.size());
+  for (size_t i = 0; i < impl_->contexts.size(); ++i) {
+    impl_->retryTimers.push_back(std::make_unique<asio::steady_timer>(*impl_->contexts[i]));
+    impl_->Accept(i);
+    impl_->threads.emplace_back([io = impl_->contexts[i].get()] { io->run(); });
   }
   return true;
 }
@@ -389,9 +434,9 @@ void HttpServer::Stop() {
   impl_->threads.clear();
   // Handlers still running finish; what they post back is dropped with the contexts.
   impl_->shared.workers->join();
-  impl_->acceptor.reset();
-  impl_->retryTimer.reset();
-  impl_->keepRunning.clear();
+  impl_->acceptors.clear();
+  impl_->retryTimers.clear();
+  impl_->peers.clear();
   impl_->contexts.clear();  // destroys the connections still waiting on them
   impl_->shared.workers.reset();
   impl_->port = 0;

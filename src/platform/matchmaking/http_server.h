@@ -3,15 +3,21 @@
 // some clients are hostile: connections are event-driven (idle and slow ones cost a socket, not a
 // thread), every request must arrive whole within a deadline, a body is refused past its limit
 // however it is framed (before it is buffered), and the number of open connections is capped in
-// total and per address. Handlers run on a pool of worker threads, so a slow one (a password
-// hash, a round trip to another server) never holds up the sockets; a request the owner calls
-// quick is answered on the socket's own thread, which saves two thread hops. Errors it answers itself carry the API's JSON error body.
+// total and per address. Each I/O thread has a listening socket of its own (the kernel deals new
+// connections out among them) and serves its connections alone. The owner answers a request on
+// its socket's thread when that is quick, waits for another server on that thread's loop, or hands
+// slow work (a password hash, a blocking call) to a pool of worker threads, so no socket is ever
+// held up. Errors it answers itself carry the API's JSON error body.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace boost::asio {
+class io_context;
+}
 
 namespace norvo {
 
@@ -48,19 +54,37 @@ struct HttpResponse {
 // An answer with the API's error body {"error": text}.
 HttpResponse ErrorResponse(int status, std::string_view text);
 
+class HttpConnection;
+
+// How one request is answered: Send() exactly once, on the I/O thread the request came in on —
+// at once, or later from that thread's loop(), e.g. when a reply from another server arrives
+// there — or OnWorker() for work that blocks or computes for long.
+class HttpAnswer {
+ public:
+  explicit HttpAnswer(std::shared_ptr<HttpConnection> connection);
+  // The loop of the request's I/O thread, for work that waits there without blocking it.
+  boost::asio::io_context& loop() const;
+  void Send(HttpResponse response) const;
+  // Runs `work` on a worker thread and sends what it returns.
+  void OnWorker(std::function<HttpResponse()> work) const;
+
+ private:
+  std::shared_ptr<HttpConnection> connection_;
+};
+
 class HttpServer {
  public:
-  using Handler = std::function<void(const HttpRequest&, HttpResponse&)>;
-  // True for a request whose handler neither waits nor computes for long.
-  using IsQuick = std::function<bool(const HttpRequest&)>;
+  // Called on the request's I/O thread, which it must not block. An exception it lets out, or
+  // one from OnWorker's work, is answered 500.
+  using Handler = std::function<void(HttpRequest request, HttpAnswer answer)>;
 
-  HttpServer(HttpLimits limits, Handler handler, IsQuick quick = {});
+  HttpServer(HttpLimits limits, Handler handler);
   ~HttpServer();  // stops
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
   // Binds address:port (0 = a free port) and starts serving. False when the address cannot be
-  // resolved or bound, or the server already runs.
+  // resolved or bound (a port some other socket holds counts as bound), or the server already runs.
   bool Start(const std::string& address, uint16_t port);
   // Closes every connection; requests in progress are not answered.
   void Stop();

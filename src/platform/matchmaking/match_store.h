@@ -8,12 +8,17 @@
 // before they reach a store.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/matchmaking/matchmaking_types.h"
 #include "platform/matchmaking/secrets.h"
+
+namespace boost::asio {
+class io_context;
+}
 
 namespace norvo {
 
@@ -64,14 +69,17 @@ class MatchStore {
 
   virtual ~MatchStore() = default;
 
-  // True when List, Heartbeat and Destroy may wait on another server, not just on a lock.
+  // True when Heartbeat and Destroy may wait on another server, not just on a lock.
   virtual bool Waits() const = 0;
 
   // `req.address` must already be filled in; `owner` is the asking address. Spends one of the
   // owner's creates, then TooMany (with `wait`), Full or OwnerFull, or Ok with a random id.
   MatchOutcome Create(const CreateMatchRequest& req, const std::string& owner, CreatedMatch& out, double& wait);
-  // Advertised matches in creation order, one page of them.
-  virtual std::vector<MatchInfo> List(const ListMatchesRequest& req) = 0;
+  // Called with the matches, or nullopt when the store cannot be reached.
+  using Listed = std::function<void(std::optional<std::vector<MatchInfo>>)>;
+  // Advertised matches in creation order, one page of them, for a caller on the thread that runs
+  // `loop`: `done` is called on that thread, which the store never blocks on another server.
+  virtual void ListOn(boost::asio::io_context& loop, const ListMatchesRequest& req, Listed done) = 0;
   // TooMany (with `wait`) when `from` or the match has no guess left, checked first; NotFound
   // (costs `from` a guess); Forbidden for a wrong password (costs `from` and the match one each;
   // a public match takes any).

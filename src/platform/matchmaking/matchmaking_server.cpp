@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "platform/matchmaking/match_store.h"
@@ -104,6 +105,41 @@ bool SplitMatchPath(std::string_view path, std::string_view& digits, std::string
   return true;
 }
 
+// A JSON string: only what JSON must escape is escaped, the rest of the UTF-8 is kept as it is.
+void AppendJsonString(std::string_view text, std::string& out) {
+  out += '"';
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+// The listing's body, written straight into text: it is what the service answers most, and
+// building a JSON document first cost it more than all the rest of the request.
+std::string ListingJson(const std::vector<MatchInfo>& matches) {
+  std::string out = R"({"matches":[)";
+  out.reserve(16 + matches.size() * 96);
+  for (const MatchInfo& m : matches) {
+    if (&m != matches.data()) out += ',';
+    out += R"({"current":)" + std::to_string(m.current) + R"(,"id":)" + std::to_string(m.id) +
+           R"(,"max":)" + std::to_string(m.max) + R"(,"name":)";
+    AppendJsonString(m.name, out);
+    out += m.isPrivate ? R"(,"private":true})" : R"(,"private":false})";
+  }
+  out += "]}";
+  return out;
+}
+
 // `wait`: how long a spent budget lasts, for TooMany.
 void AnswerOutcome(HttpResponse& res, MatchOutcome outcome, double wait = 0, std::string_view tooMany = "") {
   switch (outcome) {
@@ -125,27 +161,35 @@ void AnswerOutcome(HttpResponse& res, MatchOutcome outcome, double wait = 0, std
 struct MatchmakingServer::Impl {
   explicit Impl(MatchmakingServerOptions o)
       : store(MakeMatchStore(o.store, std::move(o.clock), o.limits)),
-        http(o.http, [this](const HttpRequest& req, HttpResponse& res) { Route(req, res); },
-             [this](const HttpRequest& req) { return IsQuick(req); }) {}
+        http(o.http, [this](HttpRequest req, HttpAnswer answer) { Serve(std::move(req), std::move(answer)); }) {}
 
-  // Creates and joins may hash a password, which takes milliseconds; the rest only looks up,
-  // unless the store is across the network.
-  bool IsQuick(const HttpRequest& req) const { return !store->Waits() && req.method != "POST"; }
+  void Serve(HttpRequest req, HttpAnswer answer) {
+    // The listing, what players ask most, never needs a thread of its own: the store waits for
+    // Redis on the socket's own loop.
+    if (req.path == "/v1/matches" && req.method == "GET") return List(req, answer);
+    // Creates and joins may hash a password, which takes milliseconds; the rest only looks up,
+    // unless the store is across the network.
+    if (!store->Waits() && req.method != "POST") return answer.Send(Route(req));
+    answer.OnWorker([this, req = std::move(req)] { return Route(req); });
+  }
 
-  void Route(const HttpRequest& req, HttpResponse& res) {
+  // Said once per outage by the store; every answer until it is back is a plain 503.
+  static HttpResponse Unavailable() { return ErrorResponse(503, "match store unavailable"); }
+
+  HttpResponse Route(const HttpRequest& req) {
+    HttpResponse res;
     try {
       RouteToStore(req, res);
     } catch (const StoreUnavailable&) {
-      // Said once per outage by the store; every answer until it is back is a plain 503.
-      res = ErrorResponse(503, "match store unavailable");
+      res = Unavailable();
     }
+    return res;
   }
 
   void RouteToStore(const HttpRequest& req, HttpResponse& res) {
     std::string_view digits, tail;
     if (req.path == "/v1/matches") {
       if (req.method == "POST") return Create(req, res);
-      if (req.method == "GET") return List(req, res);
     } else if (SplitMatchPath(req.path, digits, tail)) {
       // 0 is no match's id; an id past 2^64 becomes it, and so names no match either.
       uint64_t id = 0;
@@ -180,22 +224,19 @@ struct MatchmakingServer::Impl {
     Answer(res, 201, json{{"id", created.id}, {"token", created.token}});
   }
 
-  void List(const HttpRequest& req, HttpResponse& res) {
+  void List(const HttpRequest& req, const HttpAnswer& answer) {
     ListMatchesRequest q;
     int priv = 1;
     if (!QueryInt(req, "page", q.page) || !QueryInt(req, "size", q.size) || !QueryInt(req, "private", priv) ||
         (priv != 0 && priv != 1)) {
-      return Fail(res, 400, "page, size and private must be integers (private 0 or 1)");
+      return answer.Send(ErrorResponse(400, "page, size and private must be integers (private 0 or 1)"));
     }
     q.includePrivate = priv == 1;
     if (const std::string* filter = req.Param("filter")) q.filter = *filter;
-    if (std::string error = ValidateList(q); !error.empty()) return Fail(res, 400, error);
-    json list = json::array();
-    for (const MatchInfo& m : store->List(q)) {
-      list.push_back({{"id", m.id}, {"name", m.name}, {"current", m.current}, {"max", m.max},
-                      {"private", m.isPrivate}});
-    }
-    Answer(res, 200, json{{"matches", std::move(list)}});
+    if (std::string error = ValidateList(q); !error.empty()) return answer.Send(ErrorResponse(400, error));
+    store->ListOn(answer.loop(), q, [answer](std::optional<std::vector<MatchInfo>> matches) {
+      answer.Send(matches ? HttpResponse{200, ListingJson(*matches), {}} : Unavailable());
+    });
   }
 
   void Join(const HttpRequest& req, uint64_t id, HttpResponse& res) {

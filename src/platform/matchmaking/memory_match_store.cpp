@@ -67,6 +67,8 @@ MatchOutcome MemoryMatchStore::Insert(const StoredMatch& m, double& wait) {
   return MatchOutcome::Ok;
 }
 
+void MemoryMatchStore::ListOn(boost::asio::io_context&, const ListMatchesRequest& req, Listed done) { done(List(req)); }
+
 std::vector<MatchInfo> MemoryMatchStore::List(const ListMatchesRequest& req) {
   std::lock_guard lock(mutex_);
   ExpireLocked(clock_());

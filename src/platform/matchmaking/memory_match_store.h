@@ -16,7 +16,8 @@ class MemoryMatchStore : public MatchStore {
   MemoryMatchStore(Clock clock, const StoreLimits& limits);
 
   bool Waits() const override { return false; }
-  std::vector<MatchInfo> List(const ListMatchesRequest& req) override;
+  // At once: a look-up under the lock.
+  void ListOn(boost::asio::io_context& loop, const ListMatchesRequest& req, Listed done) override;
   MatchOutcome Heartbeat(uint64_t id, const secrets::Digest& token, int current) override;
 
  protected:
@@ -30,6 +31,7 @@ class MemoryMatchStore : public MatchStore {
     StoredMatch match;
     double lastBeat = 0;
   };
+  std::vector<MatchInfo> List(const ListMatchesRequest& req);
   // The live record of `id` after dropping expired ones, or null. Caller holds mutex_.
   Record* FindLocked(uint64_t id);
   void ExpireLocked(double now);

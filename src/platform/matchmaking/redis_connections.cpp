@@ -14,7 +14,9 @@ constexpr timeval kConnectTimeout{0, 500'000};
 constexpr timeval kCommandTimeout{1, 0};
 constexpr auto kRetryPause = std::chrono::milliseconds(100);
 
-RedisValue Convert(const redisReply& r) {
+}  // namespace
+
+RedisValue ToRedisValue(const redisReply& r) {
   RedisValue v;
   switch (r.type) {
     case REDIS_REPLY_INTEGER:
@@ -32,15 +34,13 @@ RedisValue Convert(const redisReply& r) {
       break;
     case REDIS_REPLY_ARRAY:
       v.kind = RedisValue::Kind::Array;
-      for (size_t i = 0; i < r.elements; ++i) v.items.push_back(Convert(*r.element[i]));
+      for (size_t i = 0; i < r.elements; ++i) v.items.push_back(ToRedisValue(*r.element[i]));
       break;
     default:
       break;
   }
   return v;
 }
-
-}  // namespace
 
 RedisConnections::RedisConnections(std::string host, uint16_t port) : host_(std::move(host)), port_(port) {}
 
@@ -55,7 +55,7 @@ void RedisConnections::DropIdle() {
   for (redisContext* c : idle) redisFree(c);
 }
 
-void RedisConnections::SetReachable(bool reachable) {
+void RedisConnections::NoteReachable(bool reachable) {
   if (reachable_.exchange(reachable) == reachable) return;
   const std::string where = host_ + ":" + std::to_string(port_);
   if (reachable) Log::Info("Match store at " + where + " is reachable again");
@@ -79,7 +79,7 @@ redisContext* RedisConnections::Acquire() {
       std::lock_guard lock(mutex_);
       retryAt_ = std::chrono::steady_clock::now() + kRetryPause;
     }
-    SetReachable(false);
+    NoteReachable(false);
     throw StoreUnavailable("match store unavailable");
   }
   return c;
@@ -102,13 +102,13 @@ RedisValue RedisConnections::Command(const std::vector<std::string>& args) {
   if (!reply) {
     redisFree(c);
     DropIdle();
-    SetReachable(false);
+    NoteReachable(false);
     throw StoreUnavailable("match store unavailable");
   }
-  RedisValue value = Convert(*reply);
+  RedisValue value = ToRedisValue(*reply);
   freeReplyObject(reply);
   Release(c);
-  SetReachable(true);
+  NoteReachable(true);
   return value;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 struct redisContext;
+struct redisReply;
 
 namespace norvo {
 
@@ -23,6 +24,8 @@ struct RedisValue {
   std::vector<RedisValue> items;
 };
 
+RedisValue ToRedisValue(const redisReply& reply);
+
 class RedisConnections {
  public:
   RedisConnections(std::string host, uint16_t port);
@@ -34,12 +37,14 @@ class RedisConnections {
   // Redis cannot be reached or the connection fails; the command may or may not have run then.
   RedisValue Command(const std::vector<std::string>& args);
 
+  // What commands sent another way learnt of Redis: an outage is logged once, and its end.
+  void NoteReachable(bool reachable);
+
  private:
   redisContext* Acquire();
   void Release(redisContext* c);
   // After a broken connection the idle ones are most likely broken too (Redis went away).
   void DropIdle();
-  void SetReachable(bool reachable);
 
   std::string host_;
   uint16_t port_;

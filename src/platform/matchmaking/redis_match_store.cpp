@@ -2,6 +2,8 @@
 
 #include <openssl/evp.h>
 
+#include "platform/matchmaking/redis_pipe.h"
+
 #include <charconv>
 #include <chrono>
 #include <limits>
@@ -208,27 +210,36 @@ double ToSeconds(const RedisValue& v) {
   }
 }
 
-const std::string& ScriptText() {
-  static const std::string text = kScript;
-  return text;
+// A Redis that restarted has forgotten the script; EVAL with its text teaches it again.
+bool IsNoScript(const RedisValue& reply) {
+  return reply.kind == RedisValue::Kind::Error && reply.text.rfind("NOSCRIPT", 0) == 0;
+}
+std::vector<std::string> Teaching(std::vector<std::string> evalsha) {
+  evalsha[0] = "EVAL";
+  evalsha[1] = kScript;
+  return evalsha;
 }
 
 }  // namespace
 
 RedisMatchStore::RedisMatchStore(std::string host, uint16_t port, Clock clock, const StoreLimits& limits)
-    : redis_(std::move(host), port), clock_(std::move(clock)), limits_(limits) {}
+    : host_(host), port_(port), redis_(std::move(host), port), clock_(std::move(clock)), limits_(limits) {}
 
-MatchOutcome RedisMatchStore::Run(const char* op, std::vector<std::string> args, std::vector<RedisValue>* rest) {
+std::vector<std::string> RedisMatchStore::ScriptCall(const char* op, std::vector<std::string> args) const {
   static const std::string sha = ScriptSha();
   args.insert(args.begin(), {"EVALSHA", sha, "0", op, clock_ ? Number(clock_()) : "-1",
                              Number(matchlimits::kExpirySeconds)});
-  RedisValue reply = redis_.Command(args);
-  if (reply.kind == RedisValue::Kind::Error && reply.text.rfind("NOSCRIPT", 0) == 0) {
-    // A Redis that restarted has forgotten the script; EVAL teaches it again.
-    args[0] = "EVAL";
-    args[1] = ScriptText();
-    reply = redis_.Command(args);
-  }
+  return args;
+}
+
+MatchOutcome RedisMatchStore::Run(const char* op, std::vector<std::string> args, std::vector<RedisValue>* rest) {
+  std::vector<std::string> call = ScriptCall(op, std::move(args));
+  RedisValue reply = redis_.Command(call);
+  if (IsNoScript(reply)) reply = redis_.Command(Teaching(std::move(call)));
+  return Interpret(reply, rest);
+}
+
+MatchOutcome RedisMatchStore::Interpret(const RedisValue& reply, std::vector<RedisValue>* rest) {
   if (reply.kind != RedisValue::Kind::Array || reply.items.size() < 2 ||
       reply.items[0].kind != RedisValue::Kind::Array) {
     throw StoreUnavailable("match store answered: " + reply.text);
@@ -263,23 +274,16 @@ MatchOutcome RedisMatchStore::Insert(const StoredMatch& m, double& wait) {
 
 double RedisMatchStore::LocalNow() const { return clock_ ? clock_() : SteadySeconds(); }
 
-std::vector<MatchInfo> RedisMatchStore::List(const ListMatchesRequest& req) {
-  // Listing is what players do most; a GET of the version is far cheaper for Redis than the
-  // script, so an unchanged listing is answered from what this instance last read.
-  const RedisValue version = redis_.Command({"GET", kVersionKey});
-  if (version.kind == RedisValue::Kind::Error) throw StoreUnavailable("match store answered: " + version.text);
-  const std::string current = version.kind == RedisValue::Kind::Text ? version.text : "0";
-  ListingKey key{req.page, req.size, req.includePrivate, req.filter};
-  {
-    std::lock_guard lock(listingsMutex_);
-    if (auto it = listings_.find(key);
-        it != listings_.end() && it->second.version == current && LocalNow() < it->second.validUntil) {
-      return it->second.matches;
-    }
+std::optional<std::vector<MatchInfo>> RedisMatchStore::Kept(const ListingKey& key, const std::string& version) {
+  std::lock_guard lock(listingsMutex_);
+  if (auto it = listings_.find(key);
+      it != listings_.end() && it->second.version == version && LocalNow() < it->second.validUntil) {
+    return it->second.matches;
   }
-  const double askedAt = LocalNow();
-  std::vector<RedisValue> rest;
-  Run("list", {std::to_string(req.page), std::to_string(req.size), req.includePrivate ? "1" : "0", req.filter}, &rest);
+  return std::nullopt;
+}
+
+std::vector<MatchInfo> RedisMatchStore::Keep(ListingKey key, double askedAt, const std::vector<RedisValue>& rest) {
   if (rest.size() < 3) throw StoreUnavailable("match store answered a short listing");
   Listing listing;
   listing.version = rest[1].text;
@@ -291,6 +295,39 @@ std::vector<MatchInfo> RedisMatchStore::List(const ListMatchesRequest& req) {
   if (listings_.size() >= kMaxListings) listings_.clear();
   listings_[std::move(key)] = listing;
   return listing.matches;
+}
+
+void RedisMatchStore::ListOn(boost::asio::io_context& loop, const ListMatchesRequest& req, Listed done) {
+  // Listing is what players do most; a GET of the version is far cheaper for Redis than the
+  // script, so an unchanged listing is answered from what this instance last read.
+  RedisPipe& pipe = RedisPipe::Of(loop, host_, port_);
+  ListingKey key{req.page, req.size, req.includePrivate, req.filter};
+  pipe.SharedRead({"GET", kVersionKey}, [this, &pipe, key = std::move(key), done = std::move(done)](
+                                            std::optional<RedisValue> version) {
+    redis_.NoteReachable(version.has_value());
+    if (!version || version->kind == RedisValue::Kind::Error) return done(std::nullopt);
+    if (auto kept = Kept(key, version->kind == RedisValue::Kind::Text ? version->text : "0")) return done(std::move(kept));
+    const auto& [page, size, includePrivate, filter] = key;
+    std::vector<std::string> call =
+        ScriptCall("list", {std::to_string(page), std::to_string(size), includePrivate ? "1" : "0", filter});
+    auto finish = [this, key, askedAt = LocalNow(), done](std::optional<RedisValue> reply) {
+      redis_.NoteReachable(reply.has_value());
+      std::optional<std::vector<MatchInfo>> matches;
+      try {
+        std::vector<RedisValue> rest;
+        if (reply) {
+          Interpret(*reply, &rest);
+          matches = Keep(key, askedAt, rest);
+        }
+      } catch (const StoreUnavailable&) {
+      }
+      done(std::move(matches));
+    };
+    pipe.Command(call, [&pipe, call, finish](std::optional<RedisValue> reply) {
+      if (reply && IsNoScript(*reply)) return pipe.Command(Teaching(call), finish);
+      finish(std::move(reply));
+    });
+  });
 }
 
 std::vector<MatchInfo> RedisMatchStore::ToMatches(const std::vector<RedisValue>& fields) {

@@ -7,6 +7,7 @@
 // kept by the instance while Redis says nothing it shows has changed.
 #include <map>
 #include <mutex>
+#include <optional>
 #include <tuple>
 
 #include "platform/matchmaking/match_store.h"
@@ -20,7 +21,9 @@ class RedisMatchStore : public MatchStore {
   RedisMatchStore(std::string host, uint16_t port, Clock clock, const StoreLimits& limits);
 
   bool Waits() const override { return true; }
-  std::vector<MatchInfo> List(const ListMatchesRequest& req) override;
+  // Through the pipe of `loop`'s thread: a read of the version, shared with the other listings
+  // asked there meanwhile, and the list script only when the version moved.
+  void ListOn(boost::asio::io_context& loop, const ListMatchesRequest& req, Listed done) override;
   MatchOutcome Heartbeat(uint64_t id, const secrets::Digest& token, int current) override;
 
  protected:
@@ -33,6 +36,9 @@ class RedisMatchStore : public MatchStore {
   // The script's answer to `op` and `args`, after logging the matches it expired first: its
   // outcome, and what follows the outcome in `rest`. Throws StoreUnavailable.
   MatchOutcome Run(const char* op, std::vector<std::string> args, std::vector<RedisValue>* rest = nullptr);
+  // The command that runs the script for `op`, and what its reply says (as Run).
+  std::vector<std::string> ScriptCall(const char* op, std::vector<std::string> args) const;
+  MatchOutcome Interpret(const RedisValue& reply, std::vector<RedisValue>* rest);
 
   static std::vector<MatchInfo> ToMatches(const std::vector<RedisValue>& fields);
   // The store's clock, or this machine's steady one: only differences of it are used.
@@ -46,7 +52,13 @@ class RedisMatchStore : public MatchStore {
     double validUntil = 0;  // LocalNow() seconds
     std::vector<MatchInfo> matches;
   };
+  // The listing kept for `key`, when it is still good at `version`.
+  std::optional<std::vector<MatchInfo>> Kept(const ListingKey& key, const std::string& version);
+  // Keeps what the list script asked at `askedAt` answered (`rest`) and returns its matches.
+  std::vector<MatchInfo> Keep(ListingKey key, double askedAt, const std::vector<RedisValue>& rest);
 
+  const std::string host_;
+  const uint16_t port_;
   RedisConnections redis_;
   Clock clock_;
   StoreLimits limits_;

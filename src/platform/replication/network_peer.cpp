@@ -6,6 +6,7 @@
 #include "platform/net/enet_transport.h"
 #include "platform/replication/network_behaviour.h"
 #include "platform/replication/network_identity.h"
+#include "platform/replication/network_relevance.h"
 
 namespace norvo {
 
@@ -248,6 +249,14 @@ void NetworkPeer::lateFrame() {
   const double now = world().time.realtimeSinceStartup;
   if (now - lastSyncSend_ + 1e-6 < sendInterval) return;
   lastSyncSend_ = now;
+  // What each connection hears is worked out as often as state is sent.
+  if (NetworkRelevance* relevance = world().findService<NetworkRelevance>()) {
+    std::vector<NetworkIdentity*> objects;
+    if (relevance->active())
+      for (auto& [netId, identity] : spawned_)
+        if (!identity->serverOnly) objects.push_back(identity);
+    relevance->Refresh(connections(), objects);
+  }
   sendDirtyState();
 }
 

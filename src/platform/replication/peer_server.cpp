@@ -6,6 +6,7 @@
 
 #include "platform/replication/network_behaviour.h"
 #include "platform/replication/network_identity.h"
+#include "platform/replication/network_relevance.h"
 
 namespace norvo {
 
@@ -38,6 +39,7 @@ void NetworkPeer::removeServerConnection(NetworkConnection& conn) {
       identity->state_->owner = nullptr;
       identity->state_->hasAuthority = true;
     }
+  if (NetworkRelevance* relevance = world().findService<NetworkRelevance>()) relevance->Forget(conn);
   serverConnections_.erase(conn.transportId());
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/replication/network_behaviour.h"
 #include "platform/replication/network_identity.h"
+#include "platform/replication/network_relevance.h"
 #include "platform/replication/replication_messages.h"
 
 namespace norvo {
@@ -258,7 +259,20 @@ void NetworkPeer::sendCall(NetworkBehaviour& b, const NetCallInfo& info, Network
       if (NetworkConnection* conn = clientConnection()) sendEnvelope(*conn, messageWriter_.data(), info.channel);
       break;
     case NetCallKind::Rpc:
-      if (!identity->serverOnly) SendToReady(messageWriter_.data(), info.channel);
+      if (identity->serverOnly) {
+        // Nobody else has it.
+      } else if (NetworkRelevance* relevance = world().findService<NetworkRelevance>();
+                 relevance && info.channel == kUnreliableChannel && relevance->Limits(identity->netId())) {
+        // A frequent update: to those that hear the object now, and to all once in a while.
+        const NetId id = identity->netId();
+        const bool everyone = relevance->FarRound(id, world().time.realtimeSinceStartup);
+        if (localToClient_ && localToClient_->isReady) sendEnvelope(*localToClient_, messageWriter_.data(), info.channel);
+        for (auto& [transportId, conn] : serverConnections_)
+          if (conn->isReady && (everyone || relevance->HearsAtFullRate(*conn, id)))
+            sendEnvelope(*conn, messageWriter_.data(), info.channel);
+      } else {
+        SendToReady(messageWriter_.data(), info.channel);
+      }
       // A server with no client of its own runs the call itself, as a host's client does: the
       // game's server-side work that an RPC carries (a shot's cast, a relayed position) must
       // happen on a dedicated server too.

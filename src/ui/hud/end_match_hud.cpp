@@ -15,6 +15,7 @@
 #include "platform/engine/reflect.h"
 #include "platform/engine/world.h"
 #include "platform/prefs/preferences.h"
+#include "platform/ui/rich_text.h"
 #include "platform/ui/text.h"
 #include "ui/hud/match_view.h"
 
@@ -37,24 +38,38 @@ struct CountedMatch : WorldService {
 constexpr int kZoneAttacker = -10;
 
 std::string NameIn(const PlayersManager* players, int id) {
-  if (id == -1) return "Bot";
-  if (!players) return "N/A";
-  const std::string name = players->GetPlayerData(id).Name;
+  const std::string name = players ? StripRichText(players->GetPlayerData(id).Name) : "";
   return name.empty() ? "N/A" : name;
 }
 
-// The item the killer holds on this machine, by its catalogue name.
-std::string WeaponOf(World& world, int killer) {
-  if (killer < 0) return "";
-  for (CharacterSystem* character : world.FindObjectsOfType<CharacterSystem>()) {
-    if (character->NetID != killer) continue;
-    const CharacterInventory* inventory = character->inventory.get();
-    const FPSItemEquipment* held = inventory ? inventory->FPSEquipment.get() : nullptr;
-    const ItemManager* items = Norvo::Of(world).itemManager.get();
-    const ItemData* item = held && items ? items->GetItem(held->ItemIndex) : nullptr;
-    return item ? item->ItemName : "";
+// The killer's copy on this machine: a player by its id; a computer character, whose hits carry
+// no player id, by this machine's note of whose attack hit last.
+const CharacterSystem* KillerOf(World& world, const CharacterSystem& victim) {
+  const int killer = victim.LastHitByID;
+  if (killer == -1) {
+    const auto* by = dynamic_cast<const CharacterSystem*>(victim.lastHitBy.get());
+    return by && by->NetID == -1 ? by : nullptr;
   }
-  return "";
+  for (CharacterSystem* character : world.FindObjectsOfType<CharacterSystem>())
+    if (character->NetID == killer) return character;
+  return nullptr;
+}
+
+// A computer character goes by its own name, as the match calls it.
+std::string KillerName(const PlayersManager* players, int killer, const CharacterSystem* by) {
+  if (killer != -1) return NameIn(players, killer);
+  if (!by) return "Bot";
+  const std::string name = StripRichText(by->UserName.empty() ? by->object().name : by->UserName);
+  return name.empty() ? "Bot" : name;
+}
+
+// The item the killer holds, by its catalogue name.
+std::string WeaponOf(World& world, const CharacterSystem* killer) {
+  const CharacterInventory* inventory = killer ? killer->inventory.get() : nullptr;
+  const FPSItemEquipment* held = inventory ? inventory->FPSEquipment.get() : nullptr;
+  const ItemManager* items = Norvo::Of(world).itemManager.get();
+  const ItemData* item = held && items ? items->GetItem(held->ItemIndex) : nullptr;
+  return item ? item->ItemName : "";
 }
 
 void SetText(UIText* text, std::string value) {
@@ -70,8 +85,9 @@ std::string KilledByText(World& world) {
   if (!mine || mine->IsAlive) return "";
   const int killer = mine->LastHitByID;
   if (killer == kZoneAttacker) return "killed by the zone";
-  const std::string weapon = WeaponOf(world, killer);
-  return "killed by " + NameIn(ReadMatch(world).players.get(), killer) + (weapon.empty() ? "" : " with " + weapon);
+  const CharacterSystem* by = KillerOf(world, *mine);
+  const std::string weapon = WeaponOf(world, by);
+  return "killed by " + KillerName(ReadMatch(world).players.get(), killer, by) + (weapon.empty() ? "" : " with " + weapon);
 }
 
 void EndMatchHUD::OnEnable() { show(); }

@@ -31,8 +31,9 @@ class EndMatchHUD : public Component {
   void show();
 };
 
-// What the local player's death text says: the killer by the players list's name ("Bot" for a
-// computer character, the zone for the zone's damage) and the weapon it held, when known.
+// What the local player's death text says: a player killer by the players list's name, a
+// computer character by its own ("Bot" when this machine did not see whose attack it was), the
+// zone for the zone's damage; and the weapon the killer holds, when known.
 std::string KilledByText(World& world);
 
 }  // namespace norvo

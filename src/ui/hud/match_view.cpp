@@ -7,16 +7,8 @@
 
 namespace norvo {
 
-namespace {
-struct MatchReaderSlot : WorldService {
-  using WorldService::WorldService;
-  std::function<MatchView()> reader;
-};
-}  // namespace
-
 // Without a match manager the players list, where there is one, is all there is of the match.
 MatchView ReadMatch(World& world) {
-  if (const MatchReaderSlot* slot = world.findService<MatchReaderSlot>(); slot && slot->reader) return slot->reader();
   MatchView view;
   const NetworkGameplayManager* match = Norvo::Of(world).NetworkGameplay.get();
   if (!match) {
@@ -31,10 +23,6 @@ MatchView ReadMatch(World& world) {
   view.lastDeadArea = match->lastDeadArea;
   view.players = match->playersManager;
   return view;
-}
-
-void SetMatchReader(World& world, std::function<MatchView()> reader) {
-  world.service<MatchReaderSlot>().reader = std::move(reader);
 }
 
 }  // namespace norvo

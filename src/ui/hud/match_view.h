@@ -1,10 +1,7 @@
 #pragma once
 // What the display shows of the match: the alive count, this machine's rank, the zone's two
 // visuals and the players list, read in one place so that every widget reads the same. The
-// match manager decides all of it on the server; the display only reads. A world can be given
-// a reader of its own (a test's stand-in for the match).
-#include <functional>
-
+// match manager decides all of it on the server; the display only reads.
 #include "platform/engine/component.h"
 
 namespace norvo {
@@ -22,7 +19,5 @@ struct MatchView {
 };
 
 MatchView ReadMatch(World& world);
-// Replaces how `world` reads its match; an empty reader gives the default back.
-void SetMatchReader(World& world, std::function<MatchView()> reader);
 
 }  // namespace norvo

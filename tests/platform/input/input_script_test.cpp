@@ -79,6 +79,22 @@ TEST_F(InputScriptTest, PointerMovesClicksAndTextAreWindowPixelsAndTypedText) {
   EXPECT_EQ(in.inputString(), "玩家 one");
 }
 
+// A drag holds the left button from "down" to "up" while the pointer lines in between move it.
+TEST_F(InputScriptTest, DownPointerAndUpDragWithTheLeftButtonHeld) {
+  in.InjectScreenSize(1280, 720);
+  ASSERT_TRUE(in.PlayScript("0 down 100 200\n0.1 pointer 150 200\n0.2 pointer 300 250\n0.3 up 310 250\n", "drag"));
+  runTo(0);
+  EXPECT_TRUE(in.GetMouseButtonDown(0));
+  EXPECT_EQ(in.mousePosition(), (Vec2{100, 520}));
+  runTo(0.2);
+  EXPECT_TRUE(in.GetMouseButton(0)) << "held while the pointer moves";
+  EXPECT_FALSE(in.GetMouseButtonUp(0));
+  EXPECT_EQ(in.mousePosition(), (Vec2{300, 470}));
+  runTo(0.3);
+  EXPECT_TRUE(in.GetMouseButtonUp(0));
+  EXPECT_EQ(in.mousePosition(), (Vec2{310, 470})) << "released where the line says";
+}
+
 TEST_F(InputScriptTest, ScriptedValuesOverrideTheKeys) {
   ASSERT_TRUE(in.PlayScript("0 axis Horizontal -0.5\n0 button Mouse X 1\n", "inline"));
   in.InjectKey(KeyCode::D, true);
@@ -94,7 +110,7 @@ struct BadScript {
 
 TEST_F(InputScriptTest, MalformedLinesAreRejectedWithTheirLineNumber) {
   const BadScript table[] = {
-      {"0 axis Vertical 1\n0.5 jump Jump 1\n", "bot:2: unknown kind \"jump\" (axis, button, key, pointer, click or text)"},
+      {"0 axis Vertical 1\n0.5 jump Jump 1\n", "bot:2: unknown kind \"jump\" (axis, button, key, pointer, click, down, up or text)"},
       {"soon axis Vertical 1\n", "bot:1: bad time \"soon\""},
       {"-1 axis Vertical 1\n", "bot:1: bad time \"-1\""},
       {"# header\n\n1 axis Vertical\n", "bot:3: expected TIME axis|button|key NAME VALUE"},
@@ -109,6 +125,8 @@ TEST_F(InputScriptTest, MalformedLinesAreRejectedWithTheirLineNumber) {
       {"1 pointer 10 20 30\n", "bot:1: expected TIME pointer X Y"},
       {"1 click left 20\n", "bot:1: bad position \"left 20\""},
       {"1 pointer 10 nan\n", "bot:1: bad position \"10 nan\""},
+      {"1 down 10\n", "bot:1: expected TIME down X Y"},
+      {"1 up 10 20 1\n", "bot:1: expected TIME up X Y"},
   };
   for (const BadScript& b : table) {
     LogCapture log(world.log());

@@ -6,15 +6,21 @@
 
 #include <algorithm>
 #include <atomic>
+#include <boost/asio/io_context.hpp>
+#include <chrono>
+#include <functional>
 #include <sstream>
 #include <thread>
+#include <tuple>
 #include <nlohmann/json.hpp>
 
 #include "platform/log/log.h"
 #include "platform/matchmaking/matchmaking_server.h"
+#include "platform/matchmaking/redis_pipe.h"
 #include "platform/matchmaking/secrets.h"
 #include "../../support/redis_process.h"
 #include "raw_http.h"
+#include "redis_relay.h"
 
 namespace norvo {
 namespace {
@@ -118,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Stores, MatchmakingService, ::testing::Values("memory",
 using MatchmakingHttp = ServiceTest;
 
 TEST_P(MatchmakingService, ListsMatchesWithoutTheirPasswordsAndJoinsByPassword) {
-  auto [openId, openToken] = Create("Open game");
+  auto [openId, openToken] = Create(R"(Open "game" \ für alle)");
   auto [lockedId, lockedToken] = Create("Locked game", "s3cret-pw");
   EXPECT_NE(openId, lockedId);
   EXPECT_EQ(openToken.size(), 64u);
@@ -127,7 +133,7 @@ TEST_P(MatchmakingService, ListsMatchesWithoutTheirPasswordsAndJoinsByPassword) 
   Reply list = Get("/v1/matches");
   ASSERT_EQ(list.status, 200);
   EXPECT_EQ(list.body, json::parse(R"({"matches":[
-      {"id":)" + std::to_string(openId) + R"(,"name":"Open game","current":0,"max":4,"private":false},
+      {"id":)" + std::to_string(openId) + R"(,"name":"Open \"game\" \\ für alle","current":0,"max":4,"private":false},
       {"id":)" + std::to_string(lockedId) + R"(,"name":"Locked game","current":0,"max":4,"private":true}]})"));
   EXPECT_EQ(list.raw.find("s3cret"), std::string::npos);
 
@@ -339,7 +345,12 @@ TEST_F(MatchmakingHttp, ConnectionsFromOneAddressAreCapped) {
   o.http.connectionsPerAddress = 3;
   StartWith(o);
   std::vector<std::unique_ptr<RawConnection>> held;
-  for (int i = 0; i < 3; ++i) held.push_back(std::make_unique<RawConnection>(server->port(), "127.0.0.2"));
+  // Each is answered once, so it is surely accepted: the I/O threads accept in no set order.
+  for (int i = 0; i < 3; ++i) {
+    held.push_back(std::make_unique<RawConnection>(server->port(), "127.0.0.2"));
+    ASSERT_TRUE(held.back()->Send(testing::RequestText("GET", "/v1/matches")));
+    EXPECT_EQ(held.back()->Read().status, 200);
+  }
   EXPECT_EQ(Ask(server->port(), "127.0.0.2", "GET", "/v1/matches").status, 0);  // the fourth is closed
   EXPECT_EQ(Ask(server->port(), "127.0.0.1", "GET", "/v1/matches").status, 200);
   ASSERT_TRUE(held[0]->Send(testing::RequestText("GET", "/v1/matches")));
@@ -521,6 +532,75 @@ TEST(MatchmakingRedis, AnswersUnavailableWhileRedisIsDownAndRecovers) {
     }));
     EXPECT_EQ(json::parse(listed.body, nullptr, false)["matches"][0]["name"], "kept") << listed.body;
   }
+}
+
+// Redis lost in the middle of a request, however it is lost, on the listing's way (which waits
+// on the socket's own loop) and on a worker's: the request gets 503 with the error body within
+// the second Redis has to answer, and the requests after it are served once Redis is back.
+TEST(MatchmakingRedis, RequestsCutOffFromRedisMidwayAnswerUnavailableThenRecover) {
+  testing::RedisProcess redis;
+  ASSERT_TRUE(redis.running()) << "redis-server did not start";
+  testing::RedisRelay relay(redis.port());
+  MatchmakingServerOptions o;
+  o.store = relay.url();
+  MatchmakingServer server(o);
+  ASSERT_TRUE(server.Start("127.0.0.1", 0));
+  const RawReply created = Ask(server.port(), "127.0.0.1", "POST", "/v1/matches", R"({"name":"kept","size":2,"port":7000})");
+  ASSERT_EQ(created.status, 201) << created.body;
+  const std::string join = "/v1/matches/" + json::parse(created.body)["id"].dump() + "/join";
+
+  using Mode = testing::RedisRelay::Mode;
+  const std::pair<Mode, const char*> kCuts[] = {{Mode::HangUp, "hangs up"}, {Mode::Silent, "never answers"},
+                                                {Mode::Garbage, "answers nonsense"}};
+  const std::tuple<const char*, std::string, const char*> kRequests[] = {{"GET", "/v1/matches", ""},
+                                                                         {"POST", join, "{}"}};
+  for (const auto& [mode, what] : kCuts) {
+    for (const auto& [method, path, body] : kRequests) {
+      SCOPED_TRACE(std::string("Redis ") + what + ": " + method + " " + path);
+      relay.Set(mode);
+      const auto asked = std::chrono::steady_clock::now();
+      const RawReply cut = Ask(server.port(), "127.0.0.1", method, path, body);
+      EXPECT_EQ(cut.status, 503) << cut.body;
+      EXPECT_EQ(json::parse(cut.body, nullptr, false)["error"], "match store unavailable") << cut.body;
+      EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count(), 3);
+      relay.Set(Mode::Relay);
+      EXPECT_TRUE(testing::PollUntilTrue([&] { return Ask(server.port(), "127.0.0.1", method, path, body).status == 200; }));
+    }
+  }
+}
+
+// Reads asked during one turn of a loop share one round trip: Redis sees one read for ten
+// callers. A read already on its way is not shared with a caller that asks after a write ended.
+TEST(MatchmakingRedis, SharedReadsCostOneRoundTripAndNeverAnswerFromBeforeTheAsking) {
+  testing::RedisProcess redis;
+  ASSERT_TRUE(redis.running()) << "redis-server did not start";
+  boost::asio::io_context loop;
+  RedisPipe& pipe = RedisPipe::Of(loop, "127.0.0.1", redis.port());
+  auto runUntil = [&](const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < end) loop.run_one_for(std::chrono::milliseconds(50));
+  };
+  std::vector<std::string> seen;
+  auto record = [&](std::optional<RedisValue> v) {
+    seen.push_back(!v ? "unanswered" : v->kind == RedisValue::Kind::Nil ? "nil" : v->text);
+  };
+  for (int i = 0; i < 10; ++i) pipe.SharedRead({"GET", "k"}, record);
+  runUntil([&] { return seen.size() == 10; });
+  EXPECT_EQ(seen, std::vector<std::string>(10, "nil"));
+
+  seen.clear();
+  pipe.SharedRead({"GET", "k"}, record);
+  loop.run_one_for(std::chrono::seconds(1));  // the loop's next step writes the read
+  ASSERT_EQ(redis.Command("SET k v\r\n"), "+OK\r\n");
+  pipe.SharedRead({"GET", "k"}, record);
+  runUntil([&] { return seen.size() == 2; });
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1], "v");
+
+  std::string stats;
+  pipe.Command({"INFO", "commandstats"}, [&](std::optional<RedisValue> v) { stats = v ? v->text : "unanswered"; });
+  runUntil([&] { return !stats.empty(); });
+  EXPECT_NE(stats.find("cmdstat_get:calls=3,"), std::string::npos) << stats;
 }
 
 TEST_F(MatchmakingHttp, StopsAndRestartsOnTheSamePort) {
