@@ -247,14 +247,15 @@ class NetTypeBuilder : public TypeBuilderBase<T, NetTypeBuilder<T>> {
       if (!initialState) {
         constexpr auto hook = detail::EntryHook<Entry>();
         using H = typename detail::HookOf<std::remove_const_t<decltype(hook)>>::Value;
+        auto run = [&self](const V& value) { self.RunArrivalHook([&] { (self.*hook)(static_cast<H>(value)); }); };
         if constexpr (std::is_trivially_copyable_v<V>) {
           V value{};
           if (!NetValue<V>::Read(r, value)) return false;
-          (self.*hook)(static_cast<H>(value));
+          run(value);
         } else {
           V& value = detail::Scratch<V>();
           if (!NetValue<V>::Read(r, value)) return false;
-          (self.*hook)(static_cast<H>(value));
+          run(value);
         }
         return true;
       }

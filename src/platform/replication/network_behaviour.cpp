@@ -78,7 +78,7 @@ void NetworkBehaviour::OnSerialize(NetWriter& w, bool initialState) {
 namespace {
 // The dirty mask a block starts with, or every variable for a whole state; 0 with `ok` false when
 // the mask is malformed or names a variable the class does not have.
-uint64_t blockMask(const NetClassTable& table, NetReader& r, bool initialState, bool& ok) {
+NORVO_WIRE_INLINE uint64_t blockMask(const NetClassTable& table, NetReader& r, bool initialState, bool& ok) {
   ok = true;
   if (initialState) return ~uint64_t{0};
   uint64_t mask = 0;
