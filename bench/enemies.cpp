@@ -5,6 +5,11 @@
 //   level and server without them: the baseline. Counters: the enemies alive, the tags the AI
 //   manager searches, and how many scene searches it made per second for each of those tags
 //   (the bound is one every UpdateInterval: 10 a second, however many brains ask).
+// - BM_ServerFrameWithEnemiesInASmallZone/N: the same, inside a match's safe circle of radius 40
+//   round the level's middle, as a match's last stages hold it: every random destination is drawn
+//   in the circle (a ray down onto the ground), and a bot that patrols without a target hunts the
+//   nearest one left in it. Counter: the brains hunting, on average over the frames (this crowd
+//   is so dense that nearly every brain has a target in sight).
 // - BM_SearchesWhilePatrolling/N: the same N enemies looking for a tag that nothing in reach
 //   bears, so that every brain asks for it at every thinking step (8 a second each, N x 8 in
 //   all): the AI manager still searches the scene for it at most 10 times a second.
@@ -12,9 +17,13 @@
 // Run: bench_enemies --benchmark_format=json
 #include <benchmark/benchmark.h>
 
+#include <functional>
+#include <vector>
+
 #include "ai/ai_character_shooter_nav.h"
 #include "ai/ai_manager.h"
 #include "ai/enemy_spawner.h"
+#include "ai/safe_zone.h"
 #include "characters/character_system.h"
 #include "core/game_manager.h"
 #include "core/norvo.h"
@@ -81,12 +90,17 @@ struct TimedRun {
   long searches;
   double seconds;
 };
-TimedRun RunFrames(benchmark::State& state, EnemyServer& server) {
+TimedRun RunFrames(benchmark::State& state, EnemyServer& server, const std::function<void()>& afterFrame = {}) {
   SearchCount searches(*Norvo::Of(server.world).aiManager.get());
   const double start = server.world.time.time;
   for (auto _ : state) {
     server.world.Tick(kDt);
     searches.afterFrame();
+    if (afterFrame) {
+      state.PauseTiming();
+      afterFrame();
+      state.ResumeTiming();
+    }
   }
   return {searches.refills, server.world.time.time - start};
 }
@@ -97,6 +111,28 @@ void BM_ServerFrameWithEnemies(benchmark::State& state) {
   const auto tags = static_cast<double>(Norvo::Of(server.world).aiManager->TargetList.size());
   state.counters["enemies"] = server.alive();
   state.counters["tags"] = tags;
+  state.counters["searches_per_s_per_tag"] = tags > 0 ? run.searches / run.seconds / tags : 0;
+}
+// The zone the match would plug in; the level's middle is the origin.
+struct SmallZone : SafeZone {
+  Vec3 SafeCentre() const override { return Vec3{}; }
+  float SafeRadius() const override { return 40; }
+};
+void BM_ServerFrameWithEnemiesInASmallZone(benchmark::State& state) {
+  EnemyServer server(static_cast<int>(state.range(0)));
+  SmallZone zone;
+  SafeZone::Plug(server.world, &zone);
+  std::vector<Ref<AICharacterShooterNav>> brains;
+  for (AICharacterShooterNav* brain : server.world.FindObjectsOfType<AICharacterShooterNav>()) brains.emplace_back(brain);
+  long huntingFrames = 0, frames = 0;
+  const TimedRun run = RunFrames(state, server, [&] {
+    ++frames;
+    for (const Ref<AICharacterShooterNav>& brain : brains) huntingFrames += brain && brain->ObjectHunted ? 1 : 0;
+  });
+  SafeZone::Unplug(server.world, &zone);
+  const auto tags = static_cast<double>(Norvo::Of(server.world).aiManager->TargetList.size());
+  state.counters["enemies"] = server.alive();
+  state.counters["hunting_per_frame"] = frames > 0 ? static_cast<double>(huntingFrames) / frames : 0;
   state.counters["searches_per_s_per_tag"] = tags > 0 ? run.searches / run.seconds / tags : 0;
 }
 void BM_SearchesWhilePatrolling(benchmark::State& state) {
@@ -116,6 +152,7 @@ void BM_SearchesWhilePatrolling(benchmark::State& state) {
 
 BENCHMARK(BM_ServerFrameWithEnemies)->Arg(0)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)
     ->MinTime(3);
+BENCHMARK(BM_ServerFrameWithEnemiesInASmallZone)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_SearchesWhilePatrolling)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace

@@ -59,40 +59,14 @@ using Clock = std::chrono::steady_clock;
 
 using bench::kDt;
 
-struct Server {
-  Server() {
-    world.log().setLevel(LogLevel::Warning);
-    World::Scope scope(world);
-    world.scenes().LoadScene("wastefield");
-    network = Norvo::Of(world).gameNetwork.get();
-    network->LevelAlone = false;
-    network->networkAddress = "127.0.0.1";
-    network->networkPort = 0;
-    network->maxConnections = 32;
-    network->ServeLevel(false);
+struct Server : bench::DedicatedServer {
+  explicit Server(int maxConnections = 32) : DedicatedServer("wastefield") {
+    network->maxConnections = maxConnections;
+    serve();
   }
-  int port() { return network->peer().port(); }
-  void frame() { world.Tick(kDt); }
-  uint64_t bytes(bool sent) const {
-    uint64_t n = 0;
-    for (NetworkConnection* c : network->peer().connections()) n += sent ? c->bytesSent : c->bytesReceived;
-    return n;
-  }
-  World world{WorldOptions{}.withName("server")};
-  GameNetwork* network = nullptr;
 };
 
-StartRequest ConnectTo(int port) {
-  StartRequest r;
-  r.type = NorvoGameType::Connect;
-  r.address = "127.0.0.1";
-  r.port = port;
-  return r;
-}
-
-struct Client : bench::StartedGame {
-  explicit Client(int port) : StartedGame("client", ConnectTo(port)) {}
-};
+using bench::Client;
 
 // Frames of the server and the clients until `done`, at most `frames`; false when it never was.
 template <typename Done>
@@ -303,8 +277,7 @@ double UpdatesDue(World& server, const NetworkConnection& conn) {
 
 void BM_ServerFrameWalkers(benchmark::State& state) {
   const int players = static_cast<int>(state.range(0));
-  Server server;
-  server.network->maxConnections = players + 4;
+  Server server(players);
   {
     World::Scope scope(server.world);
     auto* hearing = server.world.CreateObject("Hearing")->AddComponent<CharacterRelevance>();

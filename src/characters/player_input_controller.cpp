@@ -60,8 +60,8 @@ void PlayerInputController::Update() {
   if (input.GetButtonDown("View")) fps->SwithView();
   if (input.GetButtonDown("Shoulder")) fps->SwithSideView();
   if (input.GetButtonDown("Reload")) fps->Reload();
-  // Until the inventory screens: T takes everything out of the box open for trading, K starts
-  // the first recipe the inventory has the ingredients of.
+  // Shortcuts beside the inventory screens: T takes everything out of the box open for trading,
+  // K starts the first recipe the inventory has the ingredients of.
   if (CharacterInventory* inventory = character->inventory.get()) {
     if (input.GetKeyDown(KeyCode::T)) inventory->TakeAllFromPeer();
     if (ItemCrafterManager* crafts = registry.itemCraftManager.get(); crafts && input.GetKeyDown(KeyCode::K))

@@ -1,7 +1,10 @@
 #include "world/door_frame.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/engine/world.h"
 #include "platform/replication/net_types.h"
@@ -48,7 +51,14 @@ void DoorFrame::Update() {
   float& angle = *leafAngle_;
   const float step = SwingSpeed * world().time.deltaTime;
   angle = std::abs(target - angle) <= step ? target : angle + std::copysign(step, target - angle);
+  LeafSet& set = *leafSet_;
+  const Quat now = leaf->transform().localRotation();
+  // By their bits: what is set then is bit for bit what would be set again.
+  if (set.made && std::bit_cast<uint32_t>(set.angle) == std::bit_cast<uint32_t>(angle) &&
+      std::memcmp(&now, &set.rotation, sizeof now) == 0)
+    return;
   leaf->transform().setLocalRotation(*leafClosed_ * Quat::Euler(0, angle, 0));
+  set = {true, angle, leaf->transform().localRotation()};
 }
 
 }  // namespace norvo

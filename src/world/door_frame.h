@@ -39,6 +39,14 @@ class DoorFrame : public NetworkBehaviour {
  private:
   PerInstance<Quat> leafClosed_;
   PerInstance<float> leafAngle_;
+  // The leaf's rotation as last set, and the angle it stood for: a level's many resting doors
+  // would otherwise compose the very same rotation every frame.
+  struct LeafSet {
+    bool made = false;
+    float angle = 0;
+    Quat rotation;
+  };
+  PerInstance<LeafSet> leafSet_;
 };
 
 }  // namespace norvo

@@ -3,12 +3,19 @@
 // trade dialog, and the survivor's list, the box and the ground show what the server made.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../items/item_fixture.h"
+#include "../platform/replication/net_harness.h"
+#include "../support/character_players.h"
 #include "characters/character_system.h"
 #include "characters/local_player.h"
 #include "characters/mouse_lock.h"
+#include "core/game_manager.h"
 #include "core/norvo.h"
 #include "items/character_inventory.h"
 #include "items/item_crafter_manager.h"
@@ -26,6 +33,7 @@
 #include "ui/inventory/crafting_list.h"
 #include "ui/inventory/equipped_slots.h"
 #include "ui/inventory/item_cells.h"
+#include "ui/inventory/item_drop.h"
 #include "ui/inventory/item_rows.h"
 #include "ui/inventory/tooltips.h"
 #include "ui/player_hud_canvas.h"
@@ -183,6 +191,56 @@ TEST_F(Screens, AWornStackShowsOnItsSlotAndDraggedOntoTheListIsTakenOff) {
   EXPECT_EQ(slot->CurrentItemCollector, rifle);
 }
 
+// Worn slots change places where each stack fits the other's sticker, and a slot's key takes its
+// stack in hand.
+TEST_F(Screens, TwoWornSlotsSwapWhereTheirStacksFitAndAToggleKeyTakesOneInHand) {
+  carry({});
+  hud->OpenPanelByName("Inventory");
+  mine->AddItemByItemData(item("Helmet"), 1, -1, -1);
+  mine->AddItemByItemData(item("Pistol"), 1, -1, -1);
+  const Stack helmet = mine->GetItemCollectorByItemIndex(item("Helmet")->ItemIndex);
+  const Stack pistol = mine->GetItemCollectorByItemIndex(item("Pistol")->ItemIndex);
+  mine->EquipItemByCollector(helmet);
+  mine->EquipItemByCollector(pistol);
+  steps(3);
+  std::map<std::string, GUIItemEquipped*> slots;
+  for (GUIItemEquipped* s : hud->FindPanel("Inventory")->object().GetComponentsInChildren<GUIItemEquipped>(true))
+    slots[s->object().name] = s;
+  ASSERT_EQ(slots["Head"]->CurrentItemCollector, helmet);
+  ASSERT_EQ(slots["Pistol"]->CurrentItemCollector, pistol);
+  drag(rectOf(slots["Head"]), rectOf(slots["Pistol"]));
+  EXPECT_EQ(slots["Head"]->CurrentItemCollector, helmet) << "a helmet is not worn on the hip";
+  EXPECT_EQ(slots["Pistol"]->CurrentItemCollector, pistol);
+
+  SceneObject* keyHolder = world.CreateObject("PistolKey");
+  auto* toggle = keyHolder->AddComponent<ToggleEquipped>();
+  toggle->Equipped = Ref<GUIItemEquipped>(slots["Pistol"]);
+  toggle->Key = KeyCode::Q;
+  play("0 key Q 1\n0.02 key Q 0\n");
+  EXPECT_TRUE(pistol->InUse) << "Q took the pistol in hand";
+}
+
+// Shown again, the ground list draws what lies around then, even nothing: what it showed before
+// it was shut may be gone.
+TEST_F(Screens, TheGroundListShownAgainForgetsWhatItShowedBefore) {
+  carry({});
+  ItemData* lying = nullptr;
+  for (ItemData* pickup : world.FindObjectsOfType<ItemData>())
+    if (pickup->object().name == "Pickup drink 2") lying = pickup;
+  ASSERT_NE(lying, nullptr);
+  lying->transform().setPosition(me->transform().position() + Vec3{1.6f, 0, 0});
+  hud->OpenPanelByName("Inventory");
+  steps(3);
+  auto* ground = onPage<GUIItemGroundLoader>("Inventory");
+  ASSERT_EQ(cells(*ground).size(), 1u);
+  hud->ClosePanelByName("Inventory");
+  steps(1);
+  lying->transform().setPosition({40, 0, 40});
+  hud->OpenPanelByName("Inventory");
+  steps(3);
+  EXPECT_TRUE(cells(*ground).empty());
+}
+
 TEST_F(Screens, AGroundItemDraggedIntoTheListIsPickedUpAndTheDragIconGoesWithALockedPointer) {
   carry({{"Food", 2}});
   ItemData* lying = nullptr;
@@ -241,6 +299,16 @@ TEST_F(Screens, AStackDroppedOnTheBoxAsksHowManyAndMovesThatManyOnceTheServerDid
   EXPECT_EQ(log.count("Move to Stock Storage box"), 1);
   EXPECT_EQ(mine->GetItemNum(item("Bandage")), 3);
   EXPECT_EQ(box.inventory->GetItemNum(item("Bandage")), boxBandages + 2);
+
+  // The dialog's window follows the pointer that drags it.
+  drag(rectOf(cells(*list)[0]), rectOf(other), {0, -150});
+  UIRect& window = *dialog->object().transform().Find("Window")->object().GetComponent<UIRect>();
+  const Vec2 was = window.anchoredPosition;
+  play("0 down " + at(window, {0, 70}) + "\n0.04 pointer " + at(window, {20, 70}) + "\n0.08 pointer " +
+       at(window, {100, 40}) + "\n0.12 up " + at(window, {100, 40}) + "\n");
+  EXPECT_GT(window.anchoredPosition.x, was.x + 50);
+  EXPECT_LT(window.anchoredPosition.y, was.y - 10);
+  dialog->Cancel();
 
   // Cancel forgets the trade; the next one starts from its own stack's count.
   drag(rectOf(cells(*list)[0]), rectOf(other), {0, -150});
@@ -439,11 +507,145 @@ TEST_F(Screens, TheDetailsFollowARestingPointerAndAClickOpensTheActionMenu) {
   EXPECT_TRUE(menu->object().activeSelf());
   EXPECT_FALSE(details->object().activeSelf()) << "the menu takes the place of the details";
   EXPECT_EQ(menu->Item, mine->Items[0]);
+  play("0 click " + at(rectOf(list), {0, -150}) + "\n");
+  EXPECT_FALSE(menu->object().activeSelf()) << "a click elsewhere shuts it";
+  click(rectOf(cells(*list)[0]));
+  ASSERT_TRUE(menu->object().activeSelf());
   // Drop: the whole stack goes to the ground, and the menu closes.
   click(rectOf(menu->object().transform().Find("inventory/Delete")->object().GetComponent<UIRect>()));
   steps(3);
   EXPECT_EQ(mine->GetItemNum(item("Bandage")), 0);
   EXPECT_FALSE(menu->object().activeSelf());
+
+  // The right button uses a cell: a helmet is put on.
+  carry({{"Helmet", 1}});
+  const Stack helmet = mine->Items[0];
+  ASSERT_EQ(helmet->EquipIndex, -1);
+  play("0 pointer " + at(rectOf(cells(*list)[0])) + "\n0.02 key Mouse1 1\n0.04 key Mouse1 0\n");
+  EXPECT_NE(helmet->EquipIndex, -1);
+}
+
+// A client's screens between it and the server: a move into the box and one out of it leave the
+// client's list as it was until the server has made them, and a move the server refuses leaves
+// it so for good.
+// Catalogue places of the test items (items/item_fixture.h).
+constexpr int kAmmo = 1, kBandage = 6, kFood = 7;
+
+struct ClientScreens : ::testing::Test {
+  void SetUp() override {
+    WriteItemData(data);
+    // A game manager, which says whose the machine's own character is.
+    std::ifstream in(data.path("scenes/level.json"));
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string level = text.str();
+    const std::string managers = R"({"type": "NorvoManager"})";
+    level.replace(level.find(managers), managers.size(), managers + R"(, {"type": "GameManager"})");
+    data.scene("level", level);
+    data.write("templates/test/ui/box.json", R"({"object": {"name": "Box", "components": [
+      {"type": "NetworkIdentity"}, {"type": "CharacterInventory", "Limited": true, "LimitedSlot": 2},
+      {"type": "ItemStocker"}, {"type": "BoxCollider", "size": [1, 1, 1]}]}})");
+    host = &peers.add("host");
+    client = &peers.add("client");
+    for (World* w : {host, client}) {
+      w->scenes().LoadScene("level");
+      Peers::peer(*w).RegisterSpawnable(kCharacter);
+      Peers::peer(*w).RegisterSpawnable("templates/test/ui/box");
+    }
+    Peers::peer(*host).SetListener(&players);
+    ASSERT_TRUE(Peers::peer(*host).StartHost(Address()));
+    peers.tick(2);
+    NetworkIdentity* me = peers.JoinAsPlayer(*host, *client, Address());
+    ASSERT_NE(me, nullptr);
+    player = me->netId();
+    peers.tick(10);
+    Norvo::Of(*client).gameManager->PlayerNetID = CopyOn<CharacterSystem>(*client, player)->NetID;
+    peers.tick(2);
+    {
+      World::Scope scope(*host);
+      SceneObject* made = host->Instantiate(*host->templates().Load("templates/test/ui/box"), {1.5f, 0.5f, 1},
+                                            Quat::identity());
+      made->GetComponent<CharacterInventory>()->AddItemByItemDataNoLimit(Catalogue(*host)->GetItem(kFood), 4, -1,
+                                                                          -1);
+      ASSERT_TRUE(Peers::peer(*host).Spawn(made));
+      box = made->GetComponent<NetworkIdentity>()->netId();
+    }
+    ServerGrants(*host, player, kBandage, 5);
+    peers.tick(5);
+    World::Scope scope(*client);
+    mine = CopyOn<CharacterInventory>(*client, player);
+    mine->AddItemByItemData(Catalogue(*client)->GetItem(kBandage), 5, -1, -1);
+    CopyOn<CharacterSystem>(*client, player)->Interactive(&CopyOn<ItemStocker>(*client, box)->object());
+    peers.tick(10);
+    ASSERT_EQ(mine->PeerTrade.get(), CopyOn<CharacterInventory>(*client, box));
+  }
+  // The box's list on the client with its trade area, and a cell of `stack` in `holder`.
+  DropStockArea& boxList() {
+    SceneObject* list = client->CreateObject("BoxList");
+    auto* loader = list->AddComponent<GUIIStockItemLoader>();
+    loader->currentInventory = Ref<CharacterInventory>(CopyOn<CharacterInventory>(*client, box));
+    auto* area = list->AddComponent<DropStockArea>();
+    area->loader = Ref<GUIItemLoader>(loader);
+    area->Type = "Stock";
+    area->inventory = loader->currentInventory;
+    return *area;
+  }
+  DropStockArea& myList() {
+    SceneObject* list = client->CreateObject("MyList");
+    auto* loader = list->AddComponent<GUIPlayerItemLoader>();
+    loader->currentInventory = Ref<CharacterInventory>(mine);
+    auto* area = list->AddComponent<DropStockArea>();
+    area->loader = Ref<GUIItemLoader>(loader);
+    area->Type = "Inventory";
+    area->inventory = loader->currentInventory;
+    return *area;
+  }
+  GUIItemCollector& cell(const Stack& stack, CharacterInventory* holder, const char* type) {
+    auto* c = client->CreateObject("Cell")->AddComponent<GUIItemCollector>();
+    c->Item = stack;
+    c->currentInventory = Ref<CharacterInventory>(holder);
+    c->Type = type;
+    return *c;
+  }
+  int units(World* w, NetId id, int i) { return CopyOn<CharacterInventory>(*w, id)->GetItemNum(Catalogue(*w)->GetItem(i)); }
+
+  static constexpr const char* kCharacter = "templates/test/items/character";
+  TestData data;
+  Peers peers{data.dir()};
+  CharacterPlayers players{kCharacter};
+  World* host = nullptr;
+  World* client = nullptr;
+  NetId player, box;
+  CharacterInventory* mine = nullptr;
+};
+
+TEST_F(ClientScreens, EachMoveShowsOnlyOnceTheServerMadeIt) {
+  World::Scope scope(*client);
+  DropStockArea& into = boxList();
+  into.itemDrop = Ref<GUIItemCollector>(&cell(mine->Items[0], mine, "Inventory"));
+  into.Trade(2);
+  EXPECT_EQ(units(client, player, kBandage), 5) << "asked, not yet made";
+  peers.tick(10);
+  EXPECT_EQ(units(client, player, kBandage), 3);
+  EXPECT_EQ(units(host, box, kBandage), 2);
+
+  CharacterInventory* stock = CopyOn<CharacterInventory>(*client, box);
+  DropStockArea& out = myList();
+  out.itemDrop = Ref<GUIItemCollector>(&cell(stock->Items[0], stock, "Stock"));
+  out.Trade(3);
+  EXPECT_EQ(units(client, player, kFood), 0) << "asked, not yet made";
+  peers.tick(10);
+  EXPECT_EQ(units(client, player, kFood), 3);
+  EXPECT_EQ(units(host, box, kFood), 1);
+
+  // The box holds two stacks: a third kind is refused, and the giver keeps it.
+  mine->AddItemByItemData(Catalogue(*client)->GetItem(kAmmo), 6, -1, -1);
+  ServerGrants(*host, player, kAmmo, 6);
+  into.itemDrop = Ref<GUIItemCollector>(&cell(mine->GetItemCollectorByItemIndex(kAmmo), mine, "Inventory"));
+  into.Trade(6);
+  peers.tick(10);
+  EXPECT_EQ(units(client, player, kAmmo), 6);
+  EXPECT_EQ(units(host, box, kAmmo), 0);
 }
 
 }  // namespace

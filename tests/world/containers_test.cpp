@@ -245,6 +245,7 @@ TEST_F(Containers, WhatIsWornOrHeldIsNotGivenToABox) {
   {
     World::Scope scope(*host);
     on(host, box)->RemoveAllItem();
+    on(host, box)->AddItemByItemDataNoLimit(item(host, kFood), 1, -1, -1);
   }
   peers.tick(5);
   LogCapture log(host->log());
@@ -253,11 +254,13 @@ TEST_F(Containers, WhatIsWornOrHeldIsNotGivenToABox) {
     World::Scope scope(*c1);
     mine->Command<&CharacterInventory::CmdAddItemSync>(helmet, 1, -1, -1);
     mine->Command<&CharacterInventory::CmdAddItemSync>(rifle, 1, -1, -1);
+    mine->Command<&CharacterInventory::CmdPutCollector>(rifle, 0, 1, -1);
   }
   peers.tick(10);
   EXPECT_EQ(log.count(LogLevel::Warning, "Refused a trade of 1 " + helmet), 1);
   EXPECT_EQ(log.count(LogLevel::Warning, "Refused a trade of 1 " + rifle), 1);
-  EXPECT_EQ(on(host, box)->Items.size(), 0u);
+  EXPECT_EQ(log.count(LogLevel::Warning, "Refused putting 1 " + rifle + " at stack 0"), 1);
+  EXPECT_EQ(on(host, box)->GetItemDataText(), "NV7,|1,|-1,|-1,") << "the box as it was";
   EXPECT_EQ(mine->GetItemNum(item(c1, kHelmet)), 1);
   EXPECT_EQ(mine->GetItemNum(item(c1, kRifle)), 1);
   expectListsAsTheServerKnows();
@@ -276,6 +279,7 @@ TEST_F(Containers, WhatIsWornOrHeldIsNotGivenToABox) {
   EXPECT_EQ(on(host, box)->GetItemNum(item(host, kHelmet)), 1);
   EXPECT_EQ(mine->GetItemNum(item(c1, kHelmet)), 0);
   expectListsAsTheServerKnows();
+  EXPECT_EQ(on(c1, box)->GetItemDataText(), on(host, box)->GetItemDataText());
 }
 
 // A client names what it buys; the server sells only what a shop near the buyer offers, and only

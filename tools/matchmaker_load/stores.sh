@@ -51,10 +51,13 @@ measure() {
   for i in $(seq 1 "$count"); do
     port=$((base + i))
     cpus="${instance_cpus[$((i - 1))]}"
+    # The last setup's line must not be read as this one's before the new instance truncates it.
+    rm -f "$work/mm$i.out"
     taskset -c "$cpus" "$matchmaker" --listen "127.0.0.1:$port" --store "$store" \
       --io-threads "$(taskset -c "$cpus" nproc)" "${flags[@]}" >"$work/mm$i.out" 2>&1 &
     pids+=($!)
-    for _ in $(seq 1 100); do grep -q listening "$work/mm$i.out" 2>/dev/null && break; sleep 0.05; done
+    for _ in $(seq 1 200); do grep -q listening "$work/mm$i.out" 2>/dev/null && break; sleep 0.05; done
+    grep -q listening "$work/mm$i.out" || { echo "instance $i did not start:" >&2; cat "$work/mm$i.out" >&2; exit 1; }
     targets+=("127.0.0.1:$port")
   done
   for i in $(seq 1 10); do

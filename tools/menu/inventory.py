@@ -129,10 +129,10 @@ def quick_bar(p, position, anchor, size, keys, pivot=None):
                id=p)
 
 
-def inventory_window(title, close, children, size=(1240, 620)):
+def inventory_window(title, close, children, size=(1240, 620), close_label="Close"):
     w, h = size
     return window("Window", title, size, children + [
-        button("Close", "Close", close, (w / 2 - 120, -h / 2 + 40), (180, 48))])
+        button("Close", close_label, close, (w / 2 - 120, -h / 2 + 40), (180, 48))])
 
 
 def inventory_page(close):
@@ -167,7 +167,7 @@ def crafting_page():
             bar = rid + "_bar"
             c.update(Process={"ref": bar}, CraftButton={"ref": rid + "_make"})
             kids += [
-                obj("Process", [rect((-150, 0), (150, 22), (1, 0.5), (0.5, 0.5)),
+                obj("Process", [rect((-135, 0), (150, 22), (1, 0.5), (0.5, 0.5)),
                                 {"type": "ValueBar", "Bar": {"ref": bar + "_fill"}, "BarBG": {"ref": bar + "_bg"},
                                  "ValueText": {"ref": bar + "_text"}}], [
                     image("Background", (0, 0), (150, 16), color="#000000A0", hit=False, id=bar + "_bg", children=[
@@ -176,7 +176,7 @@ def crafting_page():
                     text("Value", "", (0, 0), (150, 22), font=14, id=bar + "_text")], id=bar, active=False),
                 button("Make", "Make", [call(rid, "ConfirmCraft")], (-60, 0), (100, 36), (1, 0.5), (0.5, 0.5),
                        primary=True, font=18, id=rid + "_make", active=False),
-                button("Stop", "Stop", [call(rid, "CancelCraft")], (-250, 0), (80, 36), (1, 0.5), (0.5, 0.5),
+                button("Stop", "Stop", [call(rid, "CancelCraft")], (-265, 0), (70, 36), (1, 0.5), (0.5, 0.5),
                        font=16)]
         comps.append(c)
         return obj("Recipe" if not selected else "SelectedRecipe", comps, kids, id=rid, active=False)
@@ -203,7 +203,7 @@ def crafting_page():
     return page("Crafting", [inventory_window("Crafting", [call(HUD, "OpenPanelByName", "Inventory")],
         recipes + player_list(p + "_mine", -40) +
         [text("Hint", "Choose a recipe: what it needs shows under it, and Make when you have it all", (-600, -230),
-              (900, 24), (0.5, 0.5), (0, 0.5), font=16, color=TEXT_DIM, align="MiddleLeft")])],
+              (900, 24), (0.5, 0.5), (0, 0.5), font=16, color=TEXT_DIM, align="MiddleLeft")], close_label="Back")],
         id="crafting", dim=True)
 
 
@@ -248,13 +248,15 @@ def overlays():
                                 {"type": "TooltipUsing"}], [menu_page], id="tip_menu", active=False)
     number = field("Number", "1", [], (0, 0), (200, 44), id="trade_number", content="IntegerNumber", limit=6)
     number["components"][3]["onValueChanged"] = [call("trade_dialog", "UpdateNumber")]
+    # The dialog's window can be dragged aside to see the lists behind it.
+    dialog = window("Window", "How many?", (360, 200), [
+        number,
+        button("Ok", "OK", [call("trade_dialog", "Ok")], (-80, -66), (140, 44), primary=True),
+        button("Cancel", "Cancel", [call("trade_dialog", "Cancel")], (80, -66), (140, 44))])
+    dialog["components"].append({"type": "DragRect"})
     trade = obj("TooltipTrade", [rect((0, 0), (360, 200)), {"type": "UIImage", "color": "#000000A0"},
-                                 {"type": "TooltipTrade", "Number": {"ref": "trade_number"}}], [
-        window("Window", "How many?", (360, 200), [
-            number,
-            button("Ok", "OK", [call("trade_dialog", "Ok")], (-80, -66), (140, 44), primary=True),
-            button("Cancel", "Cancel", [call("trade_dialog", "Cancel")], (80, -66), (140, 44))])],
-        id="trade_dialog", active=False)
+                                 {"type": "TooltipTrade", "Number": {"ref": "trade_number"}}], [dialog],
+                id="trade_dialog", active=False)
     icon = obj("ImageDrag", [rect((0, 0), (CELL, CELL)), {"type": "UIImage", "color": "#FFFFFFFF",
                                                            "raycastTarget": False},
                              {"type": "DragIconHanddle"}], id="image_drag", active=False)

@@ -6,6 +6,8 @@
 // component gets no per-frame calls. OnApplicationQuit is not one of them: it reaches every
 // live component. A hook that throws is logged and the others still run.
 #include <any>
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +29,11 @@ struct Collision;
 struct ControllerHit;
 
 enum class SendMessageOptions { DontRequireReceiver, RequireReceiver };
+
+// The hooks the world calls on every live component each frame (or physics step).
+enum class FrameHook : uint8_t { Update, LateUpdate, FixedUpdate, OnGUI };
+inline constexpr size_t kFrameHooks = 4;
+constexpr uint8_t HookBit(FrameHook h) { return static_cast<uint8_t>(1u << static_cast<unsigned>(h)); }
 
 namespace detail {
 // The arguments of a message, converted here to the parameters of the method that names it.
@@ -122,10 +129,12 @@ class Component : public std::enable_shared_from_this<Component> {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
-  virtual void FixedUpdate() {}
-  virtual void OnGUI() {}
+  // The per-frame hooks' own bodies only tell the world that the class has none, so that it
+  // stops walking to it every frame; an override never calls them.
+  virtual void Update() { noHooks_ |= HookBit(FrameHook::Update); }
+  virtual void LateUpdate() { noHooks_ |= HookBit(FrameHook::LateUpdate); }
+  virtual void FixedUpdate() { noHooks_ |= HookBit(FrameHook::FixedUpdate); }
+  virtual void OnGUI() { noHooks_ |= HookBit(FrameHook::OnGUI); }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   // Every live component, active or not, once the application is quitting (World::Quit).
@@ -182,6 +191,9 @@ class Component : public std::enable_shared_from_this<Component> {
   bool destroyPending_ = false;
   size_t order_ = 0;     // index in the world's creation-order list
   size_t typeSlot_ = 0;  // index in the world's list of live components of its type
+  // The per-frame hooks its class turned out not to have, and its index in each hook's list.
+  uint8_t noHooks_ = 0;
+  std::array<size_t, kFrameHooks> hookSlot_{};
 };
 
 }  // namespace norvo

@@ -16,28 +16,40 @@ const bool* destroyedFlag(const Transform* t) { return &t->object().destroyed_; 
 
 // ---- Transform ---------------------------------------------------------------------------
 
-Mat4 Transform::localToWorldMatrix() const {
-  Mat4 local = Mat4::TRS(localPosition_, localRotation_, localScale_);
-  return parent_ ? parent_->localToWorldMatrix() * local : local;
+void Transform::recompute() const {
+  // The same arithmetic as composing on every call, so a kept pose is the very same numbers.
+  const Mat4 local = Mat4::TRS(localPosition_, localRotation_, localScale_);
+  if (parent_) {
+    const WorldPose& up = parent_->cached();
+    world_ = {up.matrix * local, up.rotation * localRotation_, up.matrix.MultiplyPoint3x4(localPosition_),
+              Scale(up.scale, localScale_)};
+  } else {
+    world_ = {local, localRotation_, localPosition_, localScale_};
+  }
+  stale_ = false;
+  inverseStale_ = true;
 }
 
-Vec3 Transform::position() const {
-  return parent_ ? parent_->localToWorldMatrix().MultiplyPoint3x4(localPosition_) : localPosition_;
+void Transform::poseChanged() {
+  ++poseVersion_;
+  if (stale_) return;
+  stale_ = true;
+  if (watched_ && owner_->registered_) owner_->world().poseMoved(*owner_);
+  for (Transform* child : children_) child->poseChanged();
 }
 
-Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
-
-Vec3 Transform::lossyScale() const {
-  return parent_ ? Scale(parent_->lossyScale(), localScale_) : localScale_;
+Mat4 Transform::worldToLocalMatrix() const {
+  const Mat4& m = localToWorldMatrix();
+  if (inverseStale_) {
+    inverse_ = m.inverse();
+    inverseStale_ = false;
+  }
+  return inverse_;
 }
 
-void Transform::setPosition(Vec3 p) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-}
+void Transform::setPosition(Vec3 p) { assign(localPosition_, parent_ ? parent_->InverseTransformPoint(p) : p); }
 
-void Transform::setRotation(Quat q) {
-  localRotation_ = (parent_ ? parent_->rotation().inverse() * q : q).normalized();
-}
+void Transform::setRotation(Quat q) { assign(localRotation_, (parent_ ? parent_->rotation().inverse() * q : q).normalized()); }
 
 void Transform::Translate(Vec3 delta, bool worldSpace) {
   setPosition(position() + (worldSpace ? delta : TransformDirection(delta)));
@@ -46,7 +58,7 @@ void Transform::Translate(Vec3 delta, bool worldSpace) {
 void Transform::Rotate(Vec3 euler, bool worldSpace) {
   Quat r = Quat::Euler(euler);
   if (worldSpace) setRotation(r * rotation());
-  else localRotation_ = (localRotation_ * r).normalized();
+  else setLocalRotation(localRotation_ * r);
 }
 
 void Transform::LookAt(Vec3 worldPoint, Vec3 up) {
@@ -122,6 +134,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     c.erase(std::remove(c.begin(), c.end(), this), c.end());
   }
   parent_ = parent;
+  poseChanged();
   world.hierarchyChanged();
   self.refreshActiveChain();
   if (parent) {
@@ -135,7 +148,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     setRotation(q);
     Vec3 ps = parent ? parent->lossyScale() : Vec3::one();
     auto div = [](float a, float b) { return b != 0 ? a / b : a; };
-    localScale_ = {div(s.x, ps.x), div(s.y, ps.y), div(s.z, ps.z)};
+    setLocalScale({div(s.x, ps.x), div(s.y, ps.y), div(s.z, ps.z)});
   }
   if (self.registered_) {
     const bool isActive = self.activeInHierarchy();
@@ -146,11 +159,21 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 
 // ---- SceneObject -------------------------------------------------------------------------
 
+ObjectTag& ObjectTag::operator=(std::string value) {
+  if (value == value_) return *this;
+  std::string old = std::exchange(value_, std::move(value));
+  if (owner_->registered_ && !owner_->destroyed_) owner_->world().retagged(*owner_, old);
+  return *this;
+}
+
 SceneObject::SceneObject(World& world, std::string n) : name(std::move(n)), world_(&world), transform_(*this) {}
 
 SceneObject::~SceneObject() = default;
 
-void SceneObject::setLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
+void SceneObject::setLayer(int layer) {
+  layer_ = std::clamp(layer, 0, 31);
+  world_->layerChanged();
+}
 
 Scene* SceneObject::scene() const {
   const Transform* t = &transform_;

@@ -2,12 +2,14 @@
 // Scene objects: a name, a tag, a layer (0-31), an active flag, a transform in a parent/child
 // hierarchy, and components. Objects are owned by their world; game code holds Refs.
 #include <any>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <functional>
+#include <ostream>
 
 #include "platform/engine/component.h"
 #include "platform/engine/reflection.h"
@@ -31,15 +33,15 @@ class Transform {
   Quat localRotation() const { return localRotation_; }
   Vec3 localScale() const { return localScale_; }
   Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-  void setLocalPosition(Vec3 p) { localPosition_ = p; }
-  void setLocalRotation(Quat q) { localRotation_ = q.normalized(); }
-  void setLocalScale(Vec3 s) { localScale_ = s; }
+  void setLocalPosition(Vec3 p) { assign(localPosition_, p); }
+  void setLocalRotation(Quat q) { assign(localRotation_, q.normalized()); }
+  void setLocalScale(Vec3 s) { assign(localScale_, s); }
   void setLocalEulerAngles(Vec3 e) { setLocalRotation(Quat::Euler(e)); }
 
-  Vec3 position() const;
-  Quat rotation() const;
+  Vec3 position() const { return cached().position; }
+  Quat rotation() const { return cached().rotation; }
   Vec3 eulerAngles() const { return rotation().eulerAngles(); }
-  Vec3 lossyScale() const;
+  Vec3 lossyScale() const { return cached().scale; }
   void setPosition(Vec3 p);
   void setRotation(Quat q);
   void setEulerAngles(Vec3 e) { setRotation(Quat::Euler(e)); }
@@ -47,13 +49,24 @@ class Transform {
     setPosition(p);
     setRotation(q);
   }
+  // Advances whenever its world pose may have changed (it, or a parent, moved, or it changed
+  // parents): whoever keeps a copy of the pose compares it with the one the copy was taken at.
+  uint64_t poseVersion() const {
+    (void)cached();  // a pose read after this is what the number stands for
+    return poseVersion_;
+  }
+
+  // From now on its moves, and its parents', list its object in its world's TakeMovedObjects:
+  // a service that keeps copies of many world poses then visits only the ones that moved.
+  // It is a pose read (poseVersion) that makes the next move count.
+  void Watch() { watched_ = true; }
 
   Vec3 forward() const { return rotation() * Vec3::forward(); }
   Vec3 right() const { return rotation() * Vec3::right(); }
   Vec3 up() const { return rotation() * Vec3::up(); }
 
-  Mat4 localToWorldMatrix() const;
-  Mat4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+  Mat4 localToWorldMatrix() const { return cached().matrix; }
+  Mat4 worldToLocalMatrix() const;
   Vec3 TransformPoint(Vec3 p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
   Vec3 InverseTransformPoint(Vec3 p) const { return worldToLocalMatrix().MultiplyPoint3x4(p); }
   Vec3 TransformDirection(Vec3 d) const { return rotation() * d; }
@@ -80,12 +93,60 @@ class Transform {
  private:
   friend class SceneObject;
   friend class World;
+  // The world pose composed from the local values up the parents. Kept between reads: most
+  // objects of a level never move, and many are asked for their pose every step.
+  struct WorldPose {
+    Mat4 matrix;
+    Quat rotation;
+    Vec3 position;
+    Vec3 scale;
+  };
+  const WorldPose& cached() const {
+    if (stale_) recompute();
+    return world_;
+  }
+  void recompute() const;
+  // Sets a local value; one set to the very same bits again moves nothing (doors and the like
+  // set their pose every frame whether it changed or not).
+  template <class V>
+  void assign(V& field, const V& value) {
+    if (std::memcmp(&field, &value, sizeof(V)) == 0) return;
+    field = value;
+    poseChanged();
+  }
+  // Its pose and every descendant's are to be composed again. A stale transform's descendants
+  // are all stale already (a pose is composed only after its parent's), so the walk stops there.
+  void poseChanged();
+
   SceneObject* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   Vec3 localPosition_{};
   Quat localRotation_{};
   Vec3 localScale_ = Vec3::one();
+  mutable WorldPose world_;
+  mutable Mat4 inverse_;
+  mutable bool stale_ = true;
+  mutable bool inverseStale_ = true;
+  bool watched_ = false;
+  uint64_t poseVersion_ = 0;
+};
+
+// An object's tag. The world keeps its live objects by tag, so a change goes through here.
+class ObjectTag {
+ public:
+  explicit ObjectTag(SceneObject& owner) : owner_(&owner) {}
+  ObjectTag(const ObjectTag&) = delete;
+  ObjectTag& operator=(const ObjectTag& other) { return *this = other.value_; }
+  ObjectTag& operator=(std::string value);
+  operator const std::string&() const { return value_; }
+  const std::string& str() const { return value_; }
+  friend bool operator==(const ObjectTag& a, std::string_view b) { return a.value_ == b; }
+  friend std::ostream& operator<<(std::ostream& out, const ObjectTag& t) { return out << t.value_; }
+
+ private:
+  SceneObject* owner_;
+  std::string value_ = "Untagged";
 };
 
 class SceneObject : public std::enable_shared_from_this<SceneObject> {
@@ -96,7 +157,7 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   ~SceneObject();
 
   std::string name;
-  std::string tag = "Untagged";
+  ObjectTag tag{*this};
 
   int layer() const { return layer_; }
   void setLayer(int layer);  // clamped to 0..31
@@ -164,6 +225,7 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   friend class World;
   friend class Component;
   friend class Transform;
+  friend class ObjectTag;
   friend const bool* detail::destroyedFlag(const SceneObject*);
   friend const bool* detail::destroyedFlag(const Transform*);
   friend class ObjectBuilder;
@@ -197,6 +259,7 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   bool registered_ = false;  // part of the live world (not a template or staging copy)
   bool destroyed_ = false;
   bool destroyPending_ = false;
+  uint64_t liveOrder_ = 0;  // its place in the world's list of live objects
   std::string templatePath_;
   Scene* scene_ = nullptr;  // only set on roots
   size_t rootSlot_ = 0;     // index in the scene's list of roots

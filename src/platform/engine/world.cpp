@@ -82,8 +82,11 @@ World::~World() {
     if (!o->destroyed_ && !o->transform().parent()) roots.push_back(o);
   for (auto& r : roots) destroyNow(*r);
   startsOwed_.clear();
+  tagged_.clear();
+  moved_.clear();
   objects_.clear();
   order_.clear();
+  for (auto& list : hooked_) list.clear();
   byType_.clear();
   singletons_.clear();
   templates_.reset();
@@ -107,11 +110,11 @@ void World::Tick(float realDt) {
   forEachService(&WorldService::beginFrame);
   runStarts();
   runFixedSteps();
-  forEachLive<&Component::Update>();
+  forEachLive<FrameHook::Update, &Component::Update>();
   scheduler_->afterUpdate();
-  forEachLive<&Component::LateUpdate>();
+  forEachLive<FrameHook::LateUpdate, &Component::LateUpdate>();
   forEachService(&WorldService::lateFrame);
-  forEachLive<&Component::OnGUI>();
+  forEachLive<FrameHook::OnGUI, &Component::OnGUI>();
   forEachService(&WorldService::drawFrame);
 
   scheduler_->endOfFrame();
@@ -183,7 +186,7 @@ void World::runFixedSteps() {
     time.deltaTime = step;
     time.fixedTime += step;
     scheduler_->beginFixedStep();
-    forEachLive<&Component::FixedUpdate>();
+    forEachLive<FrameHook::FixedUpdate, &Component::FixedUpdate>();
     // By index: a hook may bring a new service into being.
     for (size_t i = 0; i < services_.size(); ++i) services_[i]->fixedStep(step);
     scheduler_->afterFixedStep();
@@ -197,19 +200,26 @@ void World::forEachService(void (WorldService::*hook)()) {
   for (size_t i = 0; i < services_.size(); ++i) (services_[i].get()->*hook)();
 }
 
-template <void (Component::*Hook)()>
+template <FrameHook Hook, void (Component::*Call)()>
 void World::forEachLive() {
   // One guard for the whole pass rather than one per call: after a failure the pass goes on
   // with the next component. Components created during the pass wait for the next one.
-  const size_t n = order_.size();
+  std::vector<Component*>& list = hooked_[static_cast<size_t>(Hook)];
+  const size_t n = list.size();
   size_t i = 0;
   while (i < n) {
     Component* c = nullptr;
     try {
       for (; i < n; ++i) {
-        c = order_[i];
+        c = list[i];
         assert(!c || c->ticks_ == (c->started_ && c->isActiveAndEnabled()));
-        if (c && c->ticks_) (c->*Hook)();
+        if (!c || !c->ticks_) continue;
+        (c->*Call)();
+        // Only the empty base hook sets the bit, and it destroys nothing: c is still there.
+        if (list[i] == c && (c->noHooks_ & HookBit(Hook))) {
+          list[i] = nullptr;
+          orderDirty_ = true;
+        }
       }
     } catch (const std::exception& e) {
       reportFailure(*c, e);
@@ -284,7 +294,9 @@ void World::adopt(const std::vector<std::shared_ptr<SceneObject>>& tree, Scene* 
     // set the active flags directly.
     const Transform* parent = o->transform().parent();
     o->activeChain_ = o->activeSelf_ && (!parent || parent->object().activeChain_);
+    o->liveOrder_ = nextLiveOrder_++;
     objects_.push_back(o);
+    indexTag(*o);
     if (!o->transform().parent()) setRootScene(*o, scene);
     for (const auto& c : o->components_) indexComponent(*c);
   }
@@ -324,6 +336,11 @@ void World::addComponentLive(SceneObject& o, const std::shared_ptr<Component>& c
 void World::indexComponent(Component& c) {
   c.order_ = order_.size();
   order_.push_back(&c);
+  for (size_t h = 0; h < kFrameHooks; ++h)
+    if (!(c.noHooks_ & HookBit(static_cast<FrameHook>(h)))) {
+      c.hookSlot_[h] = hooked_[h].size();
+      hooked_[h].push_back(&c);
+    }
   auto& list = byType_[&c.type()];
   c.typeSlot_ = list.size();
   list.push_back(&c);
@@ -333,6 +350,8 @@ void World::forgetComponent(Component& c) {
   c.destroyed_ = true;
   c.ticks_ = false;
   if (c.order_ < order_.size() && order_[c.order_] == &c) order_[c.order_] = nullptr;
+  for (size_t h = 0; h < kFrameHooks; ++h)
+    if (c.hookSlot_[h] < hooked_[h].size() && hooked_[h][c.hookSlot_[h]] == &c) hooked_[h][c.hookSlot_[h]] = nullptr;
   if (auto it = byType_.find(&c.type()); it != byType_.end() && c.typeSlot_ < it->second.size() &&
                                          it->second[c.typeSlot_] == &c)
     it->second[c.typeSlot_] = nullptr;
@@ -511,6 +530,7 @@ void World::destroyNow(SceneObject& object) {
     auto& siblings = parent->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), &object.transform()), siblings.end());
     object.transform().parent_ = nullptr;
+    object.transform().poseChanged();
   } else {
     setRootScene(object, nullptr);
   }
@@ -533,10 +553,16 @@ void World::compactOrder() {
   orderDirty_ = false;
   order_.erase(std::remove(order_.begin(), order_.end(), nullptr), order_.end());
   for (size_t i = 0; i < order_.size(); ++i) order_[i]->order_ = i;
+  for (size_t h = 0; h < kFrameHooks; ++h) {
+    std::erase(hooked_[h], nullptr);
+    for (size_t i = 0; i < hooked_[h].size(); ++i) hooked_[h][i]->hookSlot_[h] = i;
+  }
   for (auto& [type, list] : byType_) {
     std::erase(list, nullptr);
     for (size_t i = 0; i < list.size(); ++i) list[i]->typeSlot_ = i;
   }
+  for (auto& [tag, list] : tagged_) std::erase_if(list, [](const SceneObject* o) { return o->destroyed_; });
+  std::erase_if(moved_, [](const SceneObject* o) { return o->destroyed_; });
   objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](const auto& o) { return o->destroyed_; }),
                  objects_.end());
   // A destroyed component owes no start; a world that loads without running frames would
@@ -587,16 +613,32 @@ SceneObject* World::Find(std::string_view path) const {
   return nullptr;
 }
 
+void World::indexTag(SceneObject& object) {
+  std::vector<SceneObject*>& list = tagged_[object.tag.str()];
+  auto at = std::upper_bound(list.begin(), list.end(), object.liveOrder_,
+                             [](uint64_t order, const SceneObject* o) { return order < o->liveOrder_; });
+  list.insert(at, &object);
+}
+
+void World::retagged(SceneObject& object, const std::string& old) {
+  if (auto it = tagged_.find(old); it != tagged_.end()) std::erase(it->second, &object);
+  indexTag(object);
+}
+
 SceneObject* World::FindWithTag(std::string_view tag) const {
-  for (const auto& o : objects_)
-    if (!o->destroyed_ && o->tag == tag && o->activeInHierarchy()) return o.get();
+  auto it = tagged_.find(tag);
+  if (it == tagged_.end()) return nullptr;
+  for (SceneObject* o : it->second)
+    if (!o->destroyed_ && o->activeInHierarchy()) return o;
   return nullptr;
 }
 
 std::vector<SceneObject*> World::FindObjectsWithTag(std::string_view tag) const {
   std::vector<SceneObject*> out;
-  for (const auto& o : objects_)
-    if (!o->destroyed_ && o->tag == tag && o->activeInHierarchy()) out.push_back(o.get());
+  auto it = tagged_.find(tag);
+  if (it == tagged_.end()) return out;
+  for (SceneObject* o : it->second)
+    if (!o->destroyed_ && o->activeInHierarchy()) out.push_back(o);
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -190,6 +191,11 @@ class World {
   // Goes up whenever an object changes parent: what keeps the result of a walk up the tree
   // checks it to know the walk still holds.
   uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+  // Goes up whenever an object's layer is set.
+  uint64_t layersVersion() const { return layersVersion_; }
+  // The live objects whose watched transform (Transform::Watch) moved since the last call,
+  // each at least once, in no promised order.
+  std::vector<SceneObject*> TakeMovedObjects() { return std::exchange(moved_, {}); }
 
   // ---- internal: used by objects, the loader and the scene manager ----
   std::shared_ptr<SceneObject> newObject(std::string name);
@@ -205,6 +211,10 @@ class World {
   Scene* dontDestroyOnLoadScene() { return keptScene_.get(); }
   void setRootScene(SceneObject& root, Scene* scene);
   void hierarchyChanged() { ++hierarchyVersion_; }
+  void layerChanged() { ++layersVersion_; }
+  void poseMoved(SceneObject& object) { moved_.push_back(&object); }
+  // A live object's tag changed from `old`.
+  void retagged(SceneObject& object, const std::string& old);
   // By index: a service may come into being while another hears of the load.
   void notifySceneLoaded(const Scene& scene) {
     for (size_t i = 0; i < services_.size(); ++i) services_[i]->sceneLoaded(scene);
@@ -215,7 +225,7 @@ class World {
   void oweStart(Component& c);
   void runFixedSteps();
   // Calls the hook on every started, active and enabled component, in creation order.
-  template <void (Component::*Hook)()>
+  template <FrameHook Hook, void (Component::*Call)()>
   void forEachLive();
   void forEachService(void (WorldService::*hook)());
   void guarded(Component& c, void (Component::*hook)());
@@ -256,7 +266,19 @@ class World {
   std::vector<std::shared_ptr<void>> localsBySlot_;
 
   std::vector<std::shared_ptr<SceneObject>> objects_;  // live objects, creation order
+  // Live objects by tag, in the order of objects_: the game looks for its players by tag
+  // every frame, among thousands of objects. Destroyed ones go at the next compaction.
+  struct TagHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, std::vector<SceneObject*>, TagHash, std::equal_to<>> tagged_;
+  uint64_t nextLiveOrder_ = 0;
+  void indexTag(SceneObject& object);
   std::vector<Component*> order_;                      // live components, creation order
+  // By FrameHook: the live components whose class may have that hook, creation order; the
+  // frame's passes walk these rather than every component. Holes until the next compaction.
+  std::array<std::vector<Component*>, kFrameHooks> hooked_;
   // Live components by their exact type, creation order; holes until the next compaction.
   std::unordered_map<const TypeInfo*, std::vector<Component*>> byType_;
   // Woken components of singleton types, by each singleton type they are, in waking order.
@@ -267,6 +289,8 @@ class World {
   StartPass* startPass_ = nullptr;  // the start pass under way
   bool orderDirty_ = false;
   uint64_t hierarchyVersion_ = 1;
+  uint64_t layersVersion_ = 1;
+  std::vector<SceneObject*> moved_;  // for TakeMovedObjects; destroyed ones go at compaction
   uint64_t nextId_ = 1;
   bool inFrame_ = false;
   double fixedAccumulator_ = 0;

@@ -19,7 +19,7 @@ class TriangleCast {
 
   std::optional<CapsuleCastHit> Run(btScalar maxFraction, btScalar minApproach) {
     limit_ = maxFraction;
-    if (!CapsuleReachesPlane(c_, tri_)) return std::nullopt;
+    if (!CapsuleReachesPlane(c_, tri_) || BeyondAnEdge()) return std::nullopt;
     const btVector3 lift = c_.axis * c_.halfHeight;
     const btVector3 top[3] = {tri_[0] - lift, tri_[1] - lift, tri_[2] - lift};     // u = +h
     const btVector3 bottom[3] = {tri_[0] + lift, tri_[1] + lift, tri_[2] + lift};  // u = -h
@@ -46,6 +46,25 @@ class TriangleCast {
 
  private:
   btVector3 At(btScalar t) const { return c_.start + c_.motion * t; }
+
+  // Whether the swept capsule stays more than its radius beyond one of the edges, outside the
+  // half-space on the edge square to the triangle that holds it: most triangles of a height field
+  // near a capsule are its neighbours across an edge.
+  bool BeyondAnEdge() const {
+    const btVector3 n = (tri_[1] - tri_[0]).cross(tri_[2] - tri_[0]);
+    const btVector3 lift = c_.axis * c_.halfHeight, end = c_.start + c_.motion;
+    const btVector3 ends[4] = {c_.start + lift, c_.start - lift, end + lift, end - lift};
+    const btScalar clear = c_.radius * btScalar(1.0001);  // never a touch rounding could make
+    for (int i = 0; i < 3; ++i) {
+      btVector3 out = (tri_[(i + 1) % 3] - tri_[i]).cross(n);
+      const btScalar len = out.length();
+      if (len <= SIMD_EPSILON) return false;
+      out /= len;
+      if (std::all_of(std::begin(ends), std::end(ends), [&](const btVector3& p) { return (p - tri_[i]).dot(out) > clear; }))
+        return true;
+    }
+    return false;
+  }
 
   // The triangle point an edge of the sides stands for: the nearest on the edge's line along
   // the axis.
@@ -159,6 +178,69 @@ bool CapsuleReachesPlane(const CapsuleCast& c, const btVector3* tri) {
     hi = std::max(hi, d);
   }
   return lo <= c.radius && hi >= -c.radius;
+}
+
+namespace {
+
+// The point of an upright segment (centre at the origin, half height h) nearest to p.
+btVector3 NearestOnAxis(const btVector3& p, btScalar h) { return {0, btClamped(p.y(), -h, h), 0}; }
+
+// The direction from the segment's nearest point to p; a level one when p is on the axis (Bullet
+// takes the same for capsules whose axes meet).
+btVector3 AwayFromAxis(const btVector3& p, btScalar h) {
+  const btVector3 away = p - NearestOnAxis(p, h);
+  const btScalar len = away.length();
+  return len > SIMD_EPSILON ? away / len : btVector3(-1, 0, 0);
+}
+
+// The first t >= 0 at which |m + d t| comes down to r; none when it starts within.
+std::optional<btScalar> EntersSphere(const btVector3& m, const btVector3& d, btScalar r) {
+  const btScalar a = d.dot(d), b = m.dot(d), c = m.dot(m) - r * r;
+  if (c <= 0 || b >= 0 || a <= SIMD_EPSILON) return std::nullopt;
+  const btScalar disc = b * b - a * c;
+  if (disc < 0) return std::nullopt;
+  return (-b - std::sqrt(disc)) / a;
+}
+
+}  // namespace
+
+// In the still capsule's frame the moving centre is a point and the still capsule, grown by the
+// moving one, is an upright capsule of the summed sizes: its side is a level circle moving up
+// and down, its ends two spheres.
+std::optional<CapsuleCastHit> CastCapsuleOnCapsule(const UprightCapsule& moving, const btVector3& motion,
+                                                   const UprightCapsule& still, btScalar maxFraction,
+                                                   btScalar minApproach) {
+  const btScalar h = moving.halfHeight + still.halfHeight, r = moving.radius + still.radius;
+  const btVector3 p = moving.centre - still.centre;
+  const btScalar length = motion.length();
+  if (length <= SIMD_EPSILON) return std::nullopt;
+  const btVector3 dir = motion / length;
+  btScalar t;
+  if ((p - NearestOnAxis(p, h)).length2() <= r * r) {
+    t = 0;
+  } else {
+    std::optional<btScalar> first;
+    const btVector3 level(p.x(), 0, p.z()), levelMotion(motion.x(), 0, motion.z());
+    if (auto side = EntersSphere(level, levelMotion, r); side && std::abs(p.y() + motion.y() * *side) <= h)
+      first = side;
+    for (const btScalar end : {h, -h})
+      if (auto cap = EntersSphere(p - btVector3(0, end, 0), motion, r))
+        if ((p.y() + motion.y() * *cap - end) * end >= 0 && (!first || *cap < *first)) first = cap;
+    if (!first) return std::nullopt;
+    t = *first;
+  }
+  if (!(t < maxFraction)) return std::nullopt;
+  const btVector3 at = p + motion * t;
+  const btVector3 normal = AwayFromAxis(at, h);
+  if (normal.dot(dir) >= -minApproach) return std::nullopt;
+  // Along their sides they touch on a line; the point of it at the moving centre's height.
+  return CapsuleCastHit{t, normal, still.centre + NearestOnAxis(at, still.halfHeight) + normal * still.radius};
+}
+
+CapsulePenetration PenetrationOfCapsules(const UprightCapsule& a, const UprightCapsule& b) {
+  const btScalar h = a.halfHeight + b.halfHeight;
+  const btVector3 p = a.centre - b.centre;
+  return {a.radius + b.radius - (p - NearestOnAxis(p, h)).length(), AwayFromAxis(p, h)};
 }
 
 std::optional<CapsuleCastHit> CastCapsuleOnTriangle(const CapsuleCast& cast, const btVector3* triangle,

@@ -38,34 +38,42 @@ struct SweepHit {
 // the capsule moves along or away from: it cannot stop it.
 constexpr float kMinApproach = 1e-4f;
 
-// Closest solid hit facing the motion. Height fields are left to CastOnTerrain, which the
-// sweep then runs on the ones its broadphase walk met.
+// Closest solid hit facing the motion.
 struct SweepCallback : btCollisionWorld::ConvexResultCallback {
   const QueryFilter& filter;
   btVector3 dir;
   SweepHit hit;
-  mutable std::vector<const btCollisionObject*> terrains;
   SweepCallback(const QueryFilter& f, const btVector3& d) : filter(f), dir(d) {}
 
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (!filter.AcceptObject(o)) return false;
-    if (o->getCollisionShape()->getShapeType() != TERRAIN_SHAPE_PROXYTYPE) return true;
-    terrains.push_back(o);
-    return false;
-  }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
     if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
     btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                      : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     if (n.dot(dir) > -kMinApproach) return m_closestHitFraction;
-    Collider* c = filter.AcceptHit(r.m_hitCollisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
-    if (!c) return m_closestHitFraction;
-    m_closestHitFraction = r.m_hitFraction;
-    hit = {c, r.m_hitPointLocal, n.normalized()};
-    return r.m_hitFraction;
+    Offer(r.m_hitCollisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1, r.m_hitFraction,
+          r.m_hitPointLocal, n.normalized());
+    return m_closestHitFraction;
+  }
+  // A hit found without Bullet's cast, nearer than any before and facing the motion.
+  void Offer(const btCollisionObject* o, int part, btScalar fraction, const btVector3& point, const btVector3& normal) {
+    Collider* c = filter.AcceptHit(o, part);
+    if (!c) return;
+    m_closestHitFraction = fraction;
+    hit = {c, point, normal};
   }
 };
+
+// Another character's capsule: upright, where its object stands.
+std::optional<UprightCapsule> CharacterCapsule(const btCollisionObject& o) {
+  const ObjectInfo* info = ObjectInfo::Of(&o);
+  if (!info || info->kind != ObjectInfo::Kind::Character) return std::nullopt;
+  const auto* shape = static_cast<const btCapsuleShape*>(o.getCollisionShape());
+  return UprightCapsule{o.getWorldTransform().getOrigin(), shape->getHalfHeight(), shape->getRadius()};
+}
+
+UprightCapsule SweptCapsule(const btCapsuleShape& shape, const btVector3& centre) {
+  return {centre, shape.getHalfHeight(), shape.getRadius()};
+}
 
 // The capsule and its motion in a height field's own frame, and the field's triangles near it.
 struct TerrainQuery {
@@ -109,11 +117,24 @@ void CastOnTerrain(const btCollisionObject& terrain, const btCapsuleShape& capsu
   } triangles(query.cast, cb.m_closestHitFraction);
   query.ForEachTriangle(triangles);
   if (!triangles.hit) return;
-  Collider* c = cb.filter.AcceptHit(&terrain, triangles.index);
-  if (!c) return;
   const btTransform& toWorld = terrain.getWorldTransform();
-  cb.m_closestHitFraction = triangles.hit->fraction;
-  cb.hit = {c, toWorld * triangles.hit->point, toWorld.getBasis() * triangles.hit->normal};
+  cb.Offer(&terrain, triangles.index, triangles.hit->fraction, toWorld * triangles.hit->point,
+           toWorld.getBasis() * triangles.hit->normal);
+}
+
+// Every other character, and every height field, is met in closed form; the rest by Bullet's cast.
+void CastOnNeighbour(const btCollisionObject& o, const btCapsuleShape& capsule, const btVector3& from,
+                     const btVector3& motion, SweepCallback& cb) {
+  if (auto other = CharacterCapsule(o)) {
+    if (auto h = CastCapsuleOnCapsule(SweptCapsule(capsule, from), motion, *other, cb.m_closestHitFraction,
+                                      kMinApproach))
+      cb.Offer(&o, -1, h->fraction, h->point, h->normal);
+    return;
+  }
+  const btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), from + motion);
+  // Bullet's signature wants a mutable object; the query only reads it.
+  btCollisionWorld::objectQuerySingle(&capsule, a, b, const_cast<btCollisionObject*>(&o), o.getCollisionShape(),
+                                      o.getWorldTransform(), cb, 0);
 }
 
 // Whether any of a height field's triangles is near enough to the standing capsule to touch it.
@@ -133,18 +154,28 @@ bool MayTouchTerrain(const btCollisionObject& terrain, const btCapsuleShape& cap
 struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
   const QueryFilter& filter;
   const btCollisionObject* probe;
-  float depth = 0;
-  btVector3 push{0, 0, 0};
+  // needsCollision answers other characters itself, so it keeps its findings.
+  mutable float depth = 0;
+  mutable btVector3 push{0, 0, 0};
   PenetrationCallback(const QueryFilter& f, const btCollisionObject* p) : filter(f), probe(p) {}
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (!filter.AcceptObject(o)) return false;
+    const auto& capsule = *static_cast<const btCapsuleShape*>(probe->getCollisionShape());
+    if (auto other = CharacterCapsule(*o)) {
+      const CapsulePenetration p =
+          PenetrationOfCapsules(SweptCapsule(capsule, probe->getWorldTransform().getOrigin()), *other);
+      if (p.depth > depth && filter.AcceptHit(o, -1)) {
+        depth = p.depth;
+        push = p.push;
+      }
+      return false;
+    }
     // Bullet tests every triangle of a height field around the probe, a penetration solver each;
     // the capsule standing clear of all their planes cannot be in any.
     if (o->getCollisionShape()->getShapeType() != TERRAIN_SHAPE_PROXYTYPE) return true;
-    return MayTouchTerrain(*o, *static_cast<const btCapsuleShape*>(probe->getCollisionShape()),
-                           probe->getWorldTransform().getOrigin());
+    return MayTouchTerrain(*o, capsule, probe->getWorldTransform().getOrigin());
   }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int indexA,
                            const btCollisionObjectWrapper* b, int, int indexB) override {
@@ -161,10 +192,54 @@ struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
   }
 };
 
+// What a move may meet: the solid objects whose bounds reach into the box that holds every
+// sweep of the move, found with one walk of Bullet's tree rather than one a sweep.
+class Neighbours {
+ public:
+  Neighbours(const btCollisionWorld& world, const QueryFilter& filter, const btVector3& lo, const btVector3& hi) {
+    struct Gather : btBroadphaseAabbCallback {
+      const QueryFilter& filter;
+      std::vector<const btCollisionObject*>& found;
+      Gather(const QueryFilter& f, std::vector<const btCollisionObject*>& out) : filter(f), found(out) {}
+      bool process(const btBroadphaseProxy* proxy) override {
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (filter.AcceptObject(o)) found.push_back(o);
+        return true;
+      }
+    } gather(filter, objects_);
+    const_cast<btCollisionWorld&>(world).getBroadphase()->aabbTest(lo, hi, gather);
+  }
+  // As Bullet's contact test of the probe, on those whose bounds reach into the probe's, in the
+  // order that test meets them.
+  void ContactTest(btCollisionWorld& world, btCollisionObject& probe, btCollisionWorld::ContactResultCallback& cb) const {
+    btVector3 lo, hi;
+    probe.getCollisionShape()->getAabb(probe.getWorldTransform(), lo, hi);
+    for (const btCollisionObject* o : objects_) {
+      auto* p = const_cast<btBroadphaseProxy*>(o->getBroadphaseHandle());
+      if (!TestAabbAgainstAabb2(lo, hi, p->m_aabbMin, p->m_aabbMax) || !cb.needsCollision(p)) continue;
+      world.contactPairTest(&probe, const_cast<btCollisionObject*>(o), cb);
+    }
+  }
+  // Those whose bounds reach into the box from `lo` to `hi`, height fields last (their cast runs
+  // on what is left of the motion once the rest is known).
+  template <typename Visit>
+  void ForEachIn(const btVector3& lo, const btVector3& hi, Visit visit) const {
+    for (const bool terrains : {false, true})
+      for (const btCollisionObject* o : objects_) {
+        const btBroadphaseProxy* p = o->getBroadphaseHandle();
+        const bool terrain = o->getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE;
+        if (terrain == terrains && TestAabbAgainstAabb2(lo, hi, p->m_aabbMin, p->m_aabbMax)) visit(*o);
+      }
+  }
+
+ private:
+  std::vector<const btCollisionObject*> objects_;
+};
+
 class Mover {
  public:
-  Mover(btCollisionWorld& world, CharacterData& ch, const QueryFilter& filter, float slopeCos)
-      : world_(world), ch_(ch), filter_(filter), slopeCos_(slopeCos) {}
+  Mover(btCollisionWorld& world, CharacterData& ch, const QueryFilter& filter, const Neighbours& near, float slopeCos)
+      : world_(world), ch_(ch), filter_(filter), near_(near), slopeCos_(slopeCos) {}
 
   CollisionFlags flags = CollisionNone;
   bool steepLanding = false;  // the down pass ended on ground too steep to stand on
@@ -196,9 +271,19 @@ class Mover {
   float Sweep(const btVector3& from, const btVector3& motion, SweepHit& hit) {
     float length = motion.length();
     SweepCallback cb(filter_, motion / length);
-    btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), from + motion);
-    world_.convexSweepTest(ch_.sweepShape.get(), a, b, cb);
-    for (const btCollisionObject* terrain : cb.terrains) CastOnTerrain(*terrain, *ch_.sweepShape, from, motion, cb);
+    const btCapsuleShape& capsule = *ch_.sweepShape;
+    btVector3 lo, hi, endLo, endHi;
+    capsule.getAabb(btTransform(btQuaternion::getIdentity(), from), lo, hi);
+    capsule.getAabb(btTransform(btQuaternion::getIdentity(), from + motion), endLo, endHi);
+    lo.setMin(endLo);
+    hi.setMax(endHi);
+    near_.ForEachIn(lo, hi, [&](const btCollisionObject& o) {
+      if (cb.m_closestHitFraction == 0) return;
+      if (o.getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE)
+        CastOnTerrain(o, capsule, from, motion, cb);
+      else
+        CastOnNeighbour(o, capsule, from, motion, cb);
+    });
     if (!cb.hit.collider) return length;
     hit = cb.hit;
     return std::max(0.0f, cb.m_closestHitFraction * length - kContactOffset);
@@ -293,6 +378,7 @@ class Mover {
   btCollisionWorld& world_;
   CharacterData& ch_;
   const QueryFilter& filter_;
+  const Neighbours& near_;
   float slopeCos_;
   float lift_ = 0;
   float footY_ = 0;  // lowest point of the grown capsule when the move began
@@ -334,28 +420,45 @@ CollisionFlags PhysicsScene::Impl::MoveCharacter(Collider& c, Vec3 motion) {
   filter.triggers = false;
   filter.ignoreObject = c.object.get();
 
-  // Get out of whatever the capsule was pushed into (moved bodies, a grown capsule).
-  btVector3 pos = CapsuleCenter(ch.settings);
-  btCollisionObject probe;
-  probe.setCollisionShape(ch.sweepShape.get());
-  for (int i = 0; i < kMaxRecoverIterations; ++i) {
-    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), pos));
-    PenetrationCallback cb(filter, &probe);
-    world.contactTest(&probe, cb);
-    if (cb.depth <= kRecoverTolerance) break;
-    pos += cb.push * (cb.depth + kContactOffset);
-  }
-
   float slopeCos = std::cos(mathf::Clamp(ch.settings.slopeLimit, 0.0f, 90.0f) * mathf::Deg2Rad);
   bool sideways = motion.x * motion.x + motion.z * motion.z > kMinMove * kMinMove;
   float lift = ch.grounded && sideways ? std::max(ch.settings.stepOffset, 0.0f) : 0.0f;
 
-  Mover stepped(world, ch, filter, slopeCos);
+  // A slide only shortens what is left of a pass, whichever way it turns it: no sweep of the move
+  // ends farther from the start than the passes' lengths together.
+  const float reach = std::abs(motion.y) + 2 * lift + std::sqrt(motion.x * motion.x + motion.z * motion.z);
+  auto around = [&](const btVector3& centre) {
+    btVector3 lo, hi;
+    ch.sweepShape->getAabb(btTransform(btQuaternion::getIdentity(), centre), lo, hi);
+    return Neighbours(world, filter, lo - btVector3(reach, reach, reach), hi + btVector3(reach, reach, reach));
+  };
+  btVector3 pos = CapsuleCenter(ch.settings);
+  std::optional<Neighbours> near(around(pos));
+
+  // Get out of whatever the capsule was pushed into (moved bodies, a grown capsule). Where it
+  // stands is among the move's neighbours; where it is pushed to may not be.
+  btCollisionObject probe;
+  probe.setCollisionShape(ch.sweepShape.get());
+  bool pushed = false;
+  for (int i = 0; i < kMaxRecoverIterations; ++i) {
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), pos));
+    PenetrationCallback cb(filter, &probe);
+    if (pushed)
+      world.contactTest(&probe, cb);
+    else
+      near->ContactTest(world, probe, cb);
+    if (cb.depth <= kRecoverTolerance) break;
+    pos += cb.push * (cb.depth + kContactOffset);
+    pushed = true;
+  }
+  if (pushed) near.emplace(around(pos));
+
+  Mover stepped(world, ch, filter, *near, slopeCos);
   btVector3 end = stepped.Move(pos, motion, lift);
   ch.flags = stepped.flags;
   if (lift > 0 && stepped.steepLanding) {
     ch.hits.clear();
-    Mover flat(world, ch, filter, slopeCos);
+    Mover flat(world, ch, filter, *near, slopeCos);
     end = flat.Move(pos, motion, 0);
     ch.flags = flat.flags;
   }

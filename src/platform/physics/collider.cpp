@@ -93,24 +93,12 @@ physics::ColliderDesc Collider::Describe() const {
 
 physics::ColliderId Collider::Create(physics::PhysicsScene& scene) { return scene.CreateCollider(Describe()); }
 
-bool Collider::PlacementKept() const {
-  size_t level = 0;
-  for (const Transform* t = &transform(); t; t = t->parent(), ++level)
-    if (level >= placement_->size() ||
-        !((*placement_)[level] == Placement{t->localPosition(), t->localRotation(), t->localScale()}))
-      return false;
-  return level == placement_->size();
-}
-
-void Collider::KeepPlacement() {
-  placement_->clear();
-  for (const Transform* t = &transform(); t; t = t->parent())
-    placement_->push_back({t->localPosition(), t->localRotation(), t->localScale()});
-}
+void Collider::NotePose() { *poseSeen_ = transform().poseVersion() + 1; }
+bool Collider::PoseNoted() const { return *poseSeen_ == transform().poseVersion() + 1; }
 
 void Collider::SyncPose(physics::PhysicsScene& scene) {
-  if (PlacementKept()) return;
-  KeepPlacement();
+  if (PoseNoted()) return;
+  NotePose();
   if (scene.GetColliderBody(*id_) != physics::BodyId::None) return;
   physics::Pose p = ShapePose();
   if (p.position == pose_->position && p.rotation == pose_->rotation) return;
@@ -129,6 +117,7 @@ void Collider::Refresh() {
   if (!live()) return;
   *layer_ = object().layer();
   *pose_ = ShapePose();
+  NotePose();
   world().service<PhysicsService>().scene().UpdateCollider(*id_, Describe());
 }
 

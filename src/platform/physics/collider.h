@@ -49,20 +49,14 @@ class Collider : public Component {
   virtual void SyncPose(physics::PhysicsScene& scene);
   physics::Pose ShapePose() const;
   PerInstance<physics::ColliderId> id_;
+  PerInstance<uint64_t> joined_;     // when the service registered it: its place among the others
   PerInstance<int> layer_;           // the layer it was built with
   PerInstance<physics::Pose> pose_;  // the pose it was last given
-  // The local placement of its object and of each parent up to the root when pose_ was taken.
-  // A world pose is theirs alone: comparing them costs a level of many still colliders far less
-  // each step than composing every one's world matrix again.
-  struct Placement {
-    Vec3 position;
-    Quat rotation;
-    Vec3 scale;
-    bool operator==(const Placement&) const = default;
-  };
-  PerInstance<std::vector<Placement>> placement_;
-  bool PlacementKept() const;
-  void KeepPlacement();
+  // Its object's pose version (plus one, so that 0 is never) when pose_ was taken: a level of
+  // many still colliders then costs one comparison each a step.
+  PerInstance<uint64_t> poseSeen_;
+  void NotePose();
+  bool PoseNoted() const;
   // The root object's id it was built with, and the hierarchy version that was checked at.
   mutable PerInstance<uint64_t> tree_;
   mutable PerInstance<uint64_t> treeKnownAt_;

@@ -129,7 +129,7 @@ std::optional<RaycastHit> PhysicsScene::Raycast(Vec3 origin, Vec3 direction, flo
 }
 
 std::vector<RaycastHit> PhysicsScene::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
-                                                 bool hitTriggers) const {
+                                                 bool hitTriggers, BodyId ignoreBody) const {
   std::vector<RaycastHit> out;
   float length = std::min(maxDistance, kMaxRayLength);
   btVector3 dir = ToBt(direction);
@@ -138,6 +138,7 @@ std::vector<RaycastHit> PhysicsScene::RaycastAll(Vec3 origin, Vec3 direction, fl
   QueryFilter f;
   f.layers = layerMask;
   f.triggers = hitTriggers;
+  f.ignoreBody = impl_->FindBody(ignoreBody);
   btVector3 from = ToBt(origin), to = from + dir.normalized() * length;
   AllRays cb(f);
   impl_->world.rayTest(from, to, cb);

@@ -80,9 +80,10 @@ class PhysicsScene {
   // hit it.
   std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance = kInfinity,
                                     uint32_t layerMask = kDefaultRaycastLayers, bool hitTriggers = true) const;
-  // Every collider along the ray, once each, in no promised order.
+  // Every collider along the ray, once each, in no promised order; none of `ignoreBody`'s.
   std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance = kInfinity,
-                                     uint32_t layerMask = kDefaultRaycastLayers, bool hitTriggers = true) const;
+                                     uint32_t layerMask = kDefaultRaycastLayers, bool hitTriggers = true,
+                                     BodyId ignoreBody = BodyId::None) const;
   // Colliders touching the sphere, once each, in no promised order.
   std::vector<ColliderId> OverlapSphere(Vec3 center, float radius, uint32_t layerMask = kDefaultRaycastLayers,
                                         bool hitTriggers = true) const;
@@ -112,8 +113,11 @@ class PhysicsScene {
   void SetWheelMotorTorque(WheelId id, float torque);
   void SetWheelBrakeTorque(WheelId id, float torque);
   void SetWheelSteerAngle(WheelId id, float degrees);
-  // As of the last step; the pose follows the body between steps.
+  // As of the last step.
   WheelState GetWheelState(WheelId id) const;
+  // Where the wheel is drawn: on the suspension, steered and spun; it follows the body between
+  // steps.
+  Pose GetWheelPose(WheelId id) const;
 
   struct Impl;  // the Bullet side, shared by the physics sources
 

@@ -79,7 +79,10 @@ RaycastHit PhysicsService::ToHit(const physics::RaycastHit& h) const {
 void PhysicsService::Add(Collider& c) {
   if (c.live()) return;
   *c.layer_ = c.object().layer();
+  *c.joined_ = ++joined_;
+  c.transform().Watch();
   *c.pose_ = c.ShapePose();
+  c.NotePose();
   *c.id_ = c.Create(scene_);
   byId_[*c.id_] = &c;
   colliders_.add(&c);
@@ -109,6 +112,18 @@ void PhysicsService::SyncBeforeStep() {
       *b->written_ = p;
     }
   }
+  std::vector<SceneObject*> moved = world().TakeMovedObjects();
+  if (world().hierarchyVersion() != syncedHierarchy_ || world().layersVersion() != syncedLayers_)
+    SyncAllColliders();
+  else
+    SyncMovedColliders(moved);
+  for (WheelCollider* w : wheels_.items())
+    if (w) w->Sync();
+}
+
+void PhysicsService::SyncAllColliders() {
+  syncedHierarchy_ = world().hierarchyVersion();
+  syncedLayers_ = world().layersVersion();
   for (Collider* c : colliders_.items()) {
     if (!c) continue;
     if (c->object().layer() != *c->layer_ || c->TreeChanged())
@@ -116,8 +131,19 @@ void PhysicsService::SyncBeforeStep() {
     else
       c->SyncPose(scene_);
   }
-  for (WheelCollider* w : wheels_.items())
-    if (w) w->Sync();
+}
+
+void PhysicsService::SyncMovedColliders(const std::vector<SceneObject*>& moved) {
+  // In the order of the whole walk, so that the scene hears of the moves as it would then.
+  static const TypeInfo* const kCollider = TypeRegistry::Instance().find<Collider>();
+  std::vector<std::pair<uint64_t, Collider*>> due;
+  for (SceneObject* o : moved)
+    for (const auto& component : o->components())
+      if (component->type().isA(*kCollider))
+        if (auto* c = static_cast<Collider*>(component.get()); c->live()) due.emplace_back(*c->joined_, c);
+  std::sort(due.begin(), due.end());
+  due.erase(std::unique(due.begin(), due.end()), due.end());
+  for (const auto& [place, c] : due) c->SyncPose(scene_);
 }
 
 void PhysicsService::SyncAfterStep() {

@@ -94,6 +94,10 @@ class PhysicsService : public WorldService {
 
  private:
   void SyncBeforeStep();
+  // Brings every collider up to date; SyncMovedColliders, only those whose objects moved, when
+  // no object changed parent or layer since.
+  void SyncAllColliders();
+  void SyncMovedColliders(const std::vector<SceneObject*>& moved);
   void SyncAfterStep();
   void Deliver(const physics::ContactEvent& e);
 
@@ -102,6 +106,9 @@ class PhysicsService : public WorldService {
   RegisteredInOrder<Rigidbody> bodies_;
   RegisteredInOrder<WheelCollider> wheels_;
   std::map<physics::ColliderId, Collider*> byId_;
+  uint64_t joined_ = 0;  // colliders registered so far
+  uint64_t syncedHierarchy_ = 0;
+  uint64_t syncedLayers_ = 0;
 };
 
 // Queries and settings on the current world's physics; with no current world they find nothing.

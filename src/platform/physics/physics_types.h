@@ -201,7 +201,6 @@ struct WheelState {
   float motorTorque = 0;
   float brakeTorque = 0;
   float steerAngle = 0;    // degrees about the wheel's local up
-  Pose pose;               // where the wheel is drawn: on the suspension, steered and spun
 };
 
 }  // namespace norvo::physics

@@ -188,10 +188,12 @@ void PhysicsScene::SetWheelSteerAngle(WheelId id, float degrees) {
 
 WheelState PhysicsScene::GetWheelState(WheelId id) const {
   WheelData* w = impl_->FindWheel(id);
-  if (!w) return {};
-  WheelState s = w->state;
-  s.pose = impl_->WheelPose(*w);
-  return s;
+  return w ? w->state : WheelState{};
+}
+
+Pose PhysicsScene::GetWheelPose(WheelId id) const {
+  WheelData* w = impl_->FindWheel(id);
+  return w ? impl_->WheelPose(*w) : Pose{};
 }
 
 }  // namespace norvo::physics

@@ -81,9 +81,10 @@ void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
     rotation = transform().rotation();
     return;
   }
-  physics::WheelState st = State();
-  position = st.pose.position;
-  rotation = st.pose.rotation;
+  auto* s = world().findService<PhysicsService>();
+  const physics::Pose pose = s ? s->scene().GetWheelPose(*id_) : physics::Pose{};
+  position = pose.position;
+  rotation = pose.rotation;
 }
 
 }  // namespace norvo

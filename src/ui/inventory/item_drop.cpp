@@ -221,10 +221,11 @@ bool DropStockArea::Trades(const GUIItemCollector& cell, const CharacterInventor
 }
 
 void DropStockArea::OnDrop(PointerEventData& e) {
-  GUIItemCollector* cell = DraggedItem::Of(e).cell;
+  const DraggedItem dragged = DraggedItem::Of(e);
+  GUIItemCollector* cell = dragged.cell;
   GUIItemLoader* list = loader.get();
   TooltipTrade* dialog = TooltipTrade::Instance(world());
-  if (!list || !cell || DraggedItem::Of(e).slot || !HasStack(cell)) return;
+  if (!list || !cell || dragged.slot || !HasStack(cell)) return;
   CharacterInventory* here = list->currentInventory.get();
   if (!here || !Trades(*cell, *here) || !dialog) return;
   if (dialog->trading) {

@@ -24,8 +24,8 @@ struct DraggedItem {
   static DraggedItem Of(const PointerEventData& e);
 };
 
-// The character's own pick-up of the world copy a ground cell shows; `sticker` is where the
-// pick-up then goes, when one is chosen.
+// The local character's own pick-up of the world copy a ground cell shows: the server offers it
+// and the list takes it as any pick-up.
 void PickUpGroundItem(World& world, const Stack& ground);
 // The whole stack goes to the ground.
 void DropWholeStack(CharacterInventory& inventory, const Stack& stack);

@@ -207,6 +207,9 @@ TEST(CapsuleOnTriangle, MeetsFacesEdgesAndCornersWhereGeometrySays) {
       {"down past the far edge onto its rim", floor, {-0.3f, 3, 1}, {0, -4, 0}, true,
        (2.5f - std::sqrt(0.25f - 0.09f)) / 4, {-0.6f, 0.8f, 0}, {0, 0, 1}},
       {"down beside the corner, missing it", floor, {-0.6f, 3, -0.6f}, {0, -4, 0}, false, 0, {}, {}},
+      {"down a hair within its radius of the edge, onto the rim", floor, {-0.49f, 3, 1}, {0, -4, 0}, true,
+       (2.5f - std::sqrt(0.25f - 0.49f * 0.49f)) / 4, {-0.98f, std::sqrt(1 - 0.98f * 0.98f), 0}, {0, 0, 1}},
+      {"down a hair beyond its radius of the edge", floor, {-0.51f, 3, 1}, {0, -4, 0}, false, 0, {}, {}},
       {"down onto the corner from beside it", floor, {-0.3f, 3, -0.3f}, {0, -4, 0}, true,
        (2.5f - std::sqrt(0.25f - 0.18f)) / 4, {-0.6f, std::sqrt(1 - 0.72f), -0.6f}, {0, 0, 0}},
       {"sideways into the wall's face", wall, {-2, 2, 1}, {4, 0, 0}, true, 1.5f / 4, {-1, 0, 0}, {0, 2, 1}, 0.5f},
@@ -234,6 +237,145 @@ TEST(CapsuleOnTriangle, MeetsFacesEdgesAndCornersWhereGeometrySays) {
   }
   // A nearer hit already known is not replaced by a farther one.
   EXPECT_FALSE(CastCapsuleOnTriangle({{1, 3, 1}, {0, -4, 0}, {0, 1, 0}, 0.5f, 0.5f}, floor, 0.4f, 1e-4f));
+}
+
+// The closed-form cast of an upright capsule against another (both of radius 0.5 with caps'
+// centres 1 apart, the still one at the origin: together a point against a capsule of radius 1
+// and caps' centres 2 apart), each case worked out by hand.
+TEST(CapsuleOnCapsule, MeetsSidesAndCapsWhereGeometrySays) {
+  const UprightCapsule still{{0, 0, 0}, 0.5f, 0.5f};
+  const float diagonal = 1 - 1 / (2 * std::sqrt(2.0f)), half = std::sqrt(0.5f);
+  struct Case {
+    const char* what;
+    btVector3 start, motion;
+    bool hits;
+    float fraction;
+    btVector3 normal, point;
+  };
+  const Case cases[] = {
+      {"level into the side", {-3, 0, 0}, {4, 0, 0}, true, 0.5f, {-1, 0, 0}, {-0.5f, 0, 0}},
+      {"level, glancing the side", {-3, 0, 0.6f}, {4, 0, 0}, true, 2.2f / 4, {-0.8f, 0, 0.6f}, {-0.4f, 0, 0.3f}},
+      {"level, higher than the still one's axis, into its side", {-3, 0.8f, 0}, {4, 0, 0}, true, 0.5f, {-1, 0, 0},
+       {-0.5f, 0.5f, 0}},
+      {"level past the side", {-3, 0, 1.01f}, {6, 0, 0}, false, 0, {}, {}},
+      {"down onto the top", {0, 4, 0}, {0, -4, 0}, true, 0.5f, {0, 1, 0}, {0, 1, 0}},
+      {"down onto the rim of the top", {0.6f, 4, 0}, {0, -4, 0}, true, 2.2f / 4, {0.6f, 0.8f, 0}, {0.3f, 0.9f, 0}},
+      {"down beside it", {1.1f, 4, 0}, {0, -8, 0}, false, 0, {}, {}},
+      {"up into the bottom", {0, -4, 0}, {0, 4, 0}, true, 0.5f, {0, -1, 0}, {0, -1, 0}},
+      {"diagonally onto the top's shoulder", {-2, 3, 0}, {2, -2, 0}, true, diagonal, {-half, half, 0},
+       {-0.5f * half, 0.5f + 0.5f * half, 0}},
+      {"touching and moving further in", {-0.99f, 0, 0}, {1, 0, 0}, true, 0, {-1, 0, 0}, {-0.5f, 0, 0}},
+      {"touching and moving away", {-0.99f, 0, 0}, {-1, 0, 0}, false, 0, {}, {}},
+      {"touching and moving along", {-0.99f, 0, 0}, {0, 0, 1}, false, 0, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto hit = CastCapsuleOnCapsule({c.start, 0.5f, 0.5f}, c.motion, still, 1, 1e-4f);
+    ASSERT_EQ(hit.has_value(), c.hits);
+    if (!hit) continue;
+    EXPECT_NEAR(hit->fraction, c.fraction, 1e-4f);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(hit->normal[k], c.normal[k], 1e-4f) << "normal " << k;
+      EXPECT_NEAR(hit->point[k], c.point[k], 1e-4f) << "point " << k;
+    }
+  }
+  EXPECT_FALSE(CastCapsuleOnCapsule({{-3, 0, 0}, 0.5f, 0.5f}, {4, 0, 0}, still, 0.4f, 1e-4f))
+      << "a nearer hit already known stays";
+
+  struct Resting {
+    const char* what;
+    btVector3 centre;
+    float depth;
+    btVector3 push;
+  };
+  const Resting resting[] = {
+      {"side by side", {0.8f, 0, 0}, 0.2f, {1, 0, 0}},
+      {"on its head", {0, 1.9f, 0}, 0.1f, {0, 1, 0}},
+      {"apart", {0, 0, -1.5f}, -0.5f, {0, 0, -1}},
+  };
+  for (const Resting& r : resting) {
+    SCOPED_TRACE(r.what);
+    const CapsulePenetration p = PenetrationOfCapsules({r.centre, 0.5f, 0.5f}, still);
+    EXPECT_NEAR(p.depth, r.depth, 1e-5f);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(p.push[k], r.push[k], 1e-5f) << "push " << k;
+  }
+  const CapsulePenetration same = PenetrationOfCapsules({{0, 0.3f, 0}, 0.5f, 0.5f}, still);
+  EXPECT_NEAR(same.depth, 1, 1e-5f);
+  EXPECT_NEAR(same.push.length(), 1, 1e-5f) << "axes that meet still give a way out";
+  EXPECT_EQ(same.push.y(), 0);
+}
+
+// The same walks against a standing character and against a static capsule of its size (which
+// Bullet's own cast and penetration test handle) end in the same places with the same contacts.
+TEST(CharacterAgainstCharacter, MovesAsAgainstACapsuleOfTheSameSize) {
+  PhysicsScene withCharacter, withCapsule;
+  for (PhysicsScene* s : {&withCharacter, &withCapsule}) StaticBox(*s, {0, -0.5f, 0}, {60, 1, 60});
+  CharacterSettings standing;
+  standing.position = {0, kSkin, 0};
+  standing.center = {0, 1, 0};
+  standing.skinWidth = kSkin;
+  const ColliderId other = withCharacter.CreateCharacter(standing);
+  ColliderDesc capsule;
+  capsule.shape = Shape::Capsule(standing.radius, standing.height);
+  capsule.pose.position = standing.position + standing.center;
+  const ColliderId still = withCapsule.CreateCollider(capsule);
+  struct Walk {
+    const char* what;
+    Vec3 start, velocity;
+    int steps;
+    bool touches;
+  };
+  const Walk walks[] = {
+      {"head on", {0, kSkin, -4}, {0, 0, 3}, 90, true},
+      {"glancing, sliding round it", {0.6f, kSkin, -4}, {0, 0, 3}, 150, true},
+      {"diagonally past its side", {-3, kSkin, -3.3f}, {2, 0, 2}, 150, true},
+      {"dropped onto its head", {0.2f, 4, 0.1f}, {0, 0, 0}, 60, true},
+      {"made inside it, pushed out", {0.3f, kSkin, 0.2f}, {0, 0, 0}, 10, false},
+      {"walking by, never near", {3, kSkin, -4}, {0, 0, 3}, 90, false},
+  };
+  for (const Walk& w : walks) {
+    SCOPED_TRACE(w.what);
+    CharacterSettings s = standing;
+    s.position = w.start;
+    const ColliderId a = withCharacter.CreateCharacter(s), b = withCapsule.CreateCharacter(s);
+    Vec3 fall;
+    bool touched = false;
+    for (int i = 0; i < w.steps; ++i) {
+      const Vec3 h = w.velocity * kFixedStep;
+      const bool grounded = withCharacter.IsCharacterGrounded(a);
+      fall = grounded ? Vec3{} : fall + Vec3{0, -9.81f * kFixedStep * kFixedStep, 0};
+      const float push = grounded ? std::max(0.3f, std::sqrt(h.x * h.x + h.z * h.z)) : 0;
+      const Vec3 motion{h.x, fall.y - push, h.z};
+      ASSERT_EQ(withCharacter.MoveCharacter(a, motion), withCapsule.MoveCharacter(b, motion)) << "step " << i;
+      ASSERT_EQ(withCharacter.IsCharacterGrounded(a), withCapsule.IsCharacterGrounded(b)) << "step " << i;
+      const Vec3 pa = withCharacter.GetCharacterSettings(a)->position;
+      const Vec3 pb = withCapsule.GetCharacterSettings(b)->position;
+      ASSERT_LT((pa - pb).magnitude(), 5e-3f) << "step " << i;
+      CharacterSettings same = *withCapsule.GetCharacterSettings(b);
+      same.position = pa;
+      withCapsule.SetCharacterSettings(b, same);
+      // Bullet's cast, inexact by a hair, may also meet a surface that a slide only grazes (a hit
+      // that moves nothing): what counts is the first touch of each, where and which way it faces.
+      auto first = [](const std::vector<ControllerHit>& hits, ColliderId id) -> const ControllerHit* {
+        auto it = std::find_if(hits.begin(), hits.end(), [id](const ControllerHit& h) { return h.collider == id; });
+        return it == hits.end() ? nullptr : &*it;
+      };
+      const ControllerHit* ha = first(withCharacter.GetCharacterHits(a), other);
+      const ControllerHit* hb = first(withCapsule.GetCharacterHits(b), still);
+      ASSERT_EQ(ha != nullptr, hb != nullptr) << "step " << i;
+      if (!ha) continue;
+      touched = true;
+      EXPECT_LT((ha->normal - hb->normal).magnitude(), 0.03f) << "step " << i;
+      // Side by side they touch along a line, any point of which Bullet may give: its height is
+      // free where the normal is level.
+      Vec3 apart = ha->point - hb->point;
+      if (std::abs(ha->normal.y) < 1e-3f) apart.y = 0;
+      EXPECT_LT(apart.magnitude(), 0.03f) << "step " << i;
+    }
+    EXPECT_EQ(touched, w.touches);
+    withCharacter.DestroyCollider(a);
+    withCapsule.DestroyCollider(b);
+  }
 }
 
 // Heights whose every quad is flat, so that a mesh of the same triangles is the same ground

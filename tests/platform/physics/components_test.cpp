@@ -234,6 +234,46 @@ TEST_F(SceneFixture, CarOfWheelCollidersRestsAndDrives) {
 
 // The body a collider answers to follows the tree as it changes: a new parent, a body turned
 // off and on, a parent left.
+// Between steps that change no parent and no layer, only the colliders under moved objects are
+// brought up to date: every kind of move must still reach the scene.
+TEST_F(SceneFixture, StaticCollidersFollowEveryMoveAfterQuietSteps) {
+  World& w = Load(R"({"objects": [
+    {"name": "Base", "position": [0, 0, 0], "children": [
+      {"name": "Arm", "position": [0, 0, 0], "children": [
+        {"name": "Sign", "position": [0, 0, 5], "components": [{"type": "BoxCollider"}]}]}]},
+    {"name": "Lamp", "position": [20, 0, 5], "components": [{"type": "BoxCollider"}]}
+  ]})");
+  World::Scope scope(w);
+  auto nearest = [&](Vec3 from) {
+    auto hit = Physics::Raycast(from, {0, 0, 1}, 50);
+    return hit ? hit->collider->object().name + " at " + std::to_string(static_cast<int>(std::lround(hit->distance * 10)))
+               : std::string("nothing");
+  };
+  Frames(w, 3);
+  ASSERT_EQ(nearest({0, 0, 0}), "Sign at 45");
+
+  Find(w, "Base")->transform().setPosition({0, 0, -2});  // two levels up
+  Frames(w, 1);
+  EXPECT_EQ(nearest({0, 0, -10}), "Sign at 125");
+  Frames(w, 2);
+  Find(w, "Arm")->transform().setLocalEulerAngles({0, 90, 0});  // turns the sign off to +X
+  Frames(w, 1);
+  EXPECT_EQ(nearest({0, 0, -10}), "nothing");
+  EXPECT_EQ(nearest({5, 0, -10}), "Sign at 75");
+  // Set to what it already is, every step: nothing to do, nothing lost.
+  for (int i = 0; i < 3; ++i) {
+    Find(w, "Lamp")->transform().setPosition({20, 0, 5});
+    Frames(w, 1);
+  }
+  EXPECT_EQ(nearest({20, 0, 0}), "Lamp at 45");
+  SceneObject* late = w.CreateObject("Late");
+  late->AddComponent<BoxCollider>();
+  Frames(w, 1);
+  late->transform().setPosition({40, 0, 5});
+  Frames(w, 1);
+  EXPECT_EQ(nearest({40, 0, 0}), "Late at 45");
+}
+
 TEST(ColliderBody, AttachedRigidbodyFollowsParentsAndBodies) {
   TestData data;
   data.scene("empty", R"({"objects": []})");

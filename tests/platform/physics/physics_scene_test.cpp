@@ -88,6 +88,14 @@ TEST_F(RayFixture, AllHitsReportEveryColliderOnceAndCallersSort) {
     EXPECT_EQ(hits[i].collider, expected[i]) << i;
     EXPECT_NEAR(hits[i].distance, distances[i], 2e-2f) << i;
   }
+  // Leaving a body out leaves out all of its parts and nothing else.
+  hits = scene.RaycastAll({0, 0, 0}, {0, 0, 1}, 100, kAllLayers, true, body);
+  std::vector<ColliderId> seen;
+  for (const auto& h : hits) seen.push_back(h.collider);
+  std::sort(seen.begin(), seen.end());
+  std::vector<ColliderId> others = {near, sphere, trigger};
+  std::sort(others.begin(), others.end());
+  EXPECT_EQ(seen, others);
 }
 
 TEST_F(RayFixture, LayerMasksIgnoreRaycastDefaultAndTriggerFlag) {

@@ -75,7 +75,7 @@ TEST_F(CarFixture, RestsOnItsFourWheels) {
     EXPECT_EQ(s.hit.collider, terrain);
     EXPECT_GT(s.hit.force, 2000) << "each wheel carries about a quarter of the weight";
     EXPECT_LT(s.hit.force, 6000);
-    EXPECT_NEAR(s.pose.position.y - s.hit.point.y, kWheelRadius, 0.01f) << "drawn wheel sits on the ground";
+    EXPECT_NEAR(scene.GetWheelPose(w).position.y - s.hit.point.y, kWheelRadius, 0.01f) << "drawn wheel sits on the ground";
     EXPECT_NEAR(s.rpm, 0, 1);
   }
 }
