@@ -12,7 +12,9 @@
 //   the clients fired a second, and `bytes_per_client_vs_minimum`: what one client receives a
 //   second (every message, every channel, as the layer counts them) over the payload minimum of
 //   the character updates it hears, 16 B (position and yaw) for each update due at each
-//   character's send rate (5 a second, 1 for an animal nobody is near).
+//   character's send rate (5 a second, 1 for an animal nobody is near);
+//   `transform_bytes_per_client_vs_minimum` is the same for channel 1 alone, where the character
+//   updates travel: what their envelope costs, without the shots, deaths and state updates beside them.
 // - BM_ServerFrameWalkers/players:N/relevance:1: the server's frame while N clients' players walk
 //   in circles on a lattice 10 m apart, each hearing the characters within 20 m at full rate (the
 //   level's CharacterRelevance; the rest once a second): the same density from 4 players to 64, so
@@ -182,6 +184,7 @@ void BM_ServerFrameWith16Walkers(benchmark::State& state) {
   std::vector<Vec3> ownFrom;
   for (auto& c : clients) ownFrom.push_back(LocalPlayerCharacter(c->world)->transform().position());
   const uint64_t sent = server.bytes(true), received = server.bytes(false);
+  const uint64_t movesSent = server.network->peer().counters().channels[kUnreliableChannel].userBytesOut;
   const double rounds = RoundsLeft(clients);
   int frames = 0;
   for (auto _ : state) {
@@ -207,6 +210,10 @@ void BM_ServerFrameWith16Walkers(benchmark::State& state) {
   const double perClient =
       static_cast<double>(server.bytes(true) - sent) / seconds / static_cast<double>(clients.size());
   state.counters["bytes_per_client_vs_minimum"] = perClient / (16 * updatesPerSecond);
+  const double movesPerClient =
+      static_cast<double>(server.network->peer().counters().channels[kUnreliableChannel].userBytesOut - movesSent) /
+      seconds / static_cast<double>(clients.size());
+  state.counters["transform_bytes_per_client_vs_minimum"] = movesPerClient / (16 * updatesPerSecond);
   state.counters["walked_m_avg"] = walkers.empty() ? 0 : walked / static_cast<double>(walkers.size());
   state.counters["shots_fired_per_s"] = (rounds - RoundsLeft(clients)) / seconds;
 }

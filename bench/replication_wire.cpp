@@ -14,7 +14,6 @@
 #include "characters/character_system.h"
 #include "platform/net/enet_transport.h"
 #include "platform/net/messages.h"
-#include "platform/net/net_call_hash.h"
 #include "replication_common.h"
 
 namespace {
@@ -75,15 +74,18 @@ class RecordingTransport : public Transport {
   std::vector<TransportEvent>& received_;
 };
 
-// The call a received message makes, or 0 when it is not a call.
-uint32_t CallIdOf(const TransportEvent& message) {
+// The name of the call a received message makes on `peer`'s copy of its object, or "" when it is
+// not a call.
+std::string CallNameOf(const NetworkPeer& peer, const TransportEvent& message) {
   NetReader r(message.data);
   MsgType type;
   CallMsg call;
   if (!ReadMessageType(r, type) || (type != msgtype::Rpc && type != msgtype::TargetRpc && type != msgtype::Command) ||
       !CallMsg::Read(r, type, call))
-    return 0;
-  return call.callId;
+    return "";
+  const NetworkIdentity* identity = peer.Find(call.netId);
+  const NetCallInfo* info = identity ? identity->callAt(call.slot).info : nullptr;
+  return info ? info->name : "";
 }
 
 // A host and one client whose received messages are kept, with one settled mover (identity,
@@ -109,29 +111,30 @@ struct WireGame {
     };
     return options;
   }
-  // The first message of call `callId` the client gets once `send` has run on the host.
-  const TransportEvent* Capture(uint32_t callId, const std::function<void(SceneObject&)>& send) {
+  // The first message of call `name` the client gets once `send` has run on the host.
+  const TransportEvent* Capture(const std::string& name, const std::function<void(SceneObject&)>& send) {
     received.clear();
     {
       World::Scope scope(game.host());
       send(*mover);
     }
     for (int i = 0; i < 10; ++i) game.frame();
+    const NetworkPeer& client = game.worlds[1]->service<NetworkPeer>();
     for (const TransportEvent& m : received)
-      if (CallIdOf(m) == callId) return &m;
+      if (CallNameOf(client, m) == name) return &m;
     return nullptr;
   }
 };
 
 // One kind of message: the call that carries it and what makes the host send it.
 struct Message {
-  uint32_t callId;
+  std::string call;
   std::function<void(SceneObject&)> send;
 };
 
 void BM_WireMessage(benchmark::State& state, const Message& message) {
   WireGame wire;
-  const TransportEvent* sent = wire.Capture(message.callId, message.send);
+  const TransportEvent* sent = wire.Capture(message.call, message.send);
   if (!sent) {
     state.SkipWithError("the layer sent no such message");
     return;
@@ -153,17 +156,17 @@ void BM_WireMessage(benchmark::State& state, const Message& message) {
 }
 
 // A move of the object: its NetworkTransform sends the new pose (position and rotation).
-const Message kTransformUpdate{NetCallId("NetworkTransform", NetCallKind::Rpc, "RpcSyncTransform"),
+const Message kTransformUpdate{"RpcSyncTransform",
                                [](SceneObject& o) {
                                  o.transform().setPosition(o.transform().position() + Vec3{0.5f, 0, 0.25f});
                                }};
-const Message kDeath{NetCallId("DamageManager", NetCallKind::Rpc, "RpcODead"), [](SceneObject& o) {
+const Message kDeath{"RpcODead", [](SceneObject& o) {
                        o.GetComponent<DamageManager>()->Rpc<&DamageManager::RpcODead>(2, 1, std::string("Kill"));
                      }};
 
 // A move of the character that nobody owns: the server's copy sends its transform at its next frame
 // (its send timer run out, as after 0.2 s).
-const Message kCharacterTransform{NetCallId("CharacterSystem", NetCallKind::Rpc, "RpcUpdateTransform"),
+const Message kCharacterTransform{"RpcUpdateTransform",
                                   [](SceneObject& o) {
                                     o.transform().setPosition(o.transform().position() + Vec3{0.5f, 0, 0.25f});
                                     o.GetComponent<CharacterSystem>()->timeTmpsending = -1e9f;

@@ -60,7 +60,9 @@ void CharacterAnimation::RpcRotation(float camRotaion) {
   const float now = static_cast<float>(world().time.time);
   latencyTime = now - timeLastTrip;
   timeLastTrip = now;
-  SetSyncVar<&CharacterAnimation::cameraRotationSync>(camRotaion);
+  // Stored without marking it changed, like the transform it rides with: a joining client reads it
+  // with the whole state, and marked it would travel a second time, on the reliable channel.
+  cameraRotationSync = camRotaion;
 }
 
 }  // namespace norvo

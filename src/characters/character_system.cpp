@@ -32,14 +32,13 @@ NORVO_COMPONENT(HitCaster, Component) {}
 NORVO_NETWORK_COMPONENT(VehicleDriving, NetworkBehaviour) {}
 
 NORVO_NETWORK_COMPONENT(CharacterSystem, DamageManager) {
-  type.syncVars<&Self::CharacterKey>();
+  // One list, so that a state update is coded by one compiled function each way.
+  type.syncVars<&Self::CharacterKey, &Self::MovementIndex, &Self::positionSync, &Self::rotationYSync>();
   type.fields<&Self::inventory, &Self::animator, &Self::rayActive, &Self::controller, &Self::Motor, &Self::Sprint,
               &Self::MovementPreset, &Self::CurrentMoveSpeed, &Self::CurrentMoveSpeedMax, &Self::TurnSpeed>();
-  type.syncVars<&Self::MovementIndex>();
   type.fields<&Self::PrimaryWeaponDistance, &Self::PrimaryItemType, &Self::AttackType, &Self::Damage,
               &Self::DamageLength, &Self::Penetrate, &Self::DamageOffset, &Self::DamageSound, &Self::SoundIdle,
               &Self::spdMovAtkMult>();
-  type.syncVars<&Self::positionSync, &Self::rotationYSync>();
   type.fields<&Self::SendRate, &Self::isSeeAround, &Self::isServerControl>();
   type.commands<&Self::CmdChangeState, &Self::CmdAttackAnimation, &Self::CmdattackTo, &Self::CmddoDamage,
                 &Self::CmddoDamagebyItemIndex, &Self::CmddoOverlapDamage, &Self::CmdRequestThrowObject,
@@ -487,8 +486,8 @@ void CharacterSystem::UpdatePosition() {
 // A moving copy's transform reaches the server, which repeats it to everyone. A yaw that is not a
 // number, or a transform from a character the server holds dead, goes no further; the pitch goes
 // as the character's animation last took it (a pitch that is not a number is not taken).
-void CharacterSystem::CmdUpdateTransform(Vec3 position, float rotationY, float pitch) {
-  if (!IsAlive || !std::isfinite(rotationY)) return;
+void CharacterSystem::CmdUpdateTransform(Vec3 position, NetAngle rotationY, NetAngle pitch) {
+  if (!IsAlive || !std::isfinite(rotationY.degrees)) return;
   if (OwnedByRemoteClient(*this)) {
     const double now = world().time.time;
     const MovementCheck::Verdict verdict = movementCheck_->Check(*this, position, now);
@@ -512,7 +511,7 @@ void CharacterSystem::TargetPutBack(NetworkConnection* /*target*/, Vec3 position
   if (CharacterMotor* motor = Motor.get()) motor->movement.velocity = Vec3::zero();
 }
 
-void CharacterSystem::RpcUpdateTransform(Vec3 newposition, float rotationY, float pitch) {
+void CharacterSystem::RpcUpdateTransform(Vec3 newposition, NetAngle rotationY, NetAngle pitch) {
   if (CharacterAnimation* animation = GetComponent<CharacterAnimation>()) animation->RpcRotation(pitch);
   const float now = static_cast<float>(world().time.time);
   positionLate = positionLastTrip;

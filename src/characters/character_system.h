@@ -136,8 +136,9 @@ class CharacterSystem : public DamageManager {
   static constexpr size_t kPlacedDataMax = 256;
   // The head pitch (degrees) rides with the transform, one message a send; the character's
   // CharacterAnimation takes it on arrival (CmdCameraUpdate on the server, RpcRotation on clients).
-  void CmdUpdateTransform(Vec3 position, float rotationY, float pitch);
-  void RpcUpdateTransform(Vec3 newposition, float rotationY, float pitch);
+  // Both angles travel in two bytes each: the sends that fill most of the game's traffic.
+  void CmdUpdateTransform(Vec3 position, NetAngle rotationY, NetAngle pitch);
+  void RpcUpdateTransform(Vec3 newposition, NetAngle rotationY, NetAngle pitch);
   // A remote owner's position goes through the movement check (movement_check.h) first: refused,
   // it is not relayed and the owner is put back where the server holds the character.
   void TargetPutBack(NetworkConnection* target, Vec3 position);

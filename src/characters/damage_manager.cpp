@@ -19,11 +19,12 @@ NORVO_RECORD(DamagePackage) {
 }
 
 NORVO_NETWORK_COMPONENT(DamageManager, NetworkBehaviour) {
+  // One list, so that a state update is coded by one compiled function each way.
   type.fields<&Self::IsAlive>();
-  type.syncVar<&Self::HP, &Self::OnHPChanged>();
+  type.syncVars<Hooked<&Self::HP, &Self::OnHPChanged>, &Self::Team, &Self::NetID, &Self::UserID, &Self::UserName,
+                &Self::LastHitByID>();
   type.fields<&Self::HPmax, &Self::DeadReplacement, &Self::DeadReplaceLifeTime, &Self::DestroyOnDead, &Self::SoundPain,
               &Self::Audiosource, &Self::dieByLifeTime, &Self::spectreThis>();
-  type.syncVars<&Self::Team, &Self::NetID, &Self::UserID, &Self::UserName, &Self::LastHitByID>();
   type.commands<&Self::CmdOnDead, &Self::CmdRespawn>().rpcs<&Self::RpcODead, &Self::RpcRespawn>();
   type.methods<&Self::ApplyDamage, &Self::DirectDamage, static_cast<void (Self::*)(uint8_t, int)>(&Self::ReSpawn),
                static_cast<void (Self::*)(int)>(&Self::ReSpawn)>();

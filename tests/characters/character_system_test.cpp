@@ -286,6 +286,16 @@ TEST_F(Characters, TransformsTravelOnlyOnTheUnreliableChannelAtTheirRates) {
   const double player = 50.0 / 11, bot = 50.0 / 51;
   EXPECT_NEAR(static_cast<double>(unreliable) / 4, 3 * player + bot, 0.75);
   EXPECT_EQ(after[kReliableChannel].messagesIn - reliableBefore, 0u) << "no transform on the reliable channel";
+  // A head pitch that changes rides with the transform only, never as a state update beside it.
+  reliableBefore = channelIn(c2)[kReliableChannel].messagesIn;
+  for (int i = 1; i <= 4; ++i) {
+    World::Scope scope(*c1);
+    CharacterSystem* mine = on(c1, id);
+    mine->Command<&CharacterSystem::CmdUpdateTransform>(mine->transform().position(), 0.0f, 10.0f * i);
+    peers->tick(3);
+  }
+  EXPECT_EQ(channelIn(c2)[kReliableChannel].messagesIn - reliableBefore, 0u) << "the pitch travelled twice";
+  EXPECT_NEAR(on(c2, id)->GetComponent<CharacterAnimation>()->cameraRotationSync, 40, 0.01f);
 
   // Dead: nothing from it.
   {
@@ -324,23 +334,30 @@ TEST_F(Characters, TheServerDropsTransformsThatAreNotNumbersOrFromTheDead) {
   peers->tick(20);
   const Vec3 known = on(host, id)->positionSync;
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  // (A position that is not finite the network layer refuses at both ends.)
-  {
+  // A position or an angle that is not finite the network layer refuses at both ends: such a
+  // transform does not leave the client.
+  for (auto [yaw, pitch] : {std::pair{nan, 0.0f}, std::pair{10.0f, nan}}) {
     World::Scope scope(*c1);
-    on(c1, id)->Command<&CharacterSystem::CmdUpdateTransform>(known, nan, 0.0f);
+    on(c1, id)->Command<&CharacterSystem::CmdUpdateTransform>(known + Vec3{0.5f, 0, 0}, yaw, pitch);
   }
   peers->tick(2);
   EXPECT_EQ(on(host, id)->positionSync, known);
   EXPECT_FALSE(std::isnan(on(host, id)->rotationYSync));
-  // A pitch that is not a number travels no further; the transform it came with does.
+  EXPECT_FALSE(std::isnan(on(host, id)->GetComponent<CharacterAnimation>()->cameraRotationSync));
+  // On the server itself nothing crosses the network: the command checks the yaw too.
+  {
+    World::Scope scope(*host);
+    on(host, id)->CmdUpdateTransform(known + Vec3{0.5f, 0, 0}, nan, 0.0f);
+  }
+  peers->tick(2);
+  EXPECT_EQ(on(host, id)->positionSync, known);
   const Vec3 moved = known + Vec3{0.5f, 0, 0};
   {
     World::Scope scope(*c1);
-    on(c1, id)->Command<&CharacterSystem::CmdUpdateTransform>(moved, 10.0f, nan);
+    on(c1, id)->Command<&CharacterSystem::CmdUpdateTransform>(moved, 10.0f, 0.0f);
   }
   peers->tick(2);
   EXPECT_EQ(on(host, id)->positionSync, moved);
-  EXPECT_FALSE(std::isnan(on(host, id)->GetComponent<CharacterAnimation>()->cameraRotationSync));
   {
     World::Scope scope(*host);
     on(host, id)->SetSyncVar<&DamageManager::HP>(0);

@@ -159,7 +159,7 @@ class EnetTransport final : public Transport {
       return 0;
     }
     if (!host_ && !CreateHost(nullptr, settings)) return 0;
-    ENetPeer* peer = enet_host_connect(host_, &address, kChannelCount, 0);
+    ENetPeer* peer = enet_host_connect(host_, &address, kChannelCount, kProtocolVersion);
     if (!peer) return 0;
     // ENet retries a connect until its peer timeout; bound that by the setting.
     enet_peer_timeout(peer, 0, settings.connectTimeoutMs, settings.connectTimeoutMs);
@@ -376,6 +376,12 @@ class EnetTransport final : public Transport {
       case ENET_EVENT_TYPE_CONNECT: {
         ConnectionId id = IdOf(ev.peer);
         if (id == 0) {  // someone connected to us
+          if (ev.data != kProtocolVersion) {
+            Log::Warning("Refused a connection speaking protocol version " + std::to_string(ev.data) +
+                         "; this server speaks " + std::to_string(kProtocolVersion));
+            enet_peer_disconnect_now(ev.peer, kProtocolVersion);
+            return;
+          }
           if (WaitingFrom(ev.peer->address.host) >= kWaitingPerAddress) {
             NoteTurnedAway();
             enet_peer_disconnect_now(ev.peer, 0);
@@ -393,6 +399,9 @@ class EnetTransport final : public Transport {
       case ENET_EVENT_TYPE_DISCONNECT: {
         const ConnectionId id = IdOf(ev.peer);
         if (id == 0) return;  // one we closed ourselves and already reported
+        if (ev.data != 0 && ev.data != kProtocolVersion)
+          Log::Warning("The server refused this game: it speaks protocol version " + std::to_string(ev.data) +
+                       ", this game " + std::to_string(kProtocolVersion));
         peers_.erase(id);
         waiting_.erase(id);
         SetId(ev.peer, 0);

@@ -61,8 +61,7 @@ bool SyncVarsMsg::Read(NetReader& r, SyncVarsMsg& out) {
 void CallMsg::Write(NetWriter& w) const {
   BeginMessage(w, type);
   w.WriteNetId(netId);
-  w.WritePackedUInt32(component);
-  w.WritePackedUInt32(callId);
+  w.WritePackedUInt32(slot);
   w.WriteBytes(args);
 }
 
@@ -70,7 +69,7 @@ bool CallMsg::Read(NetReader& r, MsgType type, CallMsg& out) {
   if (type != msgtype::Command && type != msgtype::Rpc && type != msgtype::TargetRpc) return false;
   CallMsg m;
   m.type = type;
-  if (!(r.ReadNetId(m.netId) && r.ReadPackedUInt32(m.component) && r.ReadPackedUInt32(m.callId))) return false;
+  if (!(r.ReadNetId(m.netId) && r.ReadPackedUInt32(m.slot))) return false;
   if (m.netId == 0) return false;
   m.args = r.ReadRest();
   out = m;

@@ -71,12 +71,13 @@ struct SyncVarsMsg {
   static bool Read(NetReader& r, SyncVarsMsg& out);
 };
 
-// Command, Rpc and TargetRpc share one body; `type` says which.
+// Command, Rpc and TargetRpc share one body; `type` says which. The slot numbers the calls of
+// the object's networked components in component order (each component's calls as its class
+// registers them, base classes first), so both ends find the method from the object alone.
 struct CallMsg {
   MsgType type = msgtype::Command;
   NetId netId = 0;
-  uint32_t component = 0;  // index of the component on the object
-  uint32_t callId = 0;     // NetCallId("Class", kind, "Name")
+  uint32_t slot = 0;
   std::span<const uint8_t> args;  // arguments in declaration order, to the end of the message
   void Write(NetWriter& w) const;
   static bool Read(NetReader& r, MsgType type, CallMsg& out);

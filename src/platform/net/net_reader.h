@@ -22,33 +22,41 @@ class NetReader {
   explicit NetReader(std::span<const uint8_t> bytes)
       : begin_(bytes.data()), p_(bytes.data()), end_(bytes.data() + bytes.size()) {}
 
-  bool ReadPackedUInt32(uint32_t& out) {
+  NORVO_WIRE_INLINE bool ReadPackedUInt32(uint32_t& out) {
     uint64_t v;
     if (!ReadPacked<5, 4>(v)) return false;
     out = static_cast<uint32_t>(v);
     return true;
   }
-  bool ReadPackedUInt64(uint64_t& out) { return ReadPacked<10, 1>(out); }
-  bool ReadPackedInt32(int32_t& out) {
+  NORVO_WIRE_INLINE bool ReadPackedUInt64(uint64_t& out) { return ReadPacked<10, 1>(out); }
+  NORVO_WIRE_INLINE bool ReadPackedInt32(int32_t& out) {
     uint32_t v;
     if (!ReadPackedUInt32(v)) return false;
     out = static_cast<int32_t>(v);
     return true;
   }
-  bool ReadNetId(NetId& out) { return ReadPackedUInt32(out); }
+  NORVO_WIRE_INLINE bool ReadNetId(NetId& out) { return ReadPackedUInt32(out); }
   // Only 0 and 1 are booleans; any other byte is a malformed message.
-  bool ReadBool(bool& out) {
+  NORVO_WIRE_INLINE bool ReadBool(bool& out) {
     if (p_ == end_ || *p_ > 1) return Fail();
     out = *p_++ != 0;
     return true;
   }
   // Any bit pattern, NaN included: range checks belong to whoever uses the value.
-  bool ReadFloat(float& out) {
+  NORVO_WIRE_INLINE bool ReadFloat(float& out) {
     if (end_ - p_ < 4) return Fail();
     out = std::bit_cast<float>(TakeBits());
     return true;
   }
-  bool ReadVec3(Vec3& out) {
+  // Arrives in [-180, 180) degrees.
+  NORVO_WIRE_INLINE bool ReadAngle(float& out) {
+    if (end_ - p_ < 2) return Fail();
+    const auto steps = static_cast<int16_t>(static_cast<uint16_t>(p_[0] | p_[1] << 8));
+    p_ += 2;
+    out = static_cast<float>(steps) / wire::kAngleStepsPerDegree;
+    return true;
+  }
+  NORVO_WIRE_INLINE bool ReadVec3(Vec3& out) {
     float v[3];
     if (!ReadFinite<3>(v)) return false;
     out = {v[0], v[1], v[2]};
@@ -60,7 +68,7 @@ class NetReader {
     out = {v[0], v[1], v[2], v[3]};
     return true;
   }
-  bool ReadString(std::string& out, size_t maxBytes = kDefaultMaxStringBytes) {
+  NORVO_WIRE_INLINE bool ReadString(std::string& out, size_t maxBytes = kDefaultMaxStringBytes) {
     std::span<const uint8_t> bytes;
     if (!ReadBlock(bytes, maxBytes)) return false;
     if (!utf8::IsValid(bytes.data(), bytes.size())) return Fail();
@@ -70,7 +78,7 @@ class NetReader {
     return true;
   }
   // Checks a string as ReadString does and moves past it without copying it.
-  bool SkipString(size_t maxBytes = kDefaultMaxStringBytes) {
+  NORVO_WIRE_INLINE bool SkipString(size_t maxBytes = kDefaultMaxStringBytes) {
     std::span<const uint8_t> bytes;
     if (!ReadBlock(bytes, maxBytes)) return false;
     return utf8::IsValid(bytes.data(), bytes.size()) || Fail();
@@ -83,7 +91,7 @@ class NetReader {
     return true;
   }
   // A length-prefixed block of at most `maxBytes`, as a view into the message.
-  bool ReadBlock(std::span<const uint8_t>& out, size_t maxBytes = kMaxMessageBytes) {
+  NORVO_WIRE_INLINE bool ReadBlock(std::span<const uint8_t>& out, size_t maxBytes = kMaxMessageBytes) {
     uint64_t n;
     if (!ReadPackedUInt64(n)) return false;
     if (n > maxBytes || n > static_cast<uint64_t>(end_ - p_)) return Fail();
@@ -109,7 +117,7 @@ class NetReader {
   // 32 - 4*7; 1 for 64-bit: 64 - 9*7). A zero final byte after others is a longer form than
   // needed and refused too: one value, one encoding.
   template <int MaxBytes, int LastBits>
-  bool ReadPacked(uint64_t& out) {
+  NORVO_WIRE_INLINE bool ReadPacked(uint64_t& out) {
     if (p_ != end_ && *p_ < 0x80) [[likely]] {  // small values, lengths and ids: one byte
       out = *p_++;
       return true;
@@ -131,7 +139,7 @@ class NetReader {
     return Fail();
   }
   template <int N>
-  bool ReadFinite(float (&out)[N]) {
+  NORVO_WIRE_INLINE bool ReadFinite(float (&out)[N]) {
     if (end_ - p_ < 4 * N) return Fail();
     uint32_t bits[N];
     bool finite = true;
@@ -146,7 +154,7 @@ class NetReader {
     for (int i = 0; i < N; ++i) out[i] = std::bit_cast<float>(bits[i]);
     return true;
   }
-  uint32_t TakeBits() {
+  NORVO_WIRE_INLINE uint32_t TakeBits() {
     uint32_t bits = 0;
     if constexpr (std::endian::native == std::endian::little) {
       std::memcpy(&bits, p_, 4);

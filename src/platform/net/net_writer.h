@@ -5,6 +5,7 @@
 // end and not send a broken message. Clear() reuses the buffer, so a writer kept per peer does
 // not allocate once warmed up. Writes are inline: every synchronised variable goes through here.
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <span>
 #include <string_view>
@@ -21,8 +22,8 @@ class NetWriter {
  public:
   explicit NetWriter(size_t maxBytes = kMaxMessageBytes) : maxBytes_(maxBytes) {}
 
-  void WritePackedUInt32(uint32_t v) { WritePackedUInt64(v); }
-  void WritePackedUInt64(uint64_t v) {
+  NORVO_WIRE_INLINE void WritePackedUInt32(uint32_t v) { WritePackedUInt64(v); }
+  NORVO_WIRE_INLINE void WritePackedUInt64(uint64_t v) {
     // With room for the longest form the length falls out of the writing; only near the end of
     // the buffer (or the limit, or once failed) is it worked out first.
     if (limit_ - cur_ >= 10) [[likely]] {
@@ -32,20 +33,33 @@ class NetWriter {
     }
   }
   // A negative value travels as its 32-bit two's complement (five bytes).
-  void WritePackedInt32(int32_t v) { WritePackedUInt32(static_cast<uint32_t>(v)); }
-  void WriteNetId(NetId id) { WritePackedUInt32(id); }
-  void WriteBool(bool v) {
+  NORVO_WIRE_INLINE void WritePackedInt32(int32_t v) { WritePackedUInt32(static_cast<uint32_t>(v)); }
+  NORVO_WIRE_INLINE void WriteNetId(NetId id) { WritePackedUInt32(id); }
+  NORVO_WIRE_INLINE void WriteBool(bool v) {
     if (uint8_t* p = Grab(1)) *p = v ? 1 : 0;
   }
   // Four bytes, little-endian IEEE-754.
-  void WriteFloat(float v) {
+  NORVO_WIRE_INLINE void WriteFloat(float v) {
     if (uint8_t* p = Grab(4)) PutBits(p, std::bit_cast<uint32_t>(v));
   }
+  // An angle in degrees as two bytes: the nearest step of 1/182 degree of the angle taken into
+  // [-180, 180), as a little-endian signed 16-bit count. Fails when not finite, like a vector.
+  NORVO_WIRE_INLINE void WriteAngle(float degrees) {
+    if (!std::isfinite(degrees)) return Fail();
+    const float turns = degrees / 360.0f + 0.5f;
+    const float wrapped = (turns - std::floor(turns)) * 360.0f - 180.0f;  // [-180, 180]
+    // +180 rounds to 32768 steps, which wraps to -32768: the same direction.
+    const auto steps = static_cast<uint16_t>(std::lround(wrapped * wire::kAngleStepsPerDegree));
+    if (uint8_t* p = Grab(2)) {
+      p[0] = static_cast<uint8_t>(steps);
+      p[1] = static_cast<uint8_t>(steps >> 8);
+    }
+  }
   // Fails for a non-finite component: no position or rotation is legitimately NaN or infinite.
-  void WriteVec3(Vec3 v) { WriteFinite<3>({v.x, v.y, v.z}); }
+  NORVO_WIRE_INLINE void WriteVec3(Vec3 v) { WriteFinite<3>({v.x, v.y, v.z}); }
   void WriteQuat(Quat q) { WriteFinite<4>({q.x, q.y, q.z, q.w}); }
   // Packed byte length, then the bytes. Fails when longer than `maxBytes` or not UTF-8.
-  void WriteString(std::string_view s, size_t maxBytes = kDefaultMaxStringBytes) {
+  NORVO_WIRE_INLINE void WriteString(std::string_view s, size_t maxBytes = kDefaultMaxStringBytes) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
     if (s.size() > maxBytes || !utf8::IsValid(bytes, s.size())) return Fail();
     WriteBlock({bytes, s.size()});
@@ -55,7 +69,7 @@ class NetWriter {
     if (uint8_t* p = Grab(bytes.size()); p && !bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());
   }
   // Packed length, then the bytes: a nested record the reader can bound or skip.
-  void WriteBlock(std::span<const uint8_t> bytes) {
+  NORVO_WIRE_INLINE void WriteBlock(std::span<const uint8_t> bytes) {
     const size_t n = bytes.size();
     uint8_t* p;
     if (static_cast<size_t>(limit_ - cur_) >= n + 10) [[likely]] {  // n is far below SIZE_MAX - 10
@@ -81,7 +95,7 @@ class NetWriter {
 
  private:
   // Writes the LEB128 form of `v` at `p`; returns its length.
-  static size_t PutPacked(uint8_t* p, uint64_t v) {
+  NORVO_WIRE_INLINE static size_t PutPacked(uint8_t* p, uint64_t v) {
     uint8_t* start = p;
     while (v >= 0x80) {
       *p++ = static_cast<uint8_t>(v | 0x80);
@@ -90,7 +104,7 @@ class NetWriter {
     *p++ = static_cast<uint8_t>(v);
     return static_cast<size_t>(p - start);
   }
-  static void PutBits(uint8_t* p, uint32_t bits) {
+  NORVO_WIRE_INLINE static void PutBits(uint8_t* p, uint32_t bits) {
     if constexpr (std::endian::native == std::endian::little) {
       std::memcpy(p, &bits, 4);
     } else {
@@ -98,7 +112,7 @@ class NetWriter {
     }
   }
   template <int N>
-  void WriteFinite(const float (&v)[N]) {
+  NORVO_WIRE_INLINE void WriteFinite(const float (&v)[N]) {
     uint32_t bits[N];
     bool finite = true;
     for (int i = 0; i < N; ++i) {
@@ -112,7 +126,7 @@ class NetWriter {
   }
   // Room for `n` more bytes, or null (and failed) when the limit would be passed. A failed writer
   // has no room, so this one comparison also keeps it failed.
-  uint8_t* Grab(size_t n) {
+  NORVO_WIRE_INLINE uint8_t* Grab(size_t n) {
     if (n > static_cast<size_t>(limit_ - cur_)) [[unlikely]] {
       if (!Grow(n)) return nullptr;
     }

@@ -1,7 +1,9 @@
 #include "platform/replication/net_types.h"
 
+#include <bit>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 #include "platform/log/log.h"
 
@@ -43,7 +45,6 @@ const NetClassTable& NetTable(const TypeInfo& type) {
   resolveBits(type);
   std::vector<const TypeInfo*> chain;
   for (const TypeInfo* t = &type; t; t = t->base()) chain.insert(chain.begin(), t);
-  std::vector<size_t> offsets;  // of each codec's bits in groupBits
   for (const TypeInfo* t : chain) {
     const NetTypeInfo* own = t->findExtension<NetTypeInfo>();
     if (!own) continue;
@@ -53,23 +54,17 @@ const NetClassTable& NetTable(const TypeInfo& type) {
       table->allBits |= v.bit;
     }
     for (const SyncVarGroup& g : own->groups) {
+      const uint64_t first = own->vars[g.first].bit;
+      if (!first) continue;
       uint64_t bits = 0;
-      for (size_t k = 0; k < g.count; ++k) {
-        table->groupBits.push_back(own->vars[g.first + k].bit);
-        bits |= own->vars[g.first + k].bit;
-      }
-      offsets.push_back(table->groupBits.size() - g.count);
-      table->codecs.push_back({bits, nullptr, &g});
+      for (size_t k = 0; k < g.count; ++k) bits |= own->vars[g.first + k].bit;
+      table->codecs.push_back({bits, std::countr_zero(first), &g});
     }
     for (const NetCallInfo& c : own->calls) {
-      auto [at, fresh] = table->calls.emplace(c.id, &c);
-      if (!fresh)
-        Logger::Process().Error("Networked calls " + at->second->name + " and " + c.name + " of " + type.name() +
-                                " have the same id");
+      c.index = static_cast<uint32_t>(table->calls.size());
+      table->calls.push_back(&c);
     }
   }
-  // Pointed into groupBits once it no longer grows.
-  for (size_t i = 0; i < table->codecs.size(); ++i) table->codecs[i].bits = table->groupBits.data() + offsets[i];
   return *cache.emplace(&type, std::move(table)).first->second;
 }
 

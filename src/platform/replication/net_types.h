@@ -6,21 +6,21 @@
 // registration and cannot drift apart.
 //
 //   NORVO_NETWORK_COMPONENT(DamageManager, NetworkBehaviour) {
-//     type.syncVar<&Self::HP, &Self::OnHPChanged>()
-//         .syncVars<&Self::Team, &Self::NetID>()
+//     type.syncVars<Hooked<&Self::HP, &Self::OnHPChanged>, &Self::Team, &Self::NetID>()
 //         .commands<&Self::CmdRespawn>()
 //         .rpcs<&Self::RpcODead>();
 //   }
 //
+// The variables of one syncVars<...> list are coded by one function each way, compiled from the
+// list, so a class registered in one list pays one call per state update, not one per variable.
 // Bits are 1, 2, 4, ... in declaration order; a derived class continues after the highest bit of
 // its bases. `syncVarBit` gives a variable an explicit bit instead (a value shared with another
-// variable travels with it). Calls are named by NetCallId(class, kind, name) and travel on
-// channel 0 unless registered with channel 1.
+// variable travels with it). A class's calls are numbered 0, 1, ... in registration order, its
+// bases' first, and travel on channel 0 unless registered with channel 1.
 #include <any>
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/reflect.h"
@@ -47,7 +47,7 @@ struct SyncVarInfo {
 struct NetCallInfo {
   std::string name;
   NetCallKind kind = NetCallKind::Cmd;
-  uint32_t id = 0;
+  mutable uint32_t index = 0;  // among its class's calls, bases' first: resolved with the class table
   uint8_t channel = kReliableChannel;
   std::any method;
   // Reads the arguments and calls the method; false (nothing called) when they are malformed
@@ -55,14 +55,14 @@ struct NetCallInfo {
   std::function<bool(NetworkBehaviour&, NetReader&, NetworkConnection* connection)> invoke;
 };
 
-// Variables registered together (one syncVars<...> or one hooked variable), coded by one call
-// each way: a state update makes a call per group, not per variable. `bits` are the group's
-// variables' dirty bits in order, as resolved in the class table.
+// Variables registered together (one syncVars<...> list), coded by one call each way. Their bits
+// are consecutive, so the codecs take the dirty mask shifted down to the group's first bit: bit i
+// is the group's i-th variable.
 struct SyncVarGroup {
   size_t first = 0, count = 0;  // in NetTypeInfo::vars
-  void (*write)(const NetworkBehaviour&, NetWriter&, uint64_t mask, const uint64_t* bits) = nullptr;
-  bool (*check)(NetReader&, uint64_t mask, const uint64_t* bits) = nullptr;
-  bool (*apply)(NetworkBehaviour&, NetReader&, uint64_t mask, const uint64_t* bits, bool initialState) = nullptr;
+  void (*write)(const NetworkBehaviour&, NetWriter&, uint64_t mask) = nullptr;
+  bool (*check)(NetReader&, uint64_t mask) = nullptr;
+  bool (*apply)(NetworkBehaviour&, NetReader&, uint64_t mask, bool initialState) = nullptr;
 };
 
 // What one class declares itself.
@@ -76,14 +76,13 @@ struct NetTypeInfo {
 struct NetClassTable {
   // What a state update runs per variable, side by side in memory: `vars` in the same order.
   struct Codec {
-    uint64_t groupBits;           // any of these dirty: the group has something to code
-    const uint64_t* bits;         // per variable of the group
+    uint64_t groupBits;  // any of these dirty: the group has something to code
+    int shift;           // of the group's first bit
     const SyncVarGroup* group;
   };
   std::vector<const SyncVarInfo*> vars;  // base classes first, declaration order
   std::vector<Codec> codecs;             // the groups of `vars`, in the same order
-  std::vector<uint64_t> groupBits;       // what the codecs' `bits` point into
-  std::unordered_map<uint32_t, const NetCallInfo*> calls;
+  std::vector<const NetCallInfo*> calls;  // by index: base classes first, registration order
   uint64_t allBits = 0;
 };
 
@@ -133,6 +132,36 @@ struct HookOf<void (C::*)(H)> {
 };
 }  // namespace detail
 
+// A synchronised variable with a change hook, as an entry of a syncVars<...> list.
+template <auto Member, auto Hook>
+struct HookedVar {
+  static constexpr auto member = Member;
+  static constexpr auto hook = Hook;
+};
+template <auto Member, auto Hook>
+inline constexpr HookedVar<Member, Hook> Hooked{};
+
+namespace detail {
+template <class E>
+struct VarEntry {  // a plain member pointer
+  static constexpr bool hooked = false;
+};
+template <auto Member, auto Hook>
+struct VarEntry<HookedVar<Member, Hook>> {
+  static constexpr bool hooked = true;
+};
+template <auto E>
+constexpr auto EntryMember() {
+  if constexpr (VarEntry<std::decay_t<decltype(E)>>::hooked) return std::decay_t<decltype(E)>::member;
+  else return E;
+}
+template <auto E>
+constexpr auto EntryHook() {
+  if constexpr (VarEntry<std::decay_t<decltype(E)>>::hooked) return std::decay_t<decltype(E)>::hook;
+  else return nullptr;
+}
+}  // namespace detail
+
 // The builder of NORVO_NETWORK_COMPONENT: fields and methods as for any component, and the
 // synchronised variables and networked calls.
 template <class T>
@@ -140,21 +169,19 @@ class NetTypeBuilder : public TypeBuilderBase<T, NetTypeBuilder<T>> {
  public:
   using TypeBuilderBase<T, NetTypeBuilder<T>>::TypeBuilderBase;
 
-  // Synchronised variables that data may also set, numbered after the previous one.
-  template <auto... Members>
+  // Synchronised variables that data may also set, numbered after the previous one; an entry
+  // `Hooked<&Self::HP, &Self::OnHPChanged>` gives one a change hook.
+  template <auto... Entries>
   NetTypeBuilder& syncVars() {
     const size_t first = table().vars.size();
-    (addVar<Members, nullptr>(0), ...);
-    addGroup<Members...>(first);
+    (addVar<detail::EntryMember<Entries>(), detail::EntryHook<Entries>()>(0), ...);
+    addGroup<Entries...>(first);
     return *this;
   }
   // One with a change hook: `syncVar<&Self::HP, &Self::OnHPChanged>()`.
   template <auto Member, auto Hook>
   NetTypeBuilder& syncVar() {
-    const size_t first = table().vars.size();
-    addVar<Member, Hook>(0);
-    addHookedGroup<Member, Hook>(first);
-    return *this;
+    return syncVars<Hooked<Member, Hook>>();
   }
   // One with an explicit dirty bit: a value shared with another variable travels with it.
   template <auto Member, auto Hook = nullptr>
@@ -162,7 +189,7 @@ class NetTypeBuilder : public TypeBuilderBase<T, NetTypeBuilder<T>> {
     const size_t first = table().vars.size();
     addVar<Member, Hook>(bit);
     if constexpr (std::is_same_v<decltype(Hook), std::nullptr_t>) addGroup<Member>(first);
-    else addHookedGroup<Member, Hook>(first);
+    else addGroup<Hooked<Member, Hook>>(first);
     return *this;
   }
 
@@ -205,49 +232,64 @@ class NetTypeBuilder : public TypeBuilderBase<T, NetTypeBuilder<T>> {
     table().vars.push_back(std::move(v));
   }
 
-  template <auto Member>
-  using ValueOf = typename detail::MemberOf<decltype(Member)>::Value;
+  template <auto Entry>
+  using ValueOf = typename detail::MemberOf<decltype(detail::EntryMember<Entry>())>::Value;
 
-  // Plain variables: each read straight into place (the peer checks a message whole first).
-  template <auto... Members>
-  void addGroup(size_t first) {
-    SyncVarGroup g;
-    g.first = first;
-    g.count = sizeof...(Members);
-    g.write = [](const NetworkBehaviour& b, NetWriter& w, uint64_t mask, const uint64_t* bits) {
-      const T& self = static_cast<const T&>(b);
-      size_t i = 0;
-      ((mask & bits[i++] ? NetValue<ValueOf<Members>>::Write(w, self.*Members) : void()), ...);
-    };
-    g.check = [](NetReader& r, uint64_t mask, const uint64_t* bits) {
-      size_t i = 0;
-      return ((!(mask & bits[i++]) || CheckNetValue<ValueOf<Members>>(r)) && ...);
-    };
-    g.apply = [](NetworkBehaviour& b, NetReader& r, uint64_t mask, const uint64_t* bits, bool) {
-      T& self = static_cast<T&>(b);
-      size_t i = 0;
-      return ((!(mask & bits[i++]) || NetValue<ValueOf<Members>>::Read(r, self.*Members)) && ...);
-    };
-    table().groups.push_back(g);
+  // One variable read on arrival. A plain one is read straight into place (the peer checks a
+  // message whole first). A hooked one is stored as it is in the whole state of a new copy; an
+  // update goes through the hook, which stores it through the setter. A string read for the
+  // hook goes through a scratch value kept per thread, so that it keeps its buffer.
+  template <auto Entry>
+  static bool applyVar(T& self, NetReader& r, bool initialState) {
+    using V = ValueOf<Entry>;
+    constexpr auto member = detail::EntryMember<Entry>();
+    if constexpr (detail::VarEntry<std::decay_t<decltype(Entry)>>::hooked) {
+      if (!initialState) {
+        constexpr auto hook = detail::EntryHook<Entry>();
+        using H = typename detail::HookOf<std::remove_const_t<decltype(hook)>>::Value;
+        auto run = [&self](const V& value) { self.RunArrivalHook([&] { (self.*hook)(static_cast<H>(value)); }); };
+        if constexpr (std::is_trivially_copyable_v<V>) {
+          V value{};
+          if (!NetValue<V>::Read(r, value)) return false;
+          run(value);
+        } else {
+          V& value = detail::Scratch<V>();
+          if (!NetValue<V>::Read(r, value)) return false;
+          run(value);
+        }
+        return true;
+      }
+    }
+    return NetValue<V>::Read(r, self.*member);
   }
 
-  // A variable with a change hook: the whole state of a new copy is stored as it is; an update
-  // goes through the hook, which stores it through the setter. The value read for the hook
-  // goes through a scratch value kept per thread, so a string keeps its buffer.
-  template <auto Member, auto Hook>
-  void addHookedGroup(size_t first) {
-    using V = ValueOf<Member>;
-    addGroup<Member>(first);
-    table().groups.back().apply = [](NetworkBehaviour& b, NetReader& r, uint64_t mask, const uint64_t* bits,
-                                     bool initialState) {
-      if (!(mask & bits[0])) return true;
-      T& self = static_cast<T&>(b);
-      if (initialState) return NetValue<V>::Read(r, self.*Member);
-      V& value = detail::Scratch<V>();
-      if (!NetValue<V>::Read(r, value)) return false;
-      (self.*Hook)(static_cast<typename detail::HookOf<decltype(Hook)>::Value>(value));
-      return true;
+  template <auto... Entries>
+  void addGroup(size_t first) {
+    static_assert(sizeof...(Entries) <= 64, "a class has at most 64 synchronised variables");
+    using Index = std::index_sequence_for<decltype(Entries)...>;
+    SyncVarGroup g;
+    g.first = first;
+    g.count = sizeof...(Entries);
+    g.write = [](const NetworkBehaviour& b, NetWriter& w, uint64_t mask) {
+      const T& self = static_cast<const T&>(b);
+      [&]<size_t... I>(std::index_sequence<I...>) {
+        ((mask & (uint64_t{1} << I) ? NetValue<ValueOf<Entries>>::Write(w, self.*detail::EntryMember<Entries>())
+                                    : void()),
+         ...);
+      }(Index{});
     };
+    g.check = [](NetReader& r, uint64_t mask) {
+      return [&]<size_t... I>(std::index_sequence<I...>) {
+        return ((!(mask & (uint64_t{1} << I)) || CheckNetValue<ValueOf<Entries>>(r)) && ...);
+      }(Index{});
+    };
+    g.apply = [](NetworkBehaviour& b, NetReader& r, uint64_t mask, bool initialState) {
+      T& self = static_cast<T&>(b);
+      return [&]<size_t... I>(std::index_sequence<I...>) {
+        return ((!(mask & (uint64_t{1} << I)) || applyVar<Entries>(self, r, initialState)) && ...);
+      }(Index{});
+    };
+    table().groups.push_back(g);
   }
 
   template <auto Method, bool Targeted, class C, class... P>
@@ -255,7 +297,6 @@ class NetTypeBuilder : public TypeBuilderBase<T, NetTypeBuilder<T>> {
     static_assert(std::is_base_of_v<NetworkBehaviour, T>, "networked calls belong to networked components");
     const std::string name(detail::MemberName<Method>());
     NetCallInfo c;
-    c.id = NetCallId(this->info().name(), kind, name);
     c.name = name;
     c.kind = kind;
     c.channel = channel < kChannelCount ? channel : kReliableChannel;

@@ -23,8 +23,8 @@ struct NetValue;
 template <>
 struct NetValue<bool> {
   static std::string Encoding() { return "boolean"; }
-  static void Write(NetWriter& w, bool v) { w.WriteBool(v); }
-  static bool Read(NetReader& r, bool& out) { return r.ReadBool(out); }
+  NORVO_WIRE_INLINE static void Write(NetWriter& w, bool v) { w.WriteBool(v); }
+  NORVO_WIRE_INLINE static bool Read(NetReader& r, bool& out) { return r.ReadBool(out); }
 };
 
 // Unsigned integers up to 32 bits: packed, refused when the value does not fit.
@@ -34,8 +34,8 @@ struct NetValue<T, std::enable_if_t<std::is_integral_v<T> && std::is_unsigned_v<
   static std::string Encoding() {
     return "packed unsigned integer, 0 to " + std::to_string(std::numeric_limits<T>::max());
   }
-  static void Write(NetWriter& w, T v) { w.WritePackedUInt32(v); }
-  static bool Read(NetReader& r, T& out) {
+  NORVO_WIRE_INLINE static void Write(NetWriter& w, T v) { w.WritePackedUInt32(v); }
+  NORVO_WIRE_INLINE static bool Read(NetReader& r, T& out) {
     uint32_t v;
     if (!r.ReadPackedUInt32(v) || v > std::numeric_limits<T>::max()) return false;
     out = static_cast<T>(v);
@@ -50,8 +50,8 @@ struct NetValue<T, std::enable_if_t<std::is_integral_v<T> && std::is_signed_v<T>
     return "packed 32-bit two's complement, " + std::to_string(std::numeric_limits<T>::min()) + " to " +
            std::to_string(std::numeric_limits<T>::max());
   }
-  static void Write(NetWriter& w, T v) { w.WritePackedInt32(v); }
-  static bool Read(NetReader& r, T& out) {
+  NORVO_WIRE_INLINE static void Write(NetWriter& w, T v) { w.WritePackedInt32(v); }
+  NORVO_WIRE_INLINE static bool Read(NetReader& r, T& out) {
     int32_t v;
     if (!r.ReadPackedInt32(v) || v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max()) return false;
     out = static_cast<T>(v);
@@ -62,8 +62,8 @@ struct NetValue<T, std::enable_if_t<std::is_integral_v<T> && std::is_signed_v<T>
 template <class T>
 struct NetValue<T, std::enable_if_t<std::is_integral_v<T> && (sizeof(T) == 8)>> {
   static std::string Encoding() { return "packed 64-bit integer"; }
-  static void Write(NetWriter& w, T v) { w.WritePackedUInt64(static_cast<uint64_t>(v)); }
-  static bool Read(NetReader& r, T& out) {
+  NORVO_WIRE_INLINE static void Write(NetWriter& w, T v) { w.WritePackedUInt64(static_cast<uint64_t>(v)); }
+  NORVO_WIRE_INLINE static bool Read(NetReader& r, T& out) {
     uint64_t v;
     if (!r.ReadPackedUInt64(v)) return false;
     out = static_cast<T>(v);
@@ -75,8 +75,8 @@ template <class E>
 struct NetValue<E, std::enable_if_t<std::is_enum_v<E>>> {
   using U = std::underlying_type_t<E>;
   static std::string Encoding() { return "enumeration as " + NetValue<U>::Encoding(); }
-  static void Write(NetWriter& w, E v) { NetValue<U>::Write(w, static_cast<U>(v)); }
-  static bool Read(NetReader& r, E& out) {
+  NORVO_WIRE_INLINE static void Write(NetWriter& w, E v) { NetValue<U>::Write(w, static_cast<U>(v)); }
+  NORVO_WIRE_INLINE static bool Read(NetReader& r, E& out) {
     U v;
     if (!NetValue<U>::Read(r, v)) return false;
     out = static_cast<E>(v);
@@ -87,40 +87,56 @@ struct NetValue<E, std::enable_if_t<std::is_enum_v<E>>> {
 template <>
 struct NetValue<float> {
   static std::string Encoding() { return "float"; }
-  static void Write(NetWriter& w, float v) { w.WriteFloat(v); }
-  static bool Read(NetReader& r, float& out) { return r.ReadFloat(out); }
+  NORVO_WIRE_INLINE static void Write(NetWriter& w, float v) { w.WriteFloat(v); }
+  NORVO_WIRE_INLINE static bool Read(NetReader& r, float& out) { return r.ReadFloat(out); }
 };
 
 template <>
 struct NetValue<std::string> {
   static std::string Encoding() { return "string"; }
-  static void Write(NetWriter& w, const std::string& v) { w.WriteString(v); }
-  static bool Read(NetReader& r, std::string& out) { return r.ReadString(out); }
+  NORVO_WIRE_INLINE static void Write(NetWriter& w, const std::string& v) { w.WriteString(v); }
+  NORVO_WIRE_INLINE static bool Read(NetReader& r, std::string& out) { return r.ReadString(out); }
+};
+
+// An angle in degrees that travels in two bytes (NetWriter::WriteAngle). For directions other
+// machines show (a body's yaw, a head's pitch), where a float's 4 bytes buy nothing anyone sees.
+struct NetAngle {
+  float degrees = 0;
+  NetAngle() = default;
+  NetAngle(float d) : degrees(d) {}  // NOLINT: a call takes a plain float for it
+  operator float() const { return degrees; }
+};
+
+template <>
+struct NetValue<NetAngle> {
+  static std::string Encoding() { return "angle"; }
+  NORVO_WIRE_INLINE static void Write(NetWriter& w, NetAngle v) { w.WriteAngle(v.degrees); }
+  NORVO_WIRE_INLINE static bool Read(NetReader& r, NetAngle& out) { return r.ReadAngle(out.degrees); }
 };
 
 // Two plain floats: like a float, any bit pattern arrives and its user checks the range.
 template <>
 struct NetValue<Vec2> {
   static std::string Encoding() { return "2-vector"; }
-  static void Write(NetWriter& w, Vec2 v) {
+  NORVO_WIRE_INLINE static void Write(NetWriter& w, Vec2 v) {
     w.WriteFloat(v.x);
     w.WriteFloat(v.y);
   }
-  static bool Read(NetReader& r, Vec2& out) { return r.ReadFloat(out.x) && r.ReadFloat(out.y); }
+  NORVO_WIRE_INLINE static bool Read(NetReader& r, Vec2& out) { return r.ReadFloat(out.x) && r.ReadFloat(out.y); }
 };
 
 template <>
 struct NetValue<Vec3> {
   static std::string Encoding() { return "vector"; }
-  static void Write(NetWriter& w, Vec3 v) { w.WriteVec3(v); }
-  static bool Read(NetReader& r, Vec3& out) { return r.ReadVec3(out); }
+  NORVO_WIRE_INLINE static void Write(NetWriter& w, Vec3 v) { w.WriteVec3(v); }
+  NORVO_WIRE_INLINE static bool Read(NetReader& r, Vec3& out) { return r.ReadVec3(out); }
 };
 
 template <>
 struct NetValue<Quat> {
   static std::string Encoding() { return "rotation"; }
-  static void Write(NetWriter& w, Quat v) { w.WriteQuat(v); }
-  static bool Read(NetReader& r, Quat& out) { return r.ReadQuat(out); }
+  NORVO_WIRE_INLINE static void Write(NetWriter& w, Quat v) { w.WriteQuat(v); }
+  NORVO_WIRE_INLINE static bool Read(NetReader& r, Quat& out) { return r.ReadQuat(out); }
 };
 
 // Object references: the network id of the object's identity (its own or its nearest parent's).
@@ -134,7 +150,7 @@ SceneObject* ObjectOf(NetId id);  // in the current world
 template <class T>
 struct NetValue<Ref<T>> {
   static std::string Encoding() { return "network id (object reference)"; }
-  static void Write(NetWriter& w, const Ref<T>& v) {
+  NORVO_WIRE_INLINE static void Write(NetWriter& w, const Ref<T>& v) {
     const T* target = v.get();
     if constexpr (std::is_same_v<T, SceneObject>) {
       w.WriteNetId(netref::IdOf(target));
@@ -142,7 +158,7 @@ struct NetValue<Ref<T>> {
       w.WriteNetId(target ? netref::IdOf(&target->object()) : 0);
     }
   }
-  static bool Read(NetReader& r, Ref<T>& out) {
+  NORVO_WIRE_INLINE static bool Read(NetReader& r, Ref<T>& out) {
     NetId id;
     if (!r.ReadNetId(id)) return false;
     SceneObject* o = netref::ObjectOf(id);
@@ -162,7 +178,7 @@ struct NetValue<Ref<T>> {
 // Reads past one value without keeping it: true when NetValue<T>::Read would take it. A peer
 // checks a whole message before it applies any of it, so this runs for every value received.
 template <class T>
-bool CheckNetValue(NetReader& r) {
+NORVO_WIRE_INLINE bool CheckNetValue(NetReader& r) {
   if constexpr (std::is_same_v<T, std::string>) {
     return r.SkipString();
   } else if constexpr (std::is_trivially_copyable_v<T>) {

@@ -72,13 +72,13 @@ void NetworkBehaviour::OnSerialize(NetWriter& w, bool initialState) {
     w.WritePackedUInt64(mask);
   }
   for (const auto& c : table.codecs)
-    if (mask & c.groupBits) c.group->write(*this, w, mask, c.bits);
+    if (mask & c.groupBits) c.group->write(*this, w, mask >> c.shift);
 }
 
 namespace {
 // The dirty mask a block starts with, or every variable for a whole state; 0 with `ok` false when
 // the mask is malformed or names a variable the class does not have.
-uint64_t blockMask(const NetClassTable& table, NetReader& r, bool initialState, bool& ok) {
+NORVO_WIRE_INLINE uint64_t blockMask(const NetClassTable& table, NetReader& r, bool initialState, bool& ok) {
   ok = true;
   if (initialState) return ~uint64_t{0};
   uint64_t mask = 0;
@@ -92,7 +92,7 @@ void NetworkBehaviour::OnDeserialize(NetReader& r, bool initialState) {
   bool ok;
   const uint64_t mask = blockMask(table, r, initialState, ok);
   for (const auto& c : table.codecs)
-    if (ok && (mask & c.groupBits)) ok = c.group->apply(*this, r, mask, c.bits, initialState);
+    if (ok && (mask & c.groupBits)) ok = c.group->apply(*this, r, mask >> c.shift, initialState);
 }
 
 bool NetworkBehaviour::CheckState(NetReader& r, bool initialState) {
@@ -100,7 +100,7 @@ bool NetworkBehaviour::CheckState(NetReader& r, bool initialState) {
   bool ok;
   const uint64_t mask = blockMask(table, r, initialState, ok);
   for (const auto& c : table.codecs)
-    if (ok && (mask & c.groupBits)) ok = c.group->check(r, mask, c.bits);
+    if (ok && (mask & c.groupBits)) ok = c.group->check(r, mask >> c.shift);
   return ok;
 }
 

@@ -131,6 +131,15 @@ class NetworkBehaviour : public Component {
     SetDirtyBit(info->bit);
   }
 
+  // Runs `hook` for a value that arrived in a state update. A machine that applies state is never
+  // one whose setter runs hooks, so the setter the hook calls is spared asking.
+  template <class Hook>
+  void RunArrivalHook(Hook&& hook) {
+    *hookGuard_ = true;
+    hook();
+    *hookGuard_ = false;
+  }
+
   template <auto Method, class... A>
   void Command(A&&... args) {
     using C = typename detail::MemberOf<decltype(Method)>::Class;

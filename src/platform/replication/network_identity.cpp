@@ -30,6 +30,25 @@ NetworkBehaviour* NetworkIdentity::behaviour(uint32_t index) const {
   return index < list.size() ? list[index] : nullptr;
 }
 
+uint32_t NetworkIdentity::callSlot(const NetworkBehaviour& behaviour, const NetCallInfo& call) const {
+  uint32_t first = 0;
+  for (const NetworkBehaviour* b : behaviours()) {
+    if (b == &behaviour) break;
+    first += static_cast<uint32_t>(b->netTable().calls.size());
+  }
+  behaviour.netTable();  // numbers the call, on the first one of its class
+  return first + call.index;
+}
+
+NetworkIdentity::Call NetworkIdentity::callAt(uint32_t slot) const {
+  for (NetworkBehaviour* b : behaviours()) {
+    const auto& calls = b->netTable().calls;
+    if (slot < calls.size()) return {b, calls[slot]};
+    slot -= static_cast<uint32_t>(calls.size());
+  }
+  return {};
+}
+
 void NetworkIdentity::Awake() {
   // Made here so that the scene's load reaches the network layer with this object in it.
   world().service<NetworkPeer>();

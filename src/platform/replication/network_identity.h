@@ -16,6 +16,7 @@ namespace norvo {
 
 class NetworkBehaviour;
 class NetworkConnection;
+struct NetCallInfo;
 class NetworkPeer;
 
 // Stable 32-bit id of a template path, the same on every machine (FNV-1a over the path bytes).
@@ -40,6 +41,15 @@ class NetworkIdentity : public Component {
 
   const std::vector<NetworkBehaviour*>& behaviours() const;
   NetworkBehaviour* behaviour(uint32_t index) const;
+
+  // The calls of the object's networked components numbered in component order: what a call
+  // message names. callAt gives {nullptr, nullptr} for a slot the object does not have.
+  struct Call {
+    NetworkBehaviour* behaviour = nullptr;
+    const NetCallInfo* info = nullptr;
+  };
+  uint32_t callSlot(const NetworkBehaviour& behaviour, const NetCallInfo& call) const;
+  Call callAt(uint32_t slot) const;
 
   void Awake() override;
   void OnDestroy() override;

@@ -239,18 +239,15 @@ void NetworkPeer::onClientCall(NetworkConnection& conn, MsgType type, NetReader&
   NetworkIdentity* identity = Find(m.netId);
   if (!identity || !identity->isClient())
     return refuse(conn, "call for unknown object " + std::to_string(m.netId), false);
-  NetworkBehaviour* b = identity->behaviour(m.component);
   const NetCallKind kind = type == msgtype::Rpc ? NetCallKind::Rpc : NetCallKind::TargetRpc;
-  const NetClassTable* table = b ? &b->netTable() : nullptr;
-  const NetCallInfo* call = nullptr;
-  if (table)
-    if (auto it = table->calls.find(m.callId); it != table->calls.end() && it->second->kind == kind) call = it->second;
-  if (!call)
-    return refuse(conn, "call " + std::to_string(m.callId) + " is not known on component " +
-                            std::to_string(m.component) + " of object " + std::to_string(m.netId),
+  const NetworkIdentity::Call call = identity->callAt(m.slot);
+  if (!call.info || call.info->kind != kind)
+    return refuse(conn,
+                  std::string(NetCallKindWord(kind)) + " " + std::to_string(m.slot) + " is not known on object " +
+                      std::to_string(m.netId),
                   false);
   NetReader args(m.args);
-  if (!call->invoke(*b, args, &conn)) refuse(conn, "malformed arguments of " + call->name, false);
+  if (!call.info->invoke(*call.behaviour, args, &conn)) refuse(conn, "malformed arguments of " + call.info->name, false);
 }
 
 }  // namespace norvo

@@ -123,16 +123,13 @@ void NetworkPeer::onCommand(NetworkConnection& conn, NetReader& r) {
   if (!identity) return refuse(conn, "Command for unknown object " + std::to_string(m.netId), false);
   if (identity->connectionToClient() != &conn)
     return refuse(conn, "Command for object " + std::to_string(m.netId) + ", which it does not own", false);
-  NetworkBehaviour* b = identity->behaviour(m.component);
-  const NetClassTable* table = b ? &b->netTable() : nullptr;
-  auto call = table ? table->calls.find(m.callId) : decltype(table->calls.end()){};
-  if (!table || call == table->calls.end() || call->second->kind != NetCallKind::Cmd)
-    return refuse(conn, "Command " + std::to_string(m.callId) + " is not a command of component " +
-                            std::to_string(m.component) + " of object " + std::to_string(m.netId),
+  const NetworkIdentity::Call call = identity->callAt(m.slot);
+  if (!call.info || call.info->kind != NetCallKind::Cmd)
+    return refuse(conn, "Command " + std::to_string(m.slot) + " is not a command of object " + std::to_string(m.netId),
                   false);
   NetReader args(m.args);
-  if (!call->second->invoke(*b, args, &conn))
-    return refuse(conn, "malformed arguments of " + call->second->name, true);
+  if (!call.info->invoke(*call.behaviour, args, &conn))
+    return refuse(conn, "malformed arguments of " + call.info->name, true);
 }
 
 void NetworkPeer::SetClientReady(NetworkConnection& conn) {

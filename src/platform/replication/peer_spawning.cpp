@@ -247,8 +247,7 @@ void NetworkPeer::sendCall(NetworkBehaviour& b, const NetCallInfo& info, Network
            : info.kind == NetCallKind::Rpc ? msgtype::Rpc
                                            : msgtype::TargetRpc;
   m.netId = identity->netId();
-  m.component = b.componentIndex();
-  m.callId = info.id;
+  m.slot = identity->callSlot(b, info);
   m.args = argsWriter_.data();
   m.Write(messageWriter_);
   if (messageWriter_.failed()) {

@@ -38,6 +38,14 @@ std::function<bool(NetReader&)> ExpectString(std::string want) {
   };
 }
 
+// An angle arrives in [-180, 180), within half a step (1/364 degree) of what was sent.
+std::function<bool(NetReader&)> ExpectAngle(float want) {
+  return [want](NetReader& r) {
+    float got = 1000;
+    return r.ReadAngle(got) && std::abs(got - want) <= 0.5f / wire::kAngleStepsPerDegree;
+  };
+}
+
 const RoundTrip kRoundTrips[] = {
     {"u32 zero", [](NetWriter& w) { w.WritePackedUInt32(0); }, "00", Expect(0u, &NetReader::ReadPackedUInt32)},
     {"u32 127", [](NetWriter& w) { w.WritePackedUInt32(127); }, "7f", Expect(127u, &NetReader::ReadPackedUInt32)},
@@ -64,6 +72,15 @@ const RoundTrip kRoundTrips[] = {
      Expect(Vec3{1, -2, 0.5f}, &NetReader::ReadVec3)},
     {"quat identity", [](NetWriter& w) { w.WriteQuat(Quat::identity()); },
      "00 00 00 00 00 00 00 00 00 00 00 00 00 00 80 3f", Expect(Quat::identity(), &NetReader::ReadQuat)},
+    {"angle 0", [](NetWriter& w) { w.WriteAngle(0); }, "00 00", ExpectAngle(0)},
+    {"angle 90", [](NetWriter& w) { w.WriteAngle(90); }, "00 40", ExpectAngle(90)},
+    {"angle -90", [](NetWriter& w) { w.WriteAngle(-90); }, "00 c0", ExpectAngle(-90)},
+    {"angle 270 arrives as -90", [](NetWriter& w) { w.WriteAngle(270); }, "00 c0", ExpectAngle(-90)},
+    {"angle 180 arrives as -180", [](NetWriter& w) { w.WriteAngle(180); }, "00 80", ExpectAngle(-180)},
+    {"angle -540 arrives as -180", [](NetWriter& w) { w.WriteAngle(-540); }, "00 80", ExpectAngle(-180)},
+    {"angle 1/182 degree", [](NetWriter& w) { w.WriteAngle(1 / wire::kAngleStepsPerDegree); }, "01 00",
+     ExpectAngle(1 / wire::kAngleStepsPerDegree)},
+    {"angle 359.999 arrives as 0", [](NetWriter& w) { w.WriteAngle(359.999f); }, "00 00", ExpectAngle(0)},
     {"empty string", [](NetWriter& w) { w.WriteString(""); }, "00", ExpectString("")},
     {"utf-8 string", [](NetWriter& w) { w.WriteString("h\xC3\xA9!"); }, "04 68 c3 a9 21", ExpectString("h\xC3\xA9!")},
     {"4-byte utf-8", [](NetWriter& w) { w.WriteString("\xF0\x9F\x98\x80"); }, "04 f0 9f 98 80",
@@ -137,6 +154,7 @@ std::function<bool(NetReader&)> TryString(size_t maxBytes = kDefaultMaxStringByt
 }
 
 const Malformed kMalformed[] = {
+    {"angle cut short", "00", Try<float>(&NetReader::ReadAngle)},
     {"u32 from nothing", "", Try<uint32_t>(&NetReader::ReadPackedUInt32)},
     {"u32 cut after continuation", "80", Try<uint32_t>(&NetReader::ReadPackedUInt32)},
     {"u32 cut after four bytes", "ff ff ff ff", Try<uint32_t>(&NetReader::ReadPackedUInt32)},
@@ -223,6 +241,12 @@ TEST(NetWriterLimits, RefusedWritesAppendNothingAndStick) {
   small.WriteVec3({NAN, 0, 0});
   EXPECT_TRUE(small.failed());
   EXPECT_EQ(small.size(), 0u);
+  for (float angle : {NAN, INFINITY, -INFINITY}) {
+    NetWriter w2;
+    w2.WriteAngle(angle);
+    EXPECT_TRUE(w2.failed());
+    EXPECT_EQ(w2.size(), 0u);
+  }
 }
 
 TEST(NetWriterLimits, VarintAtTheEdgeUsesItsExactLength) {
@@ -234,9 +258,8 @@ TEST(NetWriterLimits, VarintAtTheEdgeUsesItsExactLength) {
 }
 
 TEST(NetCallHash, MatchesTheKnownIdentifiers) {
-  static_assert(NetCallId("PlayerLobby", NetCallKind::Cmd, "CmdTeamChange") == 1536877538u);
+  static_assert(NetCallHash("PlayerLobby:Cmd:CmdTeamChange") == 1536877538u);
   EXPECT_EQ(NetCallHash("PlayerLobby:Cmd:CmdTeamChange"), 1536877538u);
-  EXPECT_EQ(NetCallId("A", NetCallKind::TargetRpc, "B"), NetCallHash("A:TargetRpc:B"));
   // Code units, not bytes: U+00E9 is one unit, U+1F600 the pair D83D DE00.
   EXPECT_EQ(NetCallHash("\xC3\xA9"), 0xE9u);
   EXPECT_EQ(NetCallHash("\xF0\x9F\x98\x80"), 0xD83Du * 31u + 0xDE00u);

@@ -115,7 +115,7 @@ TEST(EnetHostile, OneAddressHoldsOnlyAFewConnectionsThatSayNothing) {
   ENetAddress to{};
   enet_address_set_host(&to, "127.0.0.1");
   to.port = server->port();
-  for (int i = 0; i < 20; ++i) enet_host_connect(opener, &to, kChannelCount, 0);
+  for (int i = 0; i < 20; ++i) enet_host_connect(opener, &to, kChannelCount, kProtocolVersion);
   std::vector<TransportEvent> events;
   Frames({server.get()}, events, std::chrono::seconds(2), [&] {
     ENetEvent ev;
@@ -227,7 +227,7 @@ TEST(EnetHostile, AMessageAboveTheLimitIsRefusedBeforeItIsReassembled) {
   ENetAddress address{};
   enet_address_set_host(&address, "127.0.0.1");
   address.port = server->port();
-  ENetPeer* peer = enet_host_connect(sender, &address, kChannelCount, 0);
+  ENetPeer* peer = enet_host_connect(sender, &address, kChannelCount, kProtocolVersion);
   std::vector<TransportEvent> events;
   auto serviceSender = [&] {
     ENetEvent ev;
@@ -251,6 +251,38 @@ TEST(EnetHostile, AMessageAboveTheLimitIsRefusedBeforeItIsReassembled) {
   EXPECT_EQ(Count(events, Type::Data), 0);
   enet_peer_reset(peer);
   enet_host_destroy(sender);
+  enet_deinitialize();
+}
+
+// A peer from before versions (0) or from a later one: refused before the game hears of it, and
+// told which version this server speaks.
+TEST(EnetHostile, APeerOfAnotherProtocolVersionIsRefusedAndToldTheServersVersion) {
+  auto server = CreateEnetTransport();
+  ASSERT_TRUE(server->Listen(Loopback(0)));
+  ASSERT_EQ(enet_initialize(), 0);
+  for (const uint32_t version : {0u, kProtocolVersion + 1}) {
+    ENetHost* other = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
+    ASSERT_TRUE(other);
+    ENetAddress address{};
+    enet_address_set_host(&address, "127.0.0.1");
+    address.port = server->port();
+    enet_host_connect(other, &address, kChannelCount, version);
+    std::vector<TransportEvent> events;
+    bool refused = false;
+    uint32_t told = 0;
+    Frames({server.get()}, events, std::chrono::seconds(3), [&] {
+      ENetEvent ev;
+      while (enet_host_service(other, &ev, 0) > 0) {
+        if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+        if (ev.type == ENET_EVENT_TYPE_DISCONNECT) refused = true, told = ev.data;
+      }
+      return refused;
+    });
+    EXPECT_TRUE(refused) << "version " << version;
+    EXPECT_EQ(told, kProtocolVersion);
+    EXPECT_EQ(Count(events, Type::Connected), 0) << "version " << version;
+    enet_host_destroy(other);
+  }
   enet_deinitialize();
 }
 

@@ -86,38 +86,37 @@ const Example kExamples[] = {
      }},
     {"command",
      [](NetWriter& w) {
-       CallMsg{msgtype::Command, 7, 1, NetCallId("PlayerLobby", NetCallKind::Cmd, "CmdTeamChange"), kTeam2}.Write(w);
+       CallMsg{msgtype::Command, 7, 3, kTeam2}.Write(w);
      },
-     "04 07 01 e2 c7 eb dc 05 02",
+     "04 07 03 02",
      [](auto b) {
        return DecodesAs<CallMsg>(b, msgtype::Command, [](const CallMsg& m) {
-         return m.netId == 7 && m.component == 1 && m.callId == 1536877538u && ToHex(m.args) == "02";
+         return m.netId == 7 && m.slot == 3 && ToHex(m.args) == "02";
        });
      }},
     {"rpc",
      [](NetWriter& w) {
        static const auto args = SayArgs();
-       CallMsg{msgtype::Rpc, 12, 0, NetCallId("CharacterSystem", NetCallKind::Rpc, "RpcSay"), args}.Write(w);
+       CallMsg{msgtype::Rpc, 12, 5, args}.Write(w);
      },
-     "05 0c 00 dd ca e5 fd 09 03 41 6e 6e 00 00 00 00 00 00 c0 3f 00 00 00 00",
+     "05 0c 05 03 41 6e 6e 00 00 00 00 00 00 c0 3f 00 00 00 00",
      [](auto b) {
        return DecodesAs<CallMsg>(b, msgtype::Rpc, [](const CallMsg& m) {
          NetReader args(m.args);
          std::string s;
          Vec3 v;
-         return m.netId == 12 && m.callId == 2679727453u && args.ReadString(s) && args.ReadVec3(v) &&
+         return m.netId == 12 && m.slot == 5 && args.ReadString(s) && args.ReadVec3(v) &&
                 args.Finished() && s == "Ann" && v == Vec3{0, 1.5f, 0};
        });
      }},
     {"target rpc",
      [](NetWriter& w) {
-       CallMsg{msgtype::TargetRpc, 12, 2, NetCallId("PlayerConnector", NetCallKind::TargetRpc, "TargetSpawned"), {}}
-           .Write(w);
+       CallMsg{msgtype::TargetRpc, 12, 130, {}}.Write(w);
      },
-     "06 0c 02 b5 a9 c5 9f 08",
+     "06 0c 82 01",
      [](auto b) {
        return DecodesAs<CallMsg>(b, msgtype::TargetRpc, [](const CallMsg& m) {
-         return m.component == 2 && m.callId == 2213631157u && m.args.empty();
+         return m.slot == 130 && m.args.empty();
        });
      }},
     {"destroy", [](NetWriter& w) { DestroyMsg{300}.Write(w); }, "02 ac 02",
@@ -176,8 +175,11 @@ const Bad kBad[] = {
     {"destroy with trailing byte", "02 07 00"},
     {"destroy of object 0", "02 00"},
     {"sync vars without object", "03"},
-    {"command without call id", "04 07 01"},
-    {"command with call id above 32 bits", "04 07 01 ff ff ff ff 1f"},
+    {"command without slot", "04 07"},
+    {"command with slot above 32 bits", "04 07 ff ff ff ff 1f"},
+    {"command with slot cut short", "04 07 80"},
+    {"command of object 0", "04 00 01"},
+    {"rpc with slot in a longer form than needed", "05 07 81 00"},
     {"scene change with empty name", "07 00"},
     {"scene change claiming more bytes than sent", "07 05 61"},
     {"scene change with trailing byte", "07 01 61 00"},

@@ -48,8 +48,7 @@ class Tally : public NetworkBehaviour {
   void OnNetworkDestroy() override { seen.push_back("NetworkDestroy"); }
 };
 NORVO_NETWORK_COMPONENT(Tally, NetworkBehaviour) {
-  type.syncVar<&Self::Score, &Self::OnScoreChanged>()
-      .syncVars<&Self::Label, &Self::Level, &Self::Buddy>();
+  type.syncVars<Hooked<&Self::Score, &Self::OnScoreChanged>, &Self::Label, &Self::Level, &Self::Buddy>();
   type.commands<&Self::CmdAdd, &Self::CmdSteer>()
       .rpcs<&Self::RpcShout>()
       .targetRpcs<&Self::TargetWhisper>();
@@ -163,8 +162,41 @@ TEST(ReplicationRegistry, BitsFollowDeclarationOrderAndDerivedClassesContinue) {
   for (const SyncVarInfo* v : table.vars) bits.emplace_back(v->name, v->bit);
   EXPECT_EQ(bits, (std::vector<std::pair<std::string, uint64_t>>{
                       {"Score", 1}, {"Label", 2}, {"Level", 4}, {"Buddy", 8}, {"Extra", 16}, {"Turn", 2}}));
-  ASSERT_EQ(table.calls.count(NetCallId("Tally", NetCallKind::Cmd, "CmdAdd")), 1u);
-  EXPECT_EQ(table.calls.at(NetCallId("Tally", NetCallKind::TargetRpc, "TargetWhisper"))->name, "TargetWhisper");
+  // Calls are numbered in registration order, a base's first: the same number in every class.
+  std::vector<std::string> calls;
+  for (const NetCallInfo* c : table.calls) calls.push_back(c->name);
+  EXPECT_EQ(calls, (std::vector<std::string>{"CmdAdd", "CmdSteer", "RpcShout", "TargetWhisper"}));
+  EXPECT_EQ(NetTable(*TypeRegistry::Instance().find("Tally")).calls, table.calls);
+}
+
+// A class whose table nothing has built yet when its first call is sent.
+class Fresh : public NetworkBehaviour {
+ public:
+  void CmdA() {}
+  void CmdB() {}
+};
+NORVO_NETWORK_COMPONENT(Fresh, NetworkBehaviour) { type.commands<&Self::CmdA, &Self::CmdB>(); }
+
+// A call message names a slot: the object's calls in component order.
+TEST(ReplicationRegistry, CallSlotsCountTheCallsOfTheComponentsBefore) {
+  World w;
+  World::Scope scope(w);
+  SceneObject* o = w.CreateObject("o");
+  auto* id = o->AddComponent<NetworkIdentity>();
+  auto* first = o->AddComponent<Tally>();
+  auto* second = o->AddComponent<BigTally>();
+  auto* fresh = o->AddComponent<Fresh>();
+  EXPECT_EQ(id->callSlot(*fresh, *detail::NetCallOf<&Fresh::CmdB>()), 9u);
+  const NetClassTable& table = first->netTable();
+  EXPECT_EQ(id->callSlot(*first, *table.calls[1]), 1u);
+  EXPECT_EQ(id->callSlot(*second, *table.calls[1]), 5u);
+  for (uint32_t slot : {1u, 5u, 7u}) {
+    const NetworkIdentity::Call call = id->callAt(slot);
+    EXPECT_EQ(call.behaviour, slot < 4 ? static_cast<NetworkBehaviour*>(first) : second);
+    EXPECT_EQ(call.info, table.calls[slot % 4]);
+  }
+  EXPECT_EQ(id->callAt(9).info, detail::NetCallOf<&Fresh::CmdB>());
+  EXPECT_FALSE(id->callAt(10).info);
 }
 
 // What the start-up check says of a setter or call that the registration does not back.
@@ -347,7 +379,7 @@ TEST_F(Replication, TheServerDropsAForgedCommandForAnObjectTheSenderDoesNotOwn) 
   args.WritePackedInt32(1000);
   args.WriteString("forger");
   forger.Send(Envelope([&](NetWriter& w) {
-    CallMsg{msgtype::Command, victim->netId(), 0, NetCallId("Tally", NetCallKind::Cmd, "CmdAdd"), args.data()}.Write(w);
+    CallMsg{msgtype::Command, victim->netId(), 0, args.data()}.Write(w);
   }));
   peers.tick(5);
   EXPECT_EQ(victim->Score, 0);
@@ -525,14 +557,14 @@ TEST_F(Replication, MalformedArgumentsOfAnOwnedCommandAreNotRunAndTheSenderIsDis
   startHost();
   join(c1);
   Ref<Tally> onServer(CopyOn<Tally>(*host, peer(c1).clientConnection()->player(0)->netId()));
-  const uint32_t cmd = NetCallId("Tally", NetCallKind::Cmd, "CmdAdd");
+  const uint32_t cmd = 0;  // CmdAdd
   const int connId = onServer->connectionToClient()->connectionId;
   LogCapture log(host->log());
   // The owner's own connection sends bytes its code would never write.
   NetWriter args;
   args.WritePackedInt32(5);  // the string is missing
   peer(c1).clientConnection()->SendBytes(
-      Envelope([&](NetWriter& w) { CallMsg{msgtype::Command, onServer->netId(), 0, cmd, args.data()}.Write(w); }));
+      Envelope([&](NetWriter& w) { CallMsg{msgtype::Command, onServer->netId(), cmd, args.data()}.Write(w); }));
   EXPECT_TRUE(peers.tickUntil([&] { return log.count("Dropped a message from connection " + std::to_string(connId) +
                                                      ": malformed arguments of CmdAdd") == 1; }));
   if (onServer) {
@@ -540,6 +572,31 @@ TEST_F(Replication, MalformedArgumentsOfAnOwnedCommandAreNotRunAndTheSenderIsDis
   }
   EXPECT_TRUE(peers.tickUntil([&] { return !peer(c1).isClient(); }));
   EXPECT_FALSE(onServer);  // its player went with the connection
+}
+
+// An owner's command naming a slot its object lacks, or one that is not a command, is dropped
+// with a log line; the connection stays and its real commands still run.
+TEST_F(Replication, ACommandNamingNoCommandOfItsObjectIsDroppedAndTheSenderKept) {
+  startHost();
+  join(c1);
+  Ref<Tally> onServer(CopyOn<Tally>(*host, peer(c1).clientConnection()->player(0)->netId()));
+  LogCapture log(host->log());
+  NetWriter args;
+  args.WritePackedInt32(5);
+  args.WriteString("x");
+  for (const uint32_t slot : {2u, 3u, 4u, 1000u, 0xffffffffu}) {  // an RPC, a target RPC, past the end
+    peer(c1).clientConnection()->SendBytes(
+        Envelope([&](NetWriter& w) { CallMsg{msgtype::Command, onServer->netId(), slot, args.data()}.Write(w); }));
+  }
+  peers.tick(5);
+  int dropped = 0;
+  for (const std::string& line : log.texts()) dropped += line.find("is not a command of object") != std::string::npos;
+  EXPECT_EQ(dropped, 5);
+  ASSERT_TRUE(onServer);
+  EXPECT_EQ(Count(onServer->seen, "CmdAdd 5 x"), 0);
+  peer(c1).clientConnection()->player(0)->object().GetComponent<Tally>()->Command<&Tally::CmdAdd>(1, "real");
+  peers.tick(5);
+  EXPECT_EQ(Count(onServer->seen, "CmdAdd 1 real"), 1);
 }
 
 TEST_F(Replication, MalformedMessagesFromTheServerAreDroppedByTheClient) {
@@ -585,6 +642,24 @@ TEST_F(Replication, MalformedMessagesFromTheServerAreDroppedByTheClient) {
   ASSERT_TRUE(CopyOn<Tally>(*c1, 9));
   EXPECT_EQ(CopyOn<Tally>(*c1, 9)->Score, 4);
   EXPECT_EQ(CopyOn<Tally>(*c1, 9)->Level, 2);
+  // Calls on it naming a slot it lacks or one of another kind are dropped; the real one runs.
+  NetWriter shout;
+  shout.WriteString("hi");
+  shout.WriteVec3({0, 2, 0});
+  auto call = [&](MsgType type, uint32_t slot) {
+    return Envelope([&](NetWriter& w) { CallMsg{type, 9, slot, shout.data()}.Write(w); });
+  };
+  log.clear();
+  for (const Bytes& b : {call(msgtype::Rpc, 4), call(msgtype::Rpc, 0), call(msgtype::TargetRpc, 2),
+                         call(msgtype::Rpc, 0xffffffffu)})
+    server.Send(b);
+  server.Send(call(msgtype::Rpc, 2));
+  peers.tick(3);
+  int unknown = 0;
+  for (const std::string& line : log.texts()) unknown += line.find("is not known on object 9") != std::string::npos;
+  EXPECT_EQ(unknown, 4);
+  EXPECT_EQ(CopyOn<Tally>(*c1, 9)->seen.back(), "RpcShout hi 2.000000");
+  EXPECT_TRUE(peer(c1).isClient());
 }
 
 TEST_F(Replication, TransformsSettleOverALossyReorderingChannel) {
