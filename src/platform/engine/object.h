@@ -260,6 +260,7 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   bool destroyed_ = false;
   bool destroyPending_ = false;
   uint64_t liveOrder_ = 0;  // its place in the world's list of live objects
+  bool movedListed_ = false;  // in the world's list of moved objects
   std::string templatePath_;
   Scene* scene_ = nullptr;  // only set on roots
   size_t rootSlot_ = 0;     // index in the scene's list of roots

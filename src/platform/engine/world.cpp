@@ -613,6 +613,17 @@ SceneObject* World::Find(std::string_view path) const {
   return nullptr;
 }
 
+void World::poseMoved(SceneObject& object) {
+  if (object.movedListed_) return;
+  object.movedListed_ = true;
+  moved_.push_back(&object);
+}
+
+std::vector<SceneObject*> World::TakeMovedObjects() {
+  for (SceneObject* o : moved_) o->movedListed_ = false;
+  return std::exchange(moved_, {});
+}
+
 void World::indexTag(SceneObject& object) {
   std::vector<SceneObject*>& list = tagged_[object.tag.str()];
   auto at = std::upper_bound(list.begin(), list.end(), object.liveOrder_,

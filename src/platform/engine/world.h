@@ -194,8 +194,8 @@ class World {
   // Goes up whenever an object's layer is set.
   uint64_t layersVersion() const { return layersVersion_; }
   // The live objects whose watched transform (Transform::Watch) moved since the last call,
-  // each at least once, in no promised order.
-  std::vector<SceneObject*> TakeMovedObjects() { return std::exchange(moved_, {}); }
+  // each once, in no promised order.
+  std::vector<SceneObject*> TakeMovedObjects();
 
   // ---- internal: used by objects, the loader and the scene manager ----
   std::shared_ptr<SceneObject> newObject(std::string name);
@@ -212,7 +212,7 @@ class World {
   void setRootScene(SceneObject& root, Scene* scene);
   void hierarchyChanged() { ++hierarchyVersion_; }
   void layerChanged() { ++layersVersion_; }
-  void poseMoved(SceneObject& object) { moved_.push_back(&object); }
+  void poseMoved(SceneObject& object);
   // A live object's tag changed from `old`.
   void retagged(SceneObject& object, const std::string& old);
   // By index: a service may come into being while another hears of the load.
@@ -290,7 +290,9 @@ class World {
   bool orderDirty_ = false;
   uint64_t hierarchyVersion_ = 1;
   uint64_t layersVersion_ = 1;
-  std::vector<SceneObject*> moved_;  // for TakeMovedObjects; destroyed ones go at compaction
+  // For TakeMovedObjects, each once however often it moves until then (a paused game's physics
+  // takes none for a while); destroyed ones go at compaction.
+  std::vector<SceneObject*> moved_;
   uint64_t nextId_ = 1;
   bool inFrame_ = false;
   double fixedAccumulator_ = 0;

@@ -102,6 +102,22 @@ TEST(KeptPoses, AChildReadBetweenTwoMovesOfItsParentSeesBoth) {
   EXPECT_NEAR(c.hand->transform().position().y - between.y, 8, 1e-4f) << "10 up from the root, 2 less than before";
 }
 
+TEST(MovedObjects, AWatchedObjectIsListedOnceHoweverOftenItOrAParentMovesBetweenTakes) {
+  World w;
+  Chain c(w);
+  c.hand->transform().Watch();
+  (void)c.hand->transform().poseVersion();
+  (void)w.TakeMovedObjects();
+  for (int i = 0; i < 5; ++i) {
+    c.root->transform().setLocalPosition({static_cast<float>(i), 1, 0});
+    (void)c.hand->transform().position();  // read between the moves, so each one counts
+  }
+  EXPECT_EQ(w.TakeMovedObjects(), std::vector<SceneObject*>{c.hand}) << "the unwatched root and arm are not listed";
+  EXPECT_TRUE(w.TakeMovedObjects().empty());
+  c.arm->transform().setLocalScale({1, 1, 1});
+  EXPECT_EQ(w.TakeMovedObjects(), std::vector<SceneObject*>{c.hand});
+}
+
 TEST(Tags, ObjectsAreFoundByTheirCurrentTagInCreationOrder) {
   World w;
   SceneObject* first = w.CreateObject("First");
