@@ -3,9 +3,10 @@
 // ordinary networked character, which every client then sees through the character's own
 // synchronisation. A few times a second it thinks: without a target it looks for one (through
 // the AI manager's shared lists) and otherwise patrols round its start, or inside the match's
-// safe zone, where a bot hunts the nearest one it knows of once the zone has become small; with one it draws a manoeuvre every few seconds (stand and shoot, strafe and
-// shoot, reposition, or keep going), closes in when it loses sight, and drops the target when it
-// dies, runs out of range or stays unseen for TimeLoseTarget seconds. Every frame it turns the
+// safe zone, where a bot hunts the nearest one it knows of once the zone has become small; with
+// one it draws a manoeuvre every few seconds (stand and shoot, strafe and shoot, reposition, or
+// keep going), closes in when it loses sight, and drops the target when it dies, runs out of
+// range or stays unseen for TimeLoseTarget seconds. Every frame it turns the
 // body, fires the held item in bursts through the item's own trigger (so the item's fire rate,
 // magazine and the server's checks of a shot hold for it as for a player) and walks the body
 // along its navigation agent's path.

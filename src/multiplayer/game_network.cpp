@@ -6,6 +6,7 @@
 #include "core/first_instance.h"
 #include "core/game_manager.h"
 #include "core/norvo.h"
+#include "core/spawn_copy.h"
 #include "items/item_data.h"
 #include "multiplayer/player_connector.h"
 #include "multiplayer/player_manager.h"
@@ -542,17 +543,16 @@ PlayersManager* GameNetwork::playersManager() const {
 
 // ---- spawning ----
 
+// None when the copy could not be spawned (off the server, or the peer refused it): a caller
+// handed a copy that no machine knows would treat a failure as a spawned object.
 SceneObject* GameNetwork::RequestSpawnObject(SceneObject& original, Vec3 position, Quat rotation) {
-  SceneObject* obj = world().Instantiate(original, position, rotation);
-  peer().Spawn(obj);
-  return obj;
+  return SpawnCopy(world(), original, position, rotation);
 }
 
 SceneObject* GameNetwork::RequestSpawnItem(SceneObject& original, int numtag, int num, Vec3 position, Quat rotation) {
-  SceneObject* obj = world().Instantiate(original, position, rotation);
-  if (auto* item = obj->GetComponent<ItemData>()) item->SetupDrop(numtag, num);
-  peer().Spawn(obj);
-  return obj;
+  return SpawnCopy(world(), original, position, rotation, [numtag, num](SceneObject& copy) {
+    if (auto* item = copy.GetComponent<ItemData>()) item->SetupDrop(numtag, num);
+  });
 }
 
 void GameNetwork::RequestSpawnPlayer(Vec3 /*position*/, int connectid, std::string userid, std::string usename,

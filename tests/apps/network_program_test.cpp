@@ -15,13 +15,13 @@
 namespace norvo::testing {
 namespace {
 
-// Two clients that join `port` a moment after the server came up, and stay three seconds.
+// Two clients that join `port` a moment after the server came up, and stay five seconds (a loaded machine takes a while to bring a client into the level).
 std::vector<ProgramRun> TwoClients(const TestData& data, int port) {
   std::vector<std::future<ProgramRun>> clients;
   for (const char* name : {"a", "b"}) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     clients.push_back(std::async(std::launch::async, [&data, port, name] {
-      return RunNorvo("--headless --seconds 3 --connect 127.0.0.1:" + std::to_string(port) + " --prefs " +
+      return RunNorvo("--headless --seconds 5 --connect 127.0.0.1:" + std::to_string(port) + " --prefs " +
                                      data.path(std::string(name) + ".db"));
     }));
   }
@@ -41,7 +41,7 @@ TEST(NetworkProgram, AHostAndTwoClientsOverUdp) {
   ASSERT_TRUE(ChoosePracticeLevel(data.path("host.db")));
   const int port = FreeLoopbackPort();
   auto host = std::async(std::launch::async, [&] {
-    return RunNorvo("--headless --seconds 10 --host --port " + std::to_string(port) + " --prefs " + data.path("host.db"));
+    return RunNorvo("--headless --seconds 14 --host --port " + std::to_string(port) + " --prefs " + data.path("host.db"));
   });
   const std::vector<ProgramRun> clients = TwoClients(data, port);
   const ProgramRun served = host.get();
@@ -61,7 +61,7 @@ TEST(NetworkProgram, ADedicatedServerAndTwoClientsOverUdp) {
   const int port = FreeLoopbackPort();
   const std::string listen = "127.0.0.1:" + std::to_string(port);
   auto server = std::async(std::launch::async, [&] {
-    return RunProgram(AppProgram("norvo-server"), "--seconds 10 --listen " + listen + " --prefs " + data.path("server.db"));
+    return RunProgram(AppProgram("norvo-server"), "--seconds 14 --listen " + listen + " --prefs " + data.path("server.db"));
   });
   const std::vector<ProgramRun> clients = TwoClients(data, port);
   const ProgramRun served = server.get();

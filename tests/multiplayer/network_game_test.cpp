@@ -14,6 +14,9 @@
 #include "multiplayer/player_manager.h"
 #include "multiplayer/players_manager.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/engine/template_library.h"
+#include "platform/replication/network_identity.h"
+#include "platform/replication/network_peer.h"
 
 namespace norvo::testing {
 namespace {
@@ -124,6 +127,34 @@ TEST_F(NetworkGame, LateJoinersGetACharacterEachAndThePlayersListAgreesEverywher
   ASSERT_TRUE(peers->tickUntil([&] { return players(*host)->PlayerList.size() == 2; }, 100));
   ASSERT_TRUE(peers->tickUntil([&] { return players(a)->PlayersData == players(*host)->PlayersData; }, 50));
   EXPECT_EQ(players(a)->GetPlayerData(killed).ID, 0) << "the leaver is gone from the list";
+}
+
+// Spawning answers with the object only when every machine gets it: a client's request (which the
+// peer cannot spawn) gives none and leaves no local copy behind.
+TEST_F(NetworkGame, ASpawnRequestGivesTheObjectOnlyWhenItWasSpawned) {
+  data.write("templates/crate.json",
+             R"({"object": {"name": "Crate", "components": [{"type": "NetworkIdentity"}]}})");
+  hostTheLevel();
+  World& a = join("a");
+  ASSERT_TRUE(peers->tickUntil([&] { return mine(a) != nullptr; }, 300));
+  auto crates = [](World& w) {
+    size_t n = 0;
+    for (NetworkIdentity* id : w.FindObjectsOfType<NetworkIdentity>()) n += id->object().name.rfind("Crate", 0) == 0;
+    return n;
+  };
+  auto request = [](World& w, bool item) {
+    World::Scope scope(w);
+    w.service<NetworkPeer>().RegisterSpawnable("templates/crate");
+    SceneObject& original = *w.templates().Load("templates/crate");
+    return item ? network(w).RequestSpawnItem(original, 0, 1, Vec3{1, 0, 0}, Quat::identity())
+                : network(w).RequestSpawnObject(original, Vec3{1, 0, 0}, Quat::identity());
+  };
+  EXPECT_EQ(request(a, false), nullptr);
+  EXPECT_EQ(request(a, true), nullptr);
+  EXPECT_EQ(crates(a), 0u) << "no copy is left on the client";
+  EXPECT_NE(request(*host, false), nullptr);
+  ASSERT_TRUE(peers->tickUntil([&] { return crates(a) == 1; }, 50)) << "the host's crate reaches the client";
+  EXPECT_EQ(crates(*host), 1u);
 }
 
 TEST_F(NetworkGame, AHostileClientGetsOneCharacterUnderItsOwnIdAndNothingElse) {

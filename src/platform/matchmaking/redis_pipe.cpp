@@ -156,13 +156,18 @@ class Pipe final : public RedisPipe {
     });
   }
 
+  // Armed for the nearest deadline; a new connection's may come before the one armed for.
   void ArmTimer() {
-    if (timerArmed_ || pending_.empty()) return;
+    if (pending_.empty()) return;
+    const Clock::time_point deadline = Deadline();
+    if (timerArmed_ && armedFor_ <= deadline) return;
     timerArmed_ = true;
-    timer_.expires_at(Deadline());
-    timer_.async_wait([this](error_code ec) {
+    armedFor_ = deadline;
+    timer_.expires_at(deadline);  // an earlier wait ends as cancelled, and is stale
+    timer_.async_wait([this, g = ++timerGeneration_](error_code ec) {
+      if (g != timerGeneration_ || closed_) return;
       timerArmed_ = false;
-      if (ec || closed_) return;
+      if (ec) return;
       if (!pending_.empty() && Clock::now() >= Deadline()) Fail();
       ArmTimer();
     });
@@ -201,6 +206,8 @@ class Pipe final : public RedisPipe {
   Clock::time_point retryAt_{};
   Clock::time_point connectDeadline_{};
   bool timerArmed_ = false;
+  Clock::time_point armedFor_{};
+  uint64_t timerGeneration_ = 0;
   bool flushQueued_ = false;
   bool writing_ = false;
   std::string outgoing_;  // asked, not yet written

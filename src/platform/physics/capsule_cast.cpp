@@ -19,7 +19,7 @@ class TriangleCast {
 
   std::optional<CapsuleCastHit> Run(btScalar maxFraction, btScalar minApproach) {
     limit_ = maxFraction;
-    if (!CapsuleReachesPlane(c_, tri_)) return std::nullopt;
+    if (!CapsuleReachesPlane(c_, tri_) || BeyondAnEdge()) return std::nullopt;
     const btVector3 lift = c_.axis * c_.halfHeight;
     const btVector3 top[3] = {tri_[0] - lift, tri_[1] - lift, tri_[2] - lift};     // u = +h
     const btVector3 bottom[3] = {tri_[0] + lift, tri_[1] + lift, tri_[2] + lift};  // u = -h
@@ -46,6 +46,25 @@ class TriangleCast {
 
  private:
   btVector3 At(btScalar t) const { return c_.start + c_.motion * t; }
+
+  // Whether the swept capsule stays more than its radius beyond one of the edges, outside the
+  // half-space on the edge square to the triangle that holds it: most triangles of a height field
+  // near a capsule are its neighbours across an edge.
+  bool BeyondAnEdge() const {
+    const btVector3 n = (tri_[1] - tri_[0]).cross(tri_[2] - tri_[0]);
+    const btVector3 lift = c_.axis * c_.halfHeight, end = c_.start + c_.motion;
+    const btVector3 ends[4] = {c_.start + lift, c_.start - lift, end + lift, end - lift};
+    const btScalar clear = c_.radius * btScalar(1.0001);  // never a touch rounding could make
+    for (int i = 0; i < 3; ++i) {
+      btVector3 out = (tri_[(i + 1) % 3] - tri_[i]).cross(n);
+      const btScalar len = out.length();
+      if (len <= SIMD_EPSILON) return false;
+      out /= len;
+      if (std::all_of(std::begin(ends), std::end(ends), [&](const btVector3& p) { return (p - tri_[i]).dot(out) > clear; }))
+        return true;
+    }
+    return false;
+  }
 
   // The triangle point an edge of the sides stands for: the nearest on the edge's line along
   // the axis.

@@ -216,7 +216,10 @@ TEST(MatchmakerProgram, ThreeInstancesOnOneRedisServeTheSameMatches) {
   EXPECT_EQ(down.status, 503);
   EXPECT_TRUE(json::parse(down.body, nullptr, false)["error"].is_string()) << down.body;
   ASSERT_TRUE(redis.Start());
-  EXPECT_TRUE(testing::PollUntilTrue([&] { return Ask(ports[2], "127.0.0.1", "GET", "/v1/matches").status == 200; }));
+  // Each instance tries Redis again at most every 100 ms, so each comes back on its own time.
+  for (uint16_t port : {ports[1], ports[2]}) {
+    EXPECT_TRUE(testing::PollUntilTrue([&] { return Ask(port, "127.0.0.1", "GET", "/v1/matches").status == 200; }));
+  }
   EXPECT_EQ(ListedIds(ports[1]), listed);
   EXPECT_EQ(instances[1]->Terminate(), 0);
   EXPECT_EQ(instances[2]->Terminate(), 0);
