@@ -29,7 +29,9 @@ namespace norvo::testing {
 namespace {
 
 std::string Where(Vec3 p) {
-  return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
+  std::string text = "(";
+  text += std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
+  return text;
 }
 
 float Across(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }

@@ -626,7 +626,13 @@ std::shared_ptr<T> DataContext::resolveComponent(const DataValue& value) {
       fail("component \"" + value["ref"].asString() + "\" is not of the expected type");
     }
   auto c = componentOn(
-      o, [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }, detail::RegisteredName<T>());
+      o,
+      [](const Component& c) {
+        // Every component is a T when T is Component itself (a cast the compiler sees through).
+        if constexpr (std::is_base_of_v<T, Component>) return true;
+        else return dynamic_cast<const T*>(&c) != nullptr;
+      },
+      detail::RegisteredName<T>());
   return std::static_pointer_cast<T>(c);
 }
 

@@ -103,7 +103,8 @@ void EndMatchHUD::show() {
   SetText(KillCount.get(), std::to_string(me.Score));
   // Blank until the match has told this machine its rank.
   const bool ranked = view.EndgameRanked > 0;
-  const std::string rank = "#" + std::to_string(view.EndgameRanked);
+  std::string rank = "#";
+  rank += std::to_string(view.EndgameRanked);
   SetText(Rank.get(), ranked ? rank : "");
   SetText(Rank2.get(), ranked ? rank + "/" + std::to_string(view.PlayersAliveMax) : "");
   SetText(KilledBy.get(), KilledByText(world()));
