@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "free_port.h"
+
 namespace norvo::testing {
 
 class UdpWireFilter {
@@ -29,7 +31,7 @@ class UdpWireFilter {
   };
 
   UdpWireFilter(uint16_t serverPort, Direction toServer, Direction toClient, uint64_t seed)
-      : server_(Loopback(serverPort)), toServer_(toServer), toClient_(toClient), rng_(seed) {
+      : server_(LoopbackAddress(serverPort)), toServer_(toServer), toClient_(toClient), rng_(seed) {
     front_ = Bound();
     sockaddr_in bound{};
     socklen_t length = sizeof bound;
@@ -60,16 +62,9 @@ class UdpWireFilter {
     std::vector<uint8_t> bytes;
   };
 
-  static sockaddr_in Loopback(uint16_t port) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return a;
-  }
   static int Bound() {
     const int s = socket(AF_INET, SOCK_DGRAM, 0);
-    const sockaddr_in a = Loopback(0);
+    const sockaddr_in a = LoopbackAddress(0);
     bind(s, reinterpret_cast<const sockaddr*>(&a), sizeof a);
     return s;
   }

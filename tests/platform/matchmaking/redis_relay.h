@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "../../support/free_port.h"
+
 namespace norvo::testing {
 
 class RedisRelay {
@@ -22,7 +24,7 @@ class RedisRelay {
 
   explicit RedisRelay(uint16_t redisPort) : redisPort_(redisPort) {
     listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a = Loopback(0);
+    sockaddr_in a = LoopbackAddress(0);
     socklen_t length = sizeof a;
     if (bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(listener_, 64) == 0 &&
         getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &length) == 0) {
@@ -48,13 +50,6 @@ class RedisRelay {
     int redis = -1;
   };
 
-  static sockaddr_in Loopback(uint16_t port) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return a;
-  }
   static void Close(const Pair& p) {
     close(p.client);
     close(p.redis);
@@ -91,7 +86,7 @@ class RedisRelay {
     Pair p;
     p.client = accept(listener_, nullptr, nullptr);
     p.redis = socket(AF_INET, SOCK_STREAM, 0);
-    const sockaddr_in a = Loopback(redisPort_);
+    const sockaddr_in a = LoopbackAddress(redisPort_);
     if (p.client >= 0 && connect(p.redis, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0) {
       pairs_.push_back(p);
     } else {
