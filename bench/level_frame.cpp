@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/app/frontend.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
+#include "window_common.h"
 
 namespace norvo {
 namespace {
@@ -23,15 +23,8 @@ void BM_LevelFrameDrawn(benchmark::State& state) {
   World world(WorldOptions{}.withName("level"));
   world.log().setLevel(LogLevel::Error);
   World::Scope scope(world);
-  FrontendOptions options;
-  options.width = 1280;
-  options.height = 720;
-  options.vsync = false;
-  auto frontend = CreateWindowFrontend(world, options);
-  if (!frontend) {
-    state.SkipWithError("no window: run under a display");
-    return;
-  }
+  auto frontend = bench::OpenBenchWindow(world, state);
+  if (!frontend) return;
   if (!world.scenes().LoadScene(level)) {
     state.SkipWithError("the level did not load");
     return;

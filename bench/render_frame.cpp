@@ -5,10 +5,10 @@
 
 #include <cmath>
 
-#include "platform/app/frontend.h"
 #include "platform/engine/world.h"
 #include "platform/render/camera.h"
 #include "platform/render/renderer.h"
+#include "window_common.h"
 
 namespace norvo {
 namespace {
@@ -47,15 +47,8 @@ BENCHMARK(BM_FrameHeadless)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
 void BM_FrameDrawn(benchmark::State& state) {
   World world;
   World::Scope scope(world);
-  FrontendOptions options;
-  options.width = 1280;
-  options.height = 720;
-  options.vsync = false;
-  auto frontend = CreateWindowFrontend(world, options);
-  if (!frontend) {
-    state.SkipWithError("no window: run under a display");
-    return;
-  }
+  auto frontend = bench::OpenBenchWindow(world, state);
+  if (!frontend) return;
   BuildScene(world, static_cast<int>(state.range(0)));
   for (auto _ : state) {
     world.Tick(1.0f / 60);
