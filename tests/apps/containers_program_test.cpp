@@ -17,12 +17,7 @@ TEST(ContainersProgram, TheSurvivorTakesFromTheBoxEatsAndCrafts) {
   const std::string prefs = data.path("p.db");
   const std::string common = "--headless --fixed-dt 0.02 --scene wastefield --prefs " + prefs;
   ASSERT_EQ(RunNorvo(common + " --seconds 1").code, 0) << "the first run leaves a record";
-  {
-    // Hungry enough that the meat's 60 show whole.
-    PrefsFile store(prefs);
-    ASSERT_TRUE(store.ok());
-    ASSERT_TRUE(store.exec("UPDATE prefs SET value = 30 WHERE key LIKE 'FOOD%'"));
-  }
+  ASSERT_TRUE(SetSavedFood(prefs, 30)) << "hungry enough that the meat's 60 show whole";
   const ProgramRun r = RunNorvo(common + " --seconds 6 --trace needs --input " + std::string(NORVO_SOURCE_DIR) +
                                 "/data/input/box-craft-eat.txt");
   ASSERT_EQ(r.code, 0) << r.out;
@@ -30,9 +25,7 @@ TEST(ContainersProgram, TheSurvivorTakesFromTheBoxEatsAndCrafts) {
   EXPECT_EQ(Count(r.out, "Remove Storage box index 0"), 2) << "both stacks taken:\n" << r.out;
   EXPECT_NE(r.out.find("Use item"), std::string::npos) << r.out;
   int before = 0, after = 0;
-  const size_t eaten = r.out.rfind("food Survivor ");
-  ASSERT_NE(eaten, std::string::npos);
-  ASSERT_EQ(std::sscanf(r.out.c_str() + eaten, "food Survivor %d %d", &before, &after), 2) << r.out;
+  ASSERT_TRUE(LastFoodChange(r.out, before, after)) << r.out;
   EXPECT_LE(before, 30);
   EXPECT_EQ(after, before + 60) << r.out;
   EXPECT_EQ(Count(r.out, "craft complete"), 1) << r.out;

@@ -49,17 +49,15 @@ TEST(SurvivalProgram, EatingTheFoodPickedUpRestoresFood) {
     PrefsFile store(prefs);
     ASSERT_TRUE(store.ok());
     ASSERT_EQ(store.one("SELECT value FROM prefs WHERE key LIKE 'LEVELNAME%'"), "wastefield");
-    ASSERT_TRUE(store.exec("UPDATE prefs SET value = 30 WHERE key LIKE 'FOOD%'"));
   }
+  ASSERT_TRUE(SetSavedFood(prefs, 30));
   const ProgramRun r = RunNorvo(common + " --seconds 4 --trace needs --input " + std::string(NORVO_SOURCE_DIR) +
                                 "/data/input/eat-food.txt");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("food Survivor 100 30"), std::string::npos) << "the saved food is loaded:\n" << r.out;
   EXPECT_NE(r.out.find("Use item"), std::string::npos) << r.out;
   int before = 0, after = 0;
-  const size_t eaten = r.out.rfind("food Survivor ");
-  ASSERT_NE(eaten, std::string::npos);
-  ASSERT_EQ(std::sscanf(r.out.c_str() + eaten, "food Survivor %d %d", &before, &after), 2) << r.out;
+  ASSERT_TRUE(LastFoodChange(r.out, before, after)) << r.out;
   EXPECT_LE(before, 30);
   EXPECT_EQ(after, before + 40) << r.out;
 }

@@ -40,4 +40,10 @@ inline bool ChoosePracticeLevel(const std::string& path) {
                                   "INSERT OR REPLACE INTO prefs VALUES ('StartScene', 0, 'wastefield');");
 }
 
+// Every character's saved food in the store at `path` set to `food`.
+inline bool SetSavedFood(const std::string& path, int food) {
+  PrefsFile store(path);
+  return store.ok() && store.exec("UPDATE prefs SET value = " + std::to_string(food) + " WHERE key LIKE 'FOOD%'");
+}
+
 }  // namespace norvo::testing

@@ -49,6 +49,13 @@ inline int Count(const std::string& out, const std::string& text) {
   return n;
 }
 
+// The survivor's food before and after its last change, from `--trace needs`'s "food Survivor
+// BEFORE AFTER" lines; false when there is none.
+inline bool LastFoodChange(const std::string& out, int& before, int& after) {
+  const size_t at = out.rfind("food Survivor ");
+  return at != std::string::npos && std::sscanf(out.c_str() + at, "food Survivor %d %d", &before, &after) == 2;
+}
+
 // Runs `program` with `args` and waits for it; `env` is put before the program, as in a shell:
 // "HOME=/x", "-u XDG_DATA_HOME".
 inline ProgramRun RunProgram(const std::string& program, const std::string& args, const std::string& env = "") {
