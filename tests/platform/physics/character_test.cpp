@@ -12,6 +12,15 @@ namespace {
 
 constexpr float kSkin = 0.08f;
 
+// One step's motion at `velocity` as a motor makes it: gravity gathered in `fall` while
+// airborne, a push down to stay on the ground otherwise.
+Vec3 MotorStep(Vec3 velocity, bool grounded, Vec3& fall) {
+  const Vec3 h = velocity * kFixedStep;
+  fall = grounded ? Vec3{} : fall + Vec3{0, -9.81f * kFixedStep * kFixedStep, 0};
+  const float push = grounded ? std::max(0.3f, std::sqrt(h.x * h.x + h.z * h.z)) : 0;
+  return Vec3{h.x, fall.y - push, h.z};
+}
+
 ColliderId StaticBox(PhysicsScene& s, Vec3 position, Vec3 size, bool trigger = false) {
   ColliderDesc d;
   d.shape = Shape::Box(size);
@@ -341,11 +350,7 @@ TEST(CharacterAgainstCharacter, MovesAsAgainstACapsuleOfTheSameSize) {
     Vec3 fall;
     bool touched = false;
     for (int i = 0; i < w.steps; ++i) {
-      const Vec3 h = w.velocity * kFixedStep;
-      const bool grounded = withCharacter.IsCharacterGrounded(a);
-      fall = grounded ? Vec3{} : fall + Vec3{0, -9.81f * kFixedStep * kFixedStep, 0};
-      const float push = grounded ? std::max(0.3f, std::sqrt(h.x * h.x + h.z * h.z)) : 0;
-      const Vec3 motion{h.x, fall.y - push, h.z};
+      const Vec3 motion = MotorStep(w.velocity, withCharacter.IsCharacterGrounded(a), fall);
       ASSERT_EQ(withCharacter.MoveCharacter(a, motion), withCapsule.MoveCharacter(b, motion)) << "step " << i;
       ASSERT_EQ(withCharacter.IsCharacterGrounded(a), withCapsule.IsCharacterGrounded(b)) << "step " << i;
       const Vec3 pa = withCharacter.GetCharacterSettings(a)->position;
@@ -448,12 +453,7 @@ TEST(CharacterOnTerrain, MovesAsOnAMeshOfTheSameTriangles) {
     const ColliderId a = terrain.CreateCharacter(s), b = mesh.CreateCharacter(s);
     Vec3 fall;
     for (int i = 0; i < w.steps; ++i) {
-      // As a motor does: gravity while airborne, a push down to stay on the ground otherwise.
-      const Vec3 h = w.velocity * kFixedStep;
-      const bool grounded = terrain.IsCharacterGrounded(a);
-      fall = grounded ? Vec3{} : fall + Vec3{0, -9.81f * kFixedStep * kFixedStep, 0};
-      const float push = grounded ? std::max(0.3f, std::sqrt(h.x * h.x + h.z * h.z)) : 0;
-      const Vec3 motion{h.x, fall.y - push, h.z};
+      const Vec3 motion = MotorStep(w.velocity, terrain.IsCharacterGrounded(a), fall);
       ASSERT_EQ(terrain.MoveCharacter(a, motion), mesh.MoveCharacter(b, motion)) << "step " << i;
       ASSERT_EQ(terrain.IsCharacterGrounded(a), mesh.IsCharacterGrounded(b)) << "step " << i;
       const Vec3 pa = terrain.GetCharacterSettings(a)->position, pb = mesh.GetCharacterSettings(b)->position;
