@@ -773,28 +773,9 @@ def players(objects):
 
 
 def enemies(objects):
-    """The AI manager, the on-demand spawner of the match's bots and the zombie spawners, each
-    working while a player is within 60 m."""
-    for o in objects:
-        for c in o.get("components", []):
-            if c["type"] == "GameManager":
-                c["BotNumber"] = 0
-    objects.append({"name": "AIManager", "components": [{"type": "AIManager"}]})
-    bot_areas = [{"id": f"bot_area_{k}", "name": f"BotArea {k}", "position": ground_point(x, z, 0.5), "scale": [4, 1, 4],
-                  "components": [{"type": "SubSpawner"}]} for k, (x, z) in enumerate(BOT_AREAS, 1)]
-    objects += bot_areas
-    objects.append({"name": "BotSpawner", "components": [{
-        "type": "EnemySpawner", "AutoSpawn": False, "PlayerEnter": False, "MaxObject": 0,
-        "ObjectSpawn": [{"template": "templates/characters/bot"}],
-        "SubSpawner": [{"ref": a["id"]} for a in bot_areas]}]})
-    for name, (x, z) in ZOMBIE_AREAS:
-        area = "zombie_area_" + name.lower().replace(" ", "_")
-        objects += [
-            {"id": area, "name": f"ZombieArea {name}", "position": ground_point(x, z, 0.5), "scale": [4, 1, 3],
-             "components": [{"type": "SubSpawner"}]},
-            {"name": f"ZombieSpawner {name}", "position": ground_point(x, z, 0), "scale": [60, 1, 60], "components": [{
-                "type": "EnemySpawner", "AutoSpawn": True, "PlayerEnter": True, "TimeSpawn": 6, "MaxObject": 2,
-                "ObjectSpawn": [{"template": "templates/characters/zombie"}], "SubSpawner": [{"ref": area}]}]}]
+    """The valley's enemies, as wastefield places them: the match's bots at the bot areas,
+    zombies by the buildings, each spawner working while a player is within 60 m."""
+    play.enemies(objects, BOT_AREAS, ZOMBIE_AREAS, ground_point, reach=60, wait=6)
 
 
 def write_png(path, width, height, depth, colour_type, rows):

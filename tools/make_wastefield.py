@@ -194,30 +194,32 @@ def containers(objects):
                         "rotation": [0, yaw, 0]})
 
 
-def enemies(objects):
-    """The level's enemies: the AI manager, a zombie spawner by each building that works while a
-    player is within 40 m, and the on-demand spawner of the match's bots, which puts them at the
-    players' spawn points (the first, the single player's, left free). A level opened on its own
+def enemies(objects, bot_points=None, zombie_areas=ZOMBIE_AREAS, at=lambda x, z, lift: [x, lift, z], reach=40, wait=5):
+    """The level's enemies: the AI manager, a zombie spawner by each of `zombie_areas` that works
+    while a player is within `reach` m (one zombie each `wait` s), and the on-demand spawner of the
+    match's bots at `bot_points` (here the players' spawn points, the first, the single player's,
+    left free). `at(x, z, lift)` places a point `lift` above the ground. A level opened on its own
     has no bots unless --bots asks for them."""
     for o in objects:
         for c in o.get("components", []):
             if c["type"] == "GameManager":
                 c["BotNumber"] = 0
     objects.append({"name": "AIManager", "components": [{"type": "AIManager"}]})
-    bot_areas = [{"id": f"bot_area_{k}", "name": f"BotArea {k}", "position": [x, 0.5, z], "scale": [4, 1, 4],
-                  "components": [{"type": "SubSpawner"}]} for k, (x, z) in enumerate(SPAWN_POINTS[1:], 1)]
+    bot_areas = [{"id": f"bot_area_{k}", "name": f"BotArea {k}", "position": at(x, z, 0.5), "scale": [4, 1, 4],
+                  "components": [{"type": "SubSpawner"}]}
+                 for k, (x, z) in enumerate(SPAWN_POINTS[1:] if bot_points is None else bot_points, 1)]
     objects += bot_areas
     objects.append({"name": "BotSpawner", "components": [{
         "type": "EnemySpawner", "AutoSpawn": False, "PlayerEnter": False, "MaxObject": 0,
         "ObjectSpawn": [{"template": "templates/characters/bot"}],
         "SubSpawner": [{"ref": a["id"]} for a in bot_areas]}]})
-    for name, (x, z) in ZOMBIE_AREAS:
-        area = f"zombie_area_{name.lower()}"
+    for name, (x, z) in zombie_areas:
+        area = "zombie_area_" + name.lower().replace(" ", "_")
         objects += [
-            {"id": area, "name": f"ZombieArea {name}", "position": [x, 0.5, z], "scale": [4, 1, 3],
+            {"id": area, "name": f"ZombieArea {name}", "position": at(x, z, 0.5), "scale": [4, 1, 3],
              "components": [{"type": "SubSpawner"}]},
-            {"name": f"ZombieSpawner {name}", "position": [x, 0, z], "scale": [40, 1, 40], "components": [{
-                "type": "EnemySpawner", "AutoSpawn": True, "PlayerEnter": True, "TimeSpawn": 5, "MaxObject": 2,
+            {"name": f"ZombieSpawner {name}", "position": at(x, z, 0), "scale": [reach, 1, reach], "components": [{
+                "type": "EnemySpawner", "AutoSpawn": True, "PlayerEnter": True, "TimeSpawn": wait, "MaxObject": 2,
                 "ObjectSpawn": [{"template": "templates/characters/zombie"}], "SubSpawner": [{"ref": area}]}]}]
 
 
